@@ -1,0 +1,214 @@
+// engine/core/engine_state.h - the consolidation engine's working state: one column of soil
+// elements numbered from the top (element 1), the time steps of the calculation, the stress-file
+// loads and the vertical-drain cells, plus the tables the driver owns for one calculation.
+//
+// The record is plain data shared by every engine routine; the driver (engine/control) owns the
+// one instance and rebuilds it for every calculation. It sits in engine/core so that the
+// numerical core and the result writers read it without including the driver.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "project/table.h"
+#include "text/mdTips.h"
+
+namespace bermwise::engine {
+
+using project::Table;
+using project::TableIndexError;
+using text::Flag;
+using text::kFalse;
+using text::kTrue;
+
+/// Largest number of element-table entries; NodeZ needs one more than there are elements, so
+/// at most kElementLimit - 1 elements are used.
+inline constexpr int kElementLimit = 1000;
+/// Largest number of drainage (non-consolidating) layers.
+inline constexpr int kDrainageLayerLimit = 50;
+/// Radial points of a drain cell (point 1 at the drain, point 30 at the outer edge).
+inline constexpr int RadialNodeCount = 30;
+
+/// A fixed table of N entries numbered 1..N; an index outside is a TableIndexError, which the
+/// driver turns into the running phase's code instead of a plausible wrong number.
+template <class T, int N>
+class FixedTable {
+public:
+    T& operator()(int i) { return items_[Checked(i)]; }
+    const T& operator()(int i) const { return items_[Checked(i)]; }
+    void Fill(const T& value) { items_.fill(value); }
+    static constexpr int Size() { return N; }
+
+private:
+    static std::size_t Checked(int i) {
+        if (i < 1 || i > N) throw TableIndexError("element table index outside 1..N");
+        return static_cast<std::size_t>(i - 1);
+    }
+    std::array<T, N> items_{};
+};
+
+/// Per-element table (1..1000).
+template <class T>
+using ElemTable = FixedTable<T, kElementLimit>;
+
+/// A band matrix of rows 1..n and columns 1..(2 nb - 1); the full entry A(i, j), |j - i| < nb,
+/// lives at (i, j - i + nb). Sized once per pass, never per step.
+class BandMatrix {
+public:
+    BandMatrix() = default;
+    BandMatrix(int rows, int columns) { Resize(rows, columns); }
+    void Resize(int rows, int columns) {
+        if (rows < 0 || columns < 0) throw TableIndexError("negative band matrix size");
+        rows_ = rows;
+        columns_ = columns;
+        data_.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns), 0.0);
+    }
+    [[nodiscard]] int Rows() const noexcept { return rows_; }
+    [[nodiscard]] int Columns() const noexcept { return columns_; }
+    double& operator()(int row, int column) { return data_[Checked(row, column)]; }
+    double operator()(int row, int column) const { return data_[Checked(row, column)]; }
+
+private:
+    std::size_t Checked(int row, int column) const {
+        if (row < 1 || row > rows_ || column < 1 || column > columns_)
+            throw TableIndexError("band matrix index outside its size");
+        return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(columns_) +
+               static_cast<std::size_t>(column - 1);
+    }
+    int rows_ = 0;
+    int columns_ = 0;
+    std::vector<double> data_;
+};
+
+/// One "TIME" record of the stress file: per-layer load increments due from StartTime on.
+struct LoadTimeRecord {
+    double StartTime = 0;
+    Table<double> LayerLoads;
+};
+
+/// One "FT" record of the stress file: a uniformly loaded plan rectangle.
+struct RectLoadRecord {
+    double StartTime = 0;
+    double X1 = 0;
+    double X2 = 0;
+    double Y1 = 0;
+    double Y2 = 0;
+};
+
+/// Radial pore pressures of the drain cells: point j = 0..31 of cell k = 0..DrainCount.
+class DrainProfile {
+public:
+    void Resize(int cells) {
+        if (cells < 0) throw TableIndexError("negative drain cell count");
+        cells_ = cells;
+        data_.assign(static_cast<std::size_t>(cells + 1) * kPoints, 0.0);
+    }
+    [[nodiscard]] int Cells() const noexcept { return cells_; }
+    double& operator()(int j, int k) { return data_[Checked(j, k)]; }
+    double operator()(int j, int k) const { return data_[Checked(j, k)]; }
+
+private:
+    static constexpr std::size_t kPoints = 32;
+    std::size_t Checked(int j, int k) const {
+        if (j < 0 || j > 31 || k < 0 || k > cells_)
+            throw TableIndexError("drain profile index outside 0..31 x 0..DrainCount");
+        return static_cast<std::size_t>(k) * kPoints + static_cast<std::size_t>(j);
+    }
+    int cells_ = 0;
+    std::vector<double> data_;
+};
+
+/// The engine's working state. Reals are 64-bit unless said otherwise; flags are -1/0.
+struct EngineState {
+    // Scalars
+    std::int16_t EngineError = 0;   ///< 0 success; a code of the message table otherwise
+    std::int16_t ElemCount = 0;     ///< elements in use, 0..999
+    double SurfaceLevel = 0;        ///< ground or fill surface elevation [m]
+    std::int16_t StepCount = 0;
+    double StepTimeNow = 0;         ///< end time of the step being computed [days]
+    double StepDtNow = 0;           ///< its length as stored in StepDt [days]
+    std::int16_t LoadTimeCount = 0;
+    std::int16_t RectLoadCount = 0;
+    double PointX = 0;
+    double PointY = 0;
+    Flag RectLoadsOn = kFalse;
+    std::int16_t LayerDepthCount = 0;
+    std::int16_t DrainCount = 0;
+
+    // Step tables, 1..StepCount, rebuilt by the time-step division of every calculation
+    Table<std::int16_t> StepStage;
+    Table<double> StepTime;
+    Table<double> StepRise;
+    Table<double> StepDt;
+    Table<double> StepLevel;
+    Table<Flag> StepOutput;
+
+    // Stress file
+    Table<LoadTimeRecord> LoadTimes;
+    Table<RectLoadRecord> RectLoads;
+    Table<double> LayerMidDepth;
+    Table<double> LayerInfluence;
+
+    // Element tables (entries beyond ElemCount keep what an earlier calculation left)
+    FixedTable<std::int16_t, kDrainageLayerLimit> DrainLayerNo;
+    ElemTable<std::int16_t> ElemLayer;
+    ElemTable<std::int16_t> ElemPropLayer;
+    ElemTable<std::int16_t> ElemConsol;
+    ElemTable<std::int16_t> ElemModel;
+    ElemTable<double> ElemThick;
+    ElemTable<double> ElemCurThick;
+    ElemTable<double> ElemMidZ;
+    ElemTable<double> NodeZ;
+    ElemTable<double> ElemPerm;
+    ElemTable<double> ElemMv;
+    ElemTable<double> ElemCc;
+    ElemTable<double> ElemCs;
+    ElemTable<double> ElemCr;
+    ElemTable<double> ElemLimOcr;
+    ElemTable<double> ElemStrain0;
+    ElemTable<double> ElemE0;
+    ElemTable<double> ElemVoid;
+    ElemTable<double> ElemCv;
+    ElemTable<double> ElemCvs;
+    ElemTable<double> ElemPore;
+    ElemTable<double> ElemStress;
+    ElemTable<double> ElemYield;
+    ElemTable<double> ElemSettle;
+    ElemTable<std::int16_t> ElemState;  ///< 1 not consolidating, 2 / -2 over-consolidated, 3 NC
+    ElemTable<double> ElemInitStress;
+    ElemTable<double> ElemInitYield;
+    ElemTable<Flag> ElemWasConsol;
+    ElemTable<std::int32_t> ElemSavedModel;
+    ElemTable<Flag> ElemPending;
+    ElemTable<Flag> ElemYielded;
+    ElemTable<double> ElemYieldTime;
+    ElemTable<double> ElemCreepStrain;
+
+    // Vertical drains, 1..DrainCount
+    Table<std::int16_t> DrainElemLayer;
+    Table<double> DrainFactor;
+    Table<std::int16_t> DrainElem;
+    DrainProfile DrainPoreA;
+};
+
+/// The tables the driver owns for one calculation and hands to the routines it calls.
+struct PassTables {
+    ElemTable<std::int16_t> ElemPcMode;
+    ElemTable<double> ElemPcInput;
+    ElemTable<double> ElemHeadPress;
+    ElemTable<double> ElemLoadPore;
+    ElemTable<double> ElemDSettle;
+    BandMatrix FlowMatrix;          ///< ElemCount rows x 3
+    Table<double> FlowRhs;          ///< 1..ElemCount
+    BandMatrix DrainMatrix;         ///< 61 x DrainCount rows x 3, when DrainCount > 0
+    Table<double> DrainRhs;         ///< 1..61 x DrainCount
+    Table<double> StepSettle;       ///< 1..StepCount
+    Table<double> BuoyLoad;         ///< 1..StepCount
+    Table<double> BuoyLoadNew;      ///< 1..StepCount
+};
+
+/// The process's one engine state (large: allocated once, on first use).
+[[nodiscard]] EngineState& TheEngineState();
+
+}  // namespace bermwise::engine

@@ -1,0 +1,49 @@
+// platform/platform.cpp - the process-wide set of platform interfaces.
+#include "platform/platform.h"
+
+#include <cassert>
+
+namespace bermwise::platform {
+namespace {
+
+Services& Installed() noexcept {
+    static Services services;
+    return services;
+}
+
+template <class T>
+T& Require(T* member) {
+    assert(member != nullptr && "no platform service of this kind was installed");
+    return *member;
+}
+
+}  // namespace
+
+const Services& Current() noexcept { return Installed(); }
+
+ScopedServices::ScopedServices(const Services& services) noexcept : previous_(Installed()) {
+    Services merged = services;
+    auto keep = [](auto*& mine, auto* before) {
+        if (mine == nullptr) mine = before;
+    };
+    keep(merged.text, previous_.text);
+    keep(merged.files, previous_.files);
+    keep(merged.process, previous_.process);
+    keep(merged.clock, previous_.clock);
+    keep(merged.dialogs, previous_.dialogs);
+    keep(merged.registry, previous_.registry);
+    keep(merged.windows, previous_.windows);
+    Installed() = merged;
+}
+
+ScopedServices::~ScopedServices() { Installed() = previous_; }
+
+TextFiles& Text() { return Require(Installed().text); }
+FileSystem& Files() { return Require(Installed().files); }
+Process& ThisProcess() { return Require(Installed().process); }
+Clock& WallClock() { return Require(Installed().clock); }
+Dialogs& Ui() { return Require(Installed().dialogs); }
+Registry& CurrentUserRegistry() { return Require(Installed().registry); }
+WindowList& Windows() { return Require(Installed().windows); }
+
+}  // namespace bermwise::platform

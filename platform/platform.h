@@ -1,0 +1,162 @@
+// platform/platform.h - the operating system as bermwise sees it: small interfaces in our own
+// terms (UTF-8 text, lines, whole files), and the one process-wide set of them that main()
+// installs. Only platform/posix, platform/qt (later platform/win32) implement them; everything
+// above reaches the system through Current().
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bermwise::platform {
+
+/// A text file being written in the host's code page (932) with CR LF line ends. It replaces the
+/// file at its path only when Commit() succeeds; destroyed without a successful Commit() it
+/// leaves the old file as it was and removes its temporary.
+class TextSink {
+public:
+    virtual ~TextSink() = default;
+    /// Appends one line (UTF-8, without line end); the sink adds CR LF. Private-use code points
+    /// that stand for undecodable bytes are written back as those bytes.
+    virtual void WriteLine(std::string_view line) = 0;
+    /// Flushes everything to disk and renames the temporary over the target. False when any
+    /// write, the flush or the rename failed; the old file is then untouched.
+    [[nodiscard]] virtual bool Commit() = 0;
+};
+
+/// The host's text files (code page 932, CR LF), seen by us as UTF-8 lines.
+struct TextFiles {
+    virtual ~TextFiles() = default;
+    /// The file's lines decoded to UTF-8, split at CR LF, lone CR or lone LF; a line end at the
+    /// very end adds no empty line. Bytes that are not code page 932 come back as private-use
+    /// code points that every writer here turns back into the same bytes. nullopt when the file
+    /// cannot be read.
+    virtual std::optional<std::vector<std::string>> ReadLines(const std::string& path) = 0;
+    /// Up to maxBytes raw bytes from the start of the file; nullopt when it cannot be opened.
+    virtual std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) = 0;
+    /// Decodes raw code-page bytes to UTF-8 by the same rules as ReadLines (no line splitting).
+    virtual std::string DecodeAnsi(std::string_view bytes) = 0;
+    /// Starts the replacement of the file at path: a temporary file in the same folder. nullptr
+    /// when the temporary cannot be created (missing folder, no write access).
+    virtual std::unique_ptr<TextSink> CreateReplacement(const std::string& path) = 0;
+    /// Replaces the file whole with these lines (CreateReplacement, WriteLine each, Commit).
+    /// False leaves the old file untouched.
+    [[nodiscard]] virtual bool ReplaceLines(const std::string& path,
+                                            std::span<const std::string> lines) = 0;
+    /// Length of the UTF-8 text in code-page bytes: 2 for a full-width character, 1 for ASCII and
+    /// half-width katakana (and for a private-use code point that stands for one raw byte).
+    virtual int AnsiByteLength(std::string_view text) = 0;
+};
+
+/// Files and folders by name.
+struct FileSystem {
+    virtual ~FileSystem() = default;
+    /// True when path names an existing plain file. Empty paths, folders and names that the
+    /// host's system cannot hold (a double quote, wildcard characters) give false; any error
+    /// gives false. Never fails.
+    virtual bool FileExists(const std::string& path) = 0;
+    /// Deletes a plain file; false when it is missing or cannot be deleted.
+    [[nodiscard]] virtual bool DeleteFile(const std::string& path) = 0;
+};
+
+/// The running program.
+struct Process {
+    virtual ~Process() = default;
+    /// The command-line text that follows the program path: the arguments joined by one blank.
+    virtual std::string CommandLine() = 0;
+    /// Folder of the program file itself, without a trailing separator.
+    virtual std::string ProgramFolder() = 0;
+};
+
+/// The wall clock.
+struct Clock {
+    virtual ~Clock() = default;
+    /// Current local date and time in the system's general date form, "YYYY/MM/DD HH:MM:SS".
+    virtual std::string NowGeneralDate() = 0;
+};
+
+enum class MessageIcon { Error, Information };
+
+/// Message boxes.
+struct Dialogs {
+    virtual ~Dialogs() = default;
+    /// A modal message box with the icon, the text and one OK button; returns when it has been
+    /// answered. With no display it writes "title: text" to standard error and returns at once.
+    virtual void ShowMessage(const std::string& title, const std::string& text,
+                             MessageIcon icon) = 0;
+};
+
+/// The current user's registry hive. Keys are paths below HKEY_CURRENT_USER with "\" between
+/// the parts ("Software\Brannock\Kolvane"); names and texts are UTF-8.
+struct Registry {
+    virtual ~Registry() = default;
+    /// Creates the key (and its missing parents) or finds it; false when the store cannot be
+    /// read or written.
+    [[nodiscard]] virtual bool CreateKey(const std::string& key) = 0;
+    /// True when the key exists.
+    virtual bool KeyExists(const std::string& key) = 0;
+    /// The string value `name` of key, when the key and the value exist, the value is a string,
+    /// and its code-page bytes plus a terminator fit in capacity bytes.
+    virtual std::optional<std::string> ReadString(const std::string& key, const std::string& name,
+                                                  std::size_t capacity) = 0;
+    /// Sets a string value of an existing key; false when the key is missing or the store
+    /// cannot be written.
+    [[nodiscard]] virtual bool WriteString(const std::string& key, const std::string& name,
+                                           const std::string& value) = 0;
+    /// Sets a 32-bit DWORD value of an existing key; false as for WriteString.
+    [[nodiscard]] virtual bool WriteDword(const std::string& key, const std::string& name,
+                                          std::uint32_t value) = 0;
+    /// Deletes a key that has no sub-keys, with its values; false when it is missing, has
+    /// sub-keys, or the store cannot be written.
+    [[nodiscard]] virtual bool DeleteKey(const std::string& key) = 0;
+};
+
+/// The desktop's top-level windows.
+struct WindowList {
+    virtual ~WindowList() = default;
+    /// Titles (UTF-8) of the top-level windows; empty when there is no display.
+    virtual std::vector<std::string> TopLevelTitles() = 0;
+};
+
+/// The process-wide set. Every member is non-null once main() (or a test) installed a set.
+struct Services {
+    TextFiles* text = nullptr;
+    FileSystem* files = nullptr;
+    Process* process = nullptr;
+    Clock* clock = nullptr;
+    Dialogs* dialogs = nullptr;
+    Registry* registry = nullptr;
+    WindowList* windows = nullptr;
+};
+
+/// The installed set (all members null before anything was installed).
+[[nodiscard]] const Services& Current() noexcept;
+
+/// Installs a set for the process (main) or for a scope (a test) and puts the previous set back
+/// when it is destroyed. Members left null in the new set are taken from the previous one.
+class ScopedServices {
+public:
+    explicit ScopedServices(const Services& services) noexcept;
+    ~ScopedServices();
+    ScopedServices(const ScopedServices&) = delete;
+    ScopedServices& operator=(const ScopedServices&) = delete;
+
+private:
+    Services previous_;
+};
+
+// Shorthands for the members of the installed set; each asserts that one was installed.
+[[nodiscard]] TextFiles& Text();
+[[nodiscard]] FileSystem& Files();
+[[nodiscard]] Process& ThisProcess();
+[[nodiscard]] Clock& WallClock();
+[[nodiscard]] Dialogs& Ui();
+[[nodiscard]] Registry& CurrentUserRegistry();
+[[nodiscard]] WindowList& Windows();
+
+}  // namespace bermwise::platform
