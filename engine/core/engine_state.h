@@ -208,6 +208,41 @@ struct PassTables {
     Table<double> BuoyLoadNew;      ///< 1..StepCount
 };
 
+/// One material of the definitions file's MATERIAL block.
+struct DepositMaterial {
+    double InitVoidRatio = 0;
+    double CurveCoefA = 0;
+    double CurveCoefB = 0;
+    double WeightCoefA = 0;
+    double WeightCoefB = 0;
+    std::int32_t CurveForm = 0;  ///< 1 power form, otherwise logarithmic form
+};
+
+/// One deposition load of the definitions file's LOADDATA block.
+struct DepositLoad {
+    double DueTime = 0;          ///< [days]
+    double Level = 0;            ///< elevation, or thickness when ByThickness
+    std::int32_t Material = 0;   ///< index into Materials; 0 or less: none
+    double UnitWeight = 0;       ///< used instead of the material's when positive
+    Flag ByThickness = kFalse;
+    Flag Done = kFalse;          ///< set when the load has been applied
+};
+
+/// The definitions file "zizyucons.def" of one calculation; all zero without a file.
+struct SelfWeightDefs {
+    Flag CalcSelfWeight = kFalse;  ///< CALCZIZYU
+    double IniLevel = 0;           ///< INILEVEL; -1e10 when a file gives none
+    std::int32_t LoadMethod = 0;   ///< LOADMETHOD
+    std::int32_t MaterialCount = 0;
+    Table<DepositMaterial> Materials;
+    std::int32_t DepositCount = 0;
+    Table<DepositLoad> Deposits;
+    /// Drains and UnitWeight of every layer as read, kept by StartSelfWeight so that the
+    /// project can be put back as it was read at the end of the calculation.
+    Table<Flag> SavedDrains;
+    Table<float> SavedUnitWeight;
+};
+
 /// The process's one engine state (large: allocated once, on first use).
 [[nodiscard]] EngineState& TheEngineState();
 
