@@ -42,4 +42,10 @@ constexpr bool EndsWith(std::string_view text, std::string_view suffix) noexcept
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
+/// The magnitude (> 0, finite) rounded to 15 significant decimal digits: digits[0..14] and the
+/// decimal exponent of digits[0]. FifteenDigitsExact converts the exact binary value;
+/// FifteenDigits gives the same result faster for the usual magnitudes.
+void FifteenDigitsExact(double magnitude, char* digits, int& exponent);
+void FifteenDigits(double magnitude, char* digits, int& exponent);
+
 }  // namespace bermwise::text::detail

@@ -12,6 +12,88 @@
 #include <system_error>
 
 #include "text/mdTips.h"
+#include "text/mdTips_detail.h"
+
+namespace bermwise::text::detail {
+namespace {
+
+/// 10^k for k = 0..22: every one is exactly a double.
+constexpr std::array<double, 23> kExactPowers = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+/// The nearest doubles to 10^e for e = -7..15, the starts of the decades the quick way covers.
+constexpr std::array<double, 23> kDecadeStarts = {
+    1e-7, 1e-6, 1e-5, 1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4,
+    1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+}  // namespace
+
+void FifteenDigitsExact(double magnitude, char* digits, int& exponent) {
+    // "d.ddddddddddddddde+XX": the exact binary value rounded to one digit and 14 decimals.
+    std::array<char, 40> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
+                                      std::chars_format::scientific, 14);
+    const char* p = buffer.data();
+    digits[0] = *p++;
+    ++p;  // the point
+    for (int i = 1; i < 15; ++i) digits[i] = *p++;
+    ++p;  // 'e'
+    const bool negative = *p == '-';
+    ++p;
+    int value = 0;
+    for (; p < result.ptr; ++p) value = value * 10 + (*p - '0');
+    exponent = negative ? -value : value;
+}
+
+void FifteenDigits(double magnitude, char* digits, int& exponent) {
+    // For 1e-7 <= x < 1e15 the scaled value x * 10^(14 - e) is one correctly rounded product
+    // (or quotient) of exact doubles below 2^50, so it lies within 1/16 of the exact one. Unless
+    // its fraction is that close to one half, rounding it to an integer gives the same 15 digits
+    // as the exact conversion, at a tenth of the cost; the rare rest takes the exact way.
+    if (magnitude >= 1e-7 && magnitude < 1e15) {
+        // The decade from the binary exponent (log10 2 = 0.30103), corrected by one compare
+        // with the decade's start, the nearest double to 10^e.
+        int binary = 0;
+        std::frexp(magnitude, &binary);
+        int e = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+        if (e < 14 && magnitude >= kDecadeStarts[static_cast<std::size_t>(e + 1 + 7)]) ++e;
+        if (e > -7 && magnitude < kDecadeStarts[static_cast<std::size_t>(e + 7)]) --e;
+        if (e < -7) e = -7;
+        const int k = 14 - e;  // 0 .. 21
+        double scaled = magnitude * kExactPowers[static_cast<std::size_t>(k)];
+        if (scaled < 1e14 - 0.5 && e > -7) {
+            // The decade of a value within an ulp below an inexact power of ten: one lower.
+            --e;
+            scaled = magnitude * kExactPowers[static_cast<std::size_t>(k + 1)];
+        }
+        const double whole = std::floor(scaled);
+        const double fraction = scaled - whole;
+        if (std::fabs(fraction - 0.5) > 0.0625 && scaled >= 1e14 - 0.5) {
+            auto integer = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+            if (integer >= 1'000'000'000'000'000ULL) {  // rounded up into the next decade
+                integer /= 10;
+                ++e;
+            }
+            // Two digits per division: the fifteen digits in eight steps.
+            auto high = static_cast<std::uint32_t>(integer / 100'000'000ULL);  // 7 digits
+            auto low = static_cast<std::uint32_t>(integer % 100'000'000ULL);   // 8 digits
+            for (int i = 14; i >= 7; --i) {
+                digits[i] = static_cast<char>('0' + low % 10);
+                low /= 10;
+            }
+            for (int i = 6; i >= 0; --i) {
+                digits[i] = static_cast<char>('0' + high % 10);
+                high /= 10;
+            }
+            exponent = e;
+            return;
+        }
+    }
+    FifteenDigitsExact(magnitude, digits, exponent);
+}
+
+}  // namespace bermwise::text::detail
 
 namespace bermwise::text {
 namespace {
@@ -33,21 +115,8 @@ struct DigitString {
 DigitString SignificantDigits(double magnitude) {
     DigitString digits;
     if (magnitude == 0.0) return digits;
-    // "d.ddddddddddddddde+XX": one digit, 14 decimals, the exponent.
-    std::array<char, 40> buffer{};
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), magnitude,
-                                      std::chars_format::scientific, kSignificantDigits - 1);
-    const char* p = buffer.data();
-    digits.d[0] = *p++;
-    ++p;  // the point
-    for (int i = 1; i < kSignificantDigits; ++i) digits.d[static_cast<std::size_t>(i)] = *p++;
     digits.count = kSignificantDigits;
-    ++p;  // 'e'
-    const bool negative = *p == '-';
-    ++p;
-    int exponent = 0;
-    for (; p < result.ptr; ++p) exponent = exponent * 10 + (*p - '0');
-    digits.exponent = negative ? -exponent : exponent;
+    detail::FifteenDigits(magnitude, digits.d.data(), digits.exponent);
     return digits;
 }
 

@@ -18,7 +18,9 @@ constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 /// that std::from_chars reads without regard to the locale.
 class DecimalScanner {
   public:
-    explicit DecimalScanner(std::size_t capacity) { text_.reserve(capacity + 24); }
+    // No reserve on purpose: a number of a project file fits the string's own small buffer, and
+    // millions of them are read from one result section.
+    DecimalScanner() = default;
 
     /// Takes an optional sign and then digits with at most one "." from s at i on; i ends at the
     /// first character that does not belong. False when no digit was found.
@@ -117,13 +119,17 @@ constexpr bool IsExponentLetter(char c, bool allowD) noexcept {
 }  // namespace
 
 double NumericValue(std::string_view text) {
-    // Blanks, tabs and line feeds are dropped anywhere, as the host reads a number.
-    std::string packed;
-    packed.reserve(text.size());
-    for (char c : text) {
-        if (c != ' ' && c != '\t' && c != '\n') packed.push_back(c);
+    // Blanks, tabs and line feeds are dropped anywhere, as the host reads a number; most texts
+    // have none, and are read where they lie.
+    std::string packedText;
+    std::string_view packed = text;
+    if (text.find_first_of(" \t\n") != std::string_view::npos) {
+        for (char c : text) {
+            if (c != ' ' && c != '\t' && c != '\n') packedText.push_back(c);
+        }
+        packed = packedText;
     }
-    DecimalScanner number(packed.size());
+    DecimalScanner number;
     std::size_t i = 0;
     if (!number.ScanMantissa(packed, i)) return 0.0;
     if (i < packed.size() && IsExponentLetter(packed[i], true)) {
@@ -135,7 +141,7 @@ double NumericValue(std::string_view text) {
 
 std::optional<double> StrictNumber(std::string_view text) {
     const std::string_view s = detail::TrimBlanks(text);
-    DecimalScanner number(s.size());
+    DecimalScanner number;
     std::size_t i = 0;
     if (!number.ScanMantissa(s, i)) return std::nullopt;
     if (i < s.size() && IsExponentLetter(s[i], false)) {

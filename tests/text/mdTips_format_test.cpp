@@ -2,10 +2,13 @@
 // form, and their rounding (15 significant digits first, then half away from zero).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "text/mdTips.h"
+#include "text/mdTips_detail.h"
 
 namespace bermwise::text {
 namespace {
@@ -141,3 +144,41 @@ TEST(FormatScientific, AppendsToWhatIsThere) {
 
 }  // namespace
 }  // namespace bermwise::text
+
+// The quick way to 15 digits must agree with the exact conversion everywhere, most of all next
+// to the halves where it hands over, and across the decades of every inexact power of ten.
+TEST(FifteenDigits, AgreesWithTheExactConversion) {
+    std::mt19937_64 random(20261218);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> decade(-9, 16);
+    auto expectSame = [](double x) {
+        char quick[15];
+        char exact[15];
+        int quickExponent = 0;
+        int exactExponent = 0;
+        bermwise::text::detail::FifteenDigits(x, quick, quickExponent);
+        bermwise::text::detail::FifteenDigitsExact(x, exact, exactExponent);
+        ASSERT_EQ(std::string(quick, 15), std::string(exact, 15)) << x;
+        ASSERT_EQ(quickExponent, exactExponent) << x;
+    };
+    for (int n = 0; n < 300000; ++n) {
+        expectSame(mantissa(random) * std::pow(10.0, decade(random)));
+        // Floats widened to doubles are what the project writer sees most.
+        expectSame(static_cast<float>(mantissa(random)) * std::pow(10.0, decade(random) % 6));
+    }
+    for (int e = -8; e <= 15; ++e) {
+        const double power = std::pow(10.0, e);
+        double below = power;
+        double above = power;
+        for (int step = 0; step < 4; ++step) {
+            below = std::nextafter(below, 0.0);
+            above = std::nextafter(above, 1e300);
+            expectSame(below);
+            expectSame(above);
+        }
+        expectSame(power);
+        // Values whose 16th digit is a 5: the scaled fraction sits at one half.
+        expectSame(1.234567890123455 * power);
+        expectSame(9.999999999999995 * power);
+    }
+}
