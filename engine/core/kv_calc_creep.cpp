@@ -9,8 +9,6 @@ namespace bermwise::engine {
 
 namespace {
 
-constexpr double kLog10E = 0.434294481903252;
-
 /// What both forms read of element i for the step's increment dSigma.
 struct CreepInputs {
     int model;     ///< 3 Cc model, 4 Cc' model

@@ -16,8 +16,6 @@ using testing::MakeLayer;
 using testing::MakeProject;
 using testing::SetColumn;
 
-constexpr double kLog10E = 0.434294481903252;
-
 // One element of 1 m: e0 1.5, Cc 0.6, Cs 0.06, initial stress 50, initial yield stress 60.
 constexpr double kE0 = 1.5;
 constexpr double kCc = 0.6;
