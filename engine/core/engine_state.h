@@ -77,6 +77,9 @@ class BandMatrix {
     [[nodiscard]] int Columns() const noexcept { return columns_; }
     double& operator()(int row, int column) { return data_[Checked(row, column)]; }
     double operator()(int row, int column) const { return data_[Checked(row, column)]; }
+    /// The Columns() entries of row `row`, column 1 first, for loops over many whole rows that
+    /// check their range once; TableIndexError for a row outside 1..Rows().
+    double* Row(int row) { return data_.data() + Checked(row, 1); }
 
   private:
     std::size_t Checked(int row, int column) const {

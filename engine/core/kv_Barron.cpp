@@ -95,51 +95,125 @@ void InitDrains(const project::ProjectData& project) {
 void AssembleDrainEquations(BandMatrix& K, Table<double>& rhs, int columns, int diagonal, double dt,
                             double gw) {
     EngineState& st = TheEngineState();
+    const int rows = RadialNodeCount * st.DrainCount;
+    if (rows == 0) return;
+    // The whole range is checked here once; the rows are then written directly.
+    if (K.Columns() != columns || diagonal < 2 || diagonal + 1 > columns)
+        throw TableIndexError("drain equations need a band of three columns around the diagonal");
+    (void)K.Row(rows);
+    (void)rhs(rows);
+    double* const band = K.Row(1);
+    double* const F0 = rhs.data();
+    const auto width = static_cast<std::size_t>(columns);
+    const auto at = [band, width](int i, int c) -> double& {
+        return band[static_cast<std::size_t>(i - 1) * width + static_cast<std::size_t>(c - 1)];
+    };
+    const auto F = [F0](int i) -> double& { return F0[i - 1]; };
     for (int k = 1; k <= st.DrainCount; ++k) {
         const int e = st.DrainElem(k);
         const double delta = st.DrainFactor(k) / RadialNodeCount;
         const double kp = st.ElemPerm(e);
         const double storage = gw * st.ElemMv(e);
+        // The same quotients for every point of the cell, formed once.
+        const double firstInterval = (2.0 * kp) / delta;  // half as wide, seen from the drain
+        const double interval = kp / delta;
+        const double storageRate = storage / dt;
+        const int first = RadialNodeCount * (k - 1);
         for (int j = 1; j <= RadialNodeCount; ++j) {
-            const int i = RadialNodeCount * (k - 1) + j;
-            for (int c = 1; c <= columns; ++c) K(i, c) = 0.0;
+            const int i = first + j;
+            // Only the three columns of the band are written below; a wider band is cleared.
+            for (int c = 1; c <= columns; ++c) {
+                if (c < diagonal - 1 || c > diagonal + 1) at(i, c) = 0.0;
+            }
             if (j == 1) {
                 // The drain itself: free drainage, no excess pressure.
                 st.DrainPoreA(1, k) = 0.0;
-                rhs(i) = 0.0;
-                K(i, diagonal) = 1.0;
+                F(i) = 0.0;
+                at(i, diagonal - 1) = 0.0;
+                at(i, diagonal) = 1.0;
+                at(i, diagonal + 1) = 0.0;
                 continue;
             }
-            rhs(i) = -(storage / dt) * st.DrainPoreA(j, k);
-            // The first interval is half as wide, seen from the drain's face.
-            const double toDrain = (j == 2 ? 2.0 * kp : kp) / delta;
+            const double previous = st.DrainPoreA(j, k);
+            const double toDrain = j == 2 ? firstInterval : interval;
             // The outer edge of the cell is a symmetry line: no flow across it.
-            const double toEdge = j == RadialNodeCount ? 0.0 : kp / delta;
-            const double g = toEdge + toDrain + storage / dt;
-            K(i, diagonal) = -g;
+            const double toEdge = j == RadialNodeCount ? 0.0 : interval;
+            const double g = toEdge + toDrain + storageRate;
+            at(i, diagonal - 1) = toDrain;
             if (g == 0.0) {
                 // Neither storage nor flow: the point keeps its pressure.
-                K(i, diagonal) = 1.0;
-                rhs(i) = st.DrainPoreA(j, k);
+                at(i, diagonal) = 1.0;
+                F(i) = previous;
+            } else {
+                at(i, diagonal) = -g;
+                F(i) = -storageRate * previous;
             }
-            K(i, diagonal - 1) = toDrain;
-            K(i, diagonal + 1) = toEdge;
+            at(i, diagonal + 1) = toEdge;
         }
     }
 }
+
+namespace {
+
+/// Cells eliminated side by side. Their equations are uncoupled, so eliminating several at once
+/// lets the division chains of different cells overlap instead of running one after another.
+constexpr int kCellsAtOnce = 4;
+
+/// Solves the equations of `count` (at most kCellsAtOnce) consecutive cells from cell `first`
+/// in place: F receives u, K its upper band scaled to a unit diagonal. The elimination is the
+/// band solver's, row for row, without pivoting; because the last row of a cell has no
+/// coefficient towards the next cell and the first row of the next has none back, the numbers
+/// equal those of one solve of all cells together. K has three columns and the rows of the
+/// cells; both were checked by the assembly.
+void SolveCells(BandMatrix& K, Table<double>& rhs, int first, int count) {
+    std::array<double*, kCellsAtOnce> a{};  // a[l][3 (j - 1) + c - 1]: K of point j, column c
+    std::array<double*, kCellsAtOnce> f{};  // f[l][j - 1]: rhs of point j
+    for (int l = 0; l < count; ++l) {
+        const int base = RadialNodeCount * (first + l - 1);
+        a[static_cast<std::size_t>(l)] = K.Row(base + 1);
+        f[static_cast<std::size_t>(l)] = rhs.data() + base;
+    }
+    for (int j = 0; j < RadialNodeCount - 1; ++j) {
+        for (std::size_t l = 0; l < static_cast<std::size_t>(count); ++l) {
+            double* row = a[l] + 3 * j;
+            double* u = f[l] + j;
+            const double pivot = row[1];
+            row[2] /= pivot;
+            u[0] /= pivot;
+            const double m = row[3];  // the next point's coefficient towards this one
+            row[4] -= m * row[2];
+            u[1] -= m * u[0];
+        }
+    }
+    for (std::size_t l = 0; l < static_cast<std::size_t>(count); ++l) {
+        double* row = a[l] + 3 * (RadialNodeCount - 1);
+        row[2] /= row[1];
+        f[l][RadialNodeCount - 1] /= row[1];
+    }
+    for (int j = RadialNodeCount - 2; j >= 0; --j) {
+        for (std::size_t l = 0; l < static_cast<std::size_t>(count); ++l) {
+            f[l][j] -= a[l][3 * j + 2] * f[l][j + 1];
+        }
+    }
+}
+
+}  // namespace
 
 void ApplyDrains(double dt, BandMatrix& K, Table<double>& rhs, double gw) {
     EngineState& st = TheEngineState();
     if (st.DrainCount == 0) return;
     AssembleDrainEquations(K, rhs, 3, 2, dt, gw);
-    SolveBandSystem(K, rhs, RadialNodeCount * st.DrainCount, 2);
-    for (int k = 1; k <= st.DrainCount; ++k) {
-        const int first = RadialNodeCount * (k - 1);
+    for (int k = 1; k <= st.DrainCount; k += kCellsAtOnce) {
+        const int count =
+            st.DrainCount - k + 1 < kCellsAtOnce ? st.DrainCount - k + 1 : kCellsAtOnce;
+        SolveCells(K, rhs, k, count);
+    }
+    const double* u = rhs.data();
+    for (int k = 1; k <= st.DrainCount; ++k, u += RadialNodeCount) {
         double weighted = 0.0;
         for (int j = 1; j <= RadialNodeCount; ++j) {
-            const double u = rhs(first + j);
-            st.DrainPoreA(j, k) = u;
-            weighted += (j - 1) * u;
+            st.DrainPoreA(j, k) = u[j - 1];
+            weighted += (j - 1) * u[j - 1];
         }
         // A cell of zero factor (an element that did not consolidate) was assembled by a
         // division by zero; that raised the floating-point flags on purpose and is left for the

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/kv_DarcySolve.h"
 #include "tests/engine/ext/ext_fixtures.h"
 
 namespace bermwise::engine {
@@ -174,6 +175,14 @@ TEST(AssembleDrainEquations, RowsOfTheDrainTheInteriorAndTheOuterEdge) {
     EXPECT_EQ(st.DrainPoreA(1, 1), 0.0);
     EXPECT_EQ(st.DrainPoreA(1, 2), 0.0);
     EXPECT_EQ(K(61, 2), 99.0) << "rows beyond 30 per cell are not the cells' business";
+
+    // Tables too small for the cells are table faults, not writes beyond them.
+    BandMatrix shortK(59, 3);
+    EXPECT_THROW(AssembleDrainEquations(shortK, rhs, 3, 2, dt, 9.8), TableIndexError);
+    Table<double> shortRhs(59);
+    EXPECT_THROW(AssembleDrainEquations(K, shortRhs, 3, 2, dt, 9.8), TableIndexError);
+    BandMatrix narrowK(122, 2);
+    EXPECT_THROW(AssembleDrainEquations(narrowK, rhs, 2, 2, dt, 9.8), TableIndexError);
 }
 
 TEST(ApplyDrains, DoesNothingWithoutDrainedElements) {
@@ -232,6 +241,44 @@ TEST(ApplyDrains, CellsAreIndependentAndTheirDrainStaysAtZero) {
     // The cell mean weights point j by j - 1; before the step it was 50 + 8990 / 435.
     EXPECT_GT(pore2, 0.0);
     EXPECT_LT(pore2, 50.0 + 8990.0 / 435.0);
+}
+
+TEST(ApplyDrains, GivesTheNumbersOfOneSolveOfAllCells) {
+    // The cells are solved a few at a time; the result must be, bit for bit, that of the band
+    // solver over the whole system (five cells: one group and a remainder).
+    const auto setUp = [](EngineState& st) {
+        SetColumn(st, 5.0,
+                  {{1, 1.0, 1, 1}, {1, 1.0, 1, 1}, {1, 1.0, 1, 1}, {1, 1.0, 1, 1}, {1, 1.0, 1, 1}});
+        for (int k = 1; k <= 5; ++k) SetCell(st, k, k, 0.01 * k, 1e-4 * (6 - k), 1e-3 + 2e-4 * k);
+        st.DrainPoreA.Resize(5);
+        for (int k = 1; k <= 5; ++k) {
+            for (int j = 1; j <= 30; ++j) st.DrainPoreA(j, k) = 10.0 * k + std::sin(j * k);
+        }
+    };
+    EngineState& whole = FreshEngineState();
+    setUp(whole);
+    BandMatrix K(61 * 5, 3);
+    Table<double> rhs(61 * 5);
+    AssembleDrainEquations(K, rhs, 3, 2, 0.7, 9.8);
+    SolveBandSystem(K, rhs, 30 * 5, 2);
+    double expected[6][31] = {};
+    for (int k = 1; k <= 5; ++k) {
+        for (int j = 1; j <= 30; ++j) expected[k][j] = rhs(30 * (k - 1) + j);
+    }
+
+    EngineState& st = FreshEngineState();
+    setUp(st);
+    BandMatrix K2(61 * 5, 3);
+    Table<double> rhs2(61 * 5);
+    ApplyDrains(0.7, K2, rhs2, 9.8);
+    for (int k = 1; k <= 5; ++k) {
+        double weighted = 0.0;
+        for (int j = 1; j <= 30; ++j) {
+            EXPECT_EQ(st.DrainPoreA(j, k), expected[k][j]) << k << " " << j;
+            weighted += (j - 1) * expected[k][j];
+        }
+        EXPECT_EQ(st.ElemPore(k), weighted / 435.0) << k;
+    }
 }
 
 TEST(ApplyDrains, ACellOfZeroFactorRaisesTheFloatingPointFlags) {
