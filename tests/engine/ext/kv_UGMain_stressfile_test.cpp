@@ -144,6 +144,24 @@ TEST(ReadStressFile, MissingUnreadableAndRecordlessFiles) {
     }
 }
 
+TEST(ReadStressFile, MoreRecordsThanTheCountsHold) {
+    // The record counts are 16-bit: one record more than they hold must not wrap them round.
+    test::FakePlatform os;
+    std::vector<std::string> lines;
+    for (int k = 0; k <= 32767; ++k) lines.push_back("TIME " + std::to_string(k));
+    os.text.PutLines(kPath, lines);
+    EngineState& st = FreshEngineState();
+    ReadStressFile(StressProject());
+    EXPECT_EQ(st.EngineError, 7003);
+    EXPECT_EQ(st.LoadTimeCount, 0);
+    lines.pop_back();
+    os.text.PutLines(kPath, lines);
+    EngineState& again = FreshEngineState();
+    ReadStressFile(StressProject());
+    EXPECT_EQ(again.EngineError, 0);
+    EXPECT_EQ(again.LoadTimeCount, 32767);
+}
+
 TEST(ReadStressFile, NothingWhenTheProjectUsesNoStressFile) {
     test::FakePlatform os;  // no file at all
     EngineState& st = FreshEngineState();
