@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/control/kv_UGMain.h"
 #include "engine/io/kv_FileIO.h"
@@ -406,6 +407,12 @@ TEST(RunCalculation, GoldenResultFileOfThreeElements) {
     const std::string csv = dir.File("golden.csv");
     ASSERT_EQ(Calculate(p, csv), 0);
     EXPECT_EQ(TheEngineState().SurfaceLevel, 10.990234375);
+    // The result section's mesh: the boundaries' model 0, and 0 below the bottom node.
+    const project::DivisionTable& mesh = p.Results.Divisions;
+    EXPECT_EQ(std::vector<float>(mesh.Depth.begin(), mesh.Depth.end()),
+              (std::vector<float>{10, 10, 8, 8}));
+    EXPECT_EQ(std::vector<std::int32_t>(mesh.ModelNo.begin(), mesh.ModelNo.end()),
+              (std::vector<std::int32_t>{0, 1, 0, 0}));
     EXPECT_EQ(test::ReadBytes(csv),
               test::ReadBytes(std::string(BERMWISE_TEST_DATA) + "/engine/three_elements.csv"));
 }
