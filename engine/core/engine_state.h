@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <stdexcept>
 #include <vector>
 
 #include "project/table.h"
@@ -21,6 +23,14 @@ using project::TableIndexError;
 using text::Flag;
 using text::kFalse;
 using text::kTrue;
+
+/// A fault that makes the numbers of a calculation meaningless (a floating-point flag raised in a
+/// phase, a limit the tables cannot hold, a file that cannot be read). Engine routines throw it;
+/// only the driver catches it and turns it into the running phase's code in EngineError.
+class EngineFault : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 /// Largest number of element-table entries; NodeZ needs one more than there are elements, so
 /// at most kElementLimit - 1 elements are used.
@@ -39,11 +49,19 @@ public:
     const T& operator()(int i) const { return items_[Checked(i)]; }
     void Fill(const T& value) { items_.fill(value); }
     static constexpr int Size() { return N; }
+    /// Entries 1..n as one span (index 0 is entry 1), for loops that check their range once; an
+    /// n outside 0..N is a TableIndexError.
+    std::span<T> First(int n) { return {items_.data(), CheckedCount(n)}; }
+    std::span<const T> First(int n) const { return {items_.data(), CheckedCount(n)}; }
 
 private:
     static std::size_t Checked(int i) {
         if (i < 1 || i > N) throw TableIndexError("element table index outside 1..N");
         return static_cast<std::size_t>(i - 1);
+    }
+    static std::size_t CheckedCount(int n) {
+        if (n < 0 || n > N) throw TableIndexError("element table count outside 0..N");
+        return static_cast<std::size_t>(n);
     }
     std::array<T, N> items_{};
 };
@@ -68,6 +86,15 @@ public:
     [[nodiscard]] int Columns() const noexcept { return columns_; }
     double& operator()(int row, int column) { return data_[Checked(row, column)]; }
     double operator()(int row, int column) const { return data_[Checked(row, column)]; }
+    /// Rows 1..rows as one span, row-major (entry (i, j) at (i - 1) Columns() + j - 1), for
+    /// loops that check their range once; rows outside 0..Rows() is a TableIndexError.
+    std::span<double> FirstRows(int rows) {
+        if (rows < 0 || rows > rows_) throw TableIndexError("band matrix rows outside its size");
+        return {data_.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns_)};
+    }
+    /// The Columns() entries of row `row`, column 1 first, for loops over many whole rows that
+    /// check their range once; TableIndexError for a row outside 1..Rows().
+    double* Row(int row) { return data_.data() + Checked(row, 1); }
 
 private:
     std::size_t Checked(int row, int column) const {
@@ -122,12 +149,12 @@ private:
 /// The engine's working state. Reals are 64-bit unless said otherwise; flags are -1/0.
 struct EngineState {
     // Scalars
-    std::int16_t EngineError = 0;   ///< 0 success; a code of the message table otherwise
-    std::int16_t ElemCount = 0;     ///< elements in use, 0..999
-    double SurfaceLevel = 0;        ///< ground or fill surface elevation [m]
+    std::int16_t EngineError = 0;  ///< 0 success; a code of the message table otherwise
+    std::int16_t ElemCount = 0;    ///< elements in use, 0..999
+    double SurfaceLevel = 0;       ///< ground or fill surface elevation [m]
     std::int16_t StepCount = 0;
-    double StepTimeNow = 0;         ///< end time of the step being computed [days]
-    double StepDtNow = 0;           ///< its length as stored in StepDt [days]
+    double StepTimeNow = 0;  ///< end time of the step being computed [days]
+    double StepDtNow = 0;    ///< its length as stored in StepDt [days]
     std::int16_t LoadTimeCount = 0;
     std::int16_t RectLoadCount = 0;
     double PointX = 0;
@@ -178,6 +205,10 @@ struct EngineState {
     ElemTable<std::int16_t> ElemState;  ///< 1 not consolidating, 2 / -2 over-consolidated, 3 NC
     ElemTable<double> ElemInitStress;
     ElemTable<double> ElemInitYield;
+    /// The initial effective stress as the element division computed it. Every pass starts
+    /// from it; the stress file's initial loads and the deposition change only the pass's
+    /// ElemInitStress.
+    ElemTable<double> ElemColumnStress;
     ElemTable<Flag> ElemWasConsol;
     ElemTable<std::int32_t> ElemSavedModel;
     ElemTable<Flag> ElemPending;
@@ -199,13 +230,13 @@ struct PassTables {
     ElemTable<double> ElemHeadPress;
     ElemTable<double> ElemLoadPore;
     ElemTable<double> ElemDSettle;
-    BandMatrix FlowMatrix;          ///< ElemCount rows x 3
-    Table<double> FlowRhs;          ///< 1..ElemCount
-    BandMatrix DrainMatrix;         ///< 61 x DrainCount rows x 3, when DrainCount > 0
-    Table<double> DrainRhs;         ///< 1..61 x DrainCount
-    Table<double> StepSettle;       ///< 1..StepCount
-    Table<double> BuoyLoad;         ///< 1..StepCount
-    Table<double> BuoyLoadNew;      ///< 1..StepCount
+    BandMatrix FlowMatrix;      ///< ElemCount rows x 3
+    Table<double> FlowRhs;      ///< 1..ElemCount
+    BandMatrix DrainMatrix;     ///< 61 x DrainCount rows x 3, when DrainCount > 0
+    Table<double> DrainRhs;     ///< 1..61 x DrainCount
+    Table<double> StepSettle;   ///< 1..StepCount
+    Table<double> BuoyLoad;     ///< 1..StepCount
+    Table<double> BuoyLoadNew;  ///< 1..StepCount
 };
 
 /// One material of the definitions file's MATERIAL block.
@@ -220,12 +251,12 @@ struct DepositMaterial {
 
 /// One deposition load of the definitions file's LOADDATA block.
 struct DepositLoad {
-    double DueTime = 0;          ///< [days]
-    double Level = 0;            ///< elevation, or thickness when ByThickness
-    std::int32_t Material = 0;   ///< index into Materials; 0 or less: none
-    double UnitWeight = 0;       ///< used instead of the material's when positive
+    double DueTime = 0;         ///< [days]
+    double Level = 0;           ///< elevation, or thickness when ByThickness
+    std::int32_t Material = 0;  ///< index into Materials; 0 or less: none
+    double UnitWeight = 0;      ///< used instead of the material's when positive
     Flag ByThickness = kFalse;
-    Flag Done = kFalse;          ///< set when the load has been applied
+    Flag Done = kFalse;  ///< set when the load has been applied
 };
 
 /// The definitions file "zizyucons.def" of one calculation; all zero without a file.
