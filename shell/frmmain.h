@@ -36,6 +36,8 @@ inline constexpr char kNoEntries[] = "ファイルが設定されていません
 inline constexpr char kProjectNotFound[] = "ﾌｧｲﾙが見つかりません。";
 inline constexpr char kProjectInvalid[] = "ﾌｧｲﾙが不正です。";
 inline constexpr char kNoFillLoad[] = "施工工程ﾃﾞｰﾀに盛土がありません。";
+/// The corrected project could not be stored (the old file is still whole).
+inline constexpr char kProjectNotWritten[] = "ﾌｧｲﾙに書き込めません。";
 /// First line of the batch log: No, converged, error, error message.
 inline constexpr char kLogHeader[] = "#  No  収束   誤差   エラーメッセージ";
 
@@ -174,7 +176,8 @@ class frmmain {
     /// The run of entry e: PrepareEntry, up to MaxIterations calls of RunIteration, then the
     /// project written back (also when it did not converge; with MaxIterations 0 or less as it
     /// was read). On any failure the project file is not written: the message is the shell's
-    /// text or the engine's ErrorMessage.
+    /// text or the engine's ErrorMessage. A project that cannot be written is a failure too
+    /// ("ﾌｧｲﾙに書き込めません。", the shell's), with the old file left whole.
     EntryOutcome RunEntry(std::int16_t e, project::ProjectData& project,
                           const Progress& progress = {});
 

@@ -96,7 +96,14 @@ EntryOutcome frmmain::RunEntry(std::int16_t e, ProjectData& project, const Progr
         if (progress) progress(k);
     }
 
-    project::WriteProject(start.path, project);
+    if (!project::TryWriteProject(start.path, project)) {
+        // The old file is still whole; a run whose outcome was not stored has failed, whatever
+        // its calculations found.
+        calculation_.MarkShellFailure();
+        outcome.flag = text::kTrue;
+        outcome.message = kProjectNotWritten;
+        return outcome;
+    }
     outcome.status = converged ? EntryStatus::Converged : EntryStatus::NotConverged;
     return outcome;
 }

@@ -4,14 +4,14 @@
 
 #include <initializer_list>
 
-#include "scripted_calculation.h"
 #include "shell/frmmain.h"
+#include "tests/shell/scripted_calculation.h"
 
 namespace bermwise::shell {
 namespace {
 
-using testing::Load;
-using testing::ProjectWithStages;
+using bermwise::test::Load;
+using bermwise::test::ProjectWithStages;
 
 constexpr Load Fill(float h) { return {0, false, h}; }
 constexpr Load Removal(float h) { return {1, false, h}; }

@@ -6,16 +6,16 @@
 #include <ostream>
 #include <string>
 
-#include "scripted_calculation.h"
 #include "shell/frmmain.h"
+#include "tests/shell/scripted_calculation.h"
 
 namespace bermwise::shell {
 namespace {
 
-using testing::Load;
-using testing::Outcome;
-using testing::ProjectWithStages;
-using testing::ScriptedCalculation;
+using bermwise::test::Load;
+using bermwise::test::Outcome;
+using bermwise::test::ProjectWithStages;
+using bermwise::test::ScriptedCalculation;
 
 struct IterationCase {
     const char* name;

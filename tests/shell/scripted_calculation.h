@@ -12,7 +12,7 @@
 #include "project/delmdMain.h"
 #include "shell/calculation.h"
 
-namespace bermwise::shell::testing {
+namespace bermwise::test {
 
 /// One calculation's outcome: the engine's code and the final surface elevation.
 struct Outcome {
@@ -30,7 +30,7 @@ struct Seen {
 /// Plays back one Outcome per Run, in order; a Run beyond the script is a test failure (the
 /// goal seeking calculated more often than it should have). Like the engine, every Run first
 /// clears the shell's own failure mark.
-class ScriptedCalculation final : public Calculation {
+class ScriptedCalculation final : public shell::Calculation {
   public:
     ScriptedCalculation() = default;
     ScriptedCalculation(std::initializer_list<Outcome> script) : script_(script) {}
@@ -59,7 +59,7 @@ class ScriptedCalculation final : public Calculation {
     }
     std::int16_t EngineError() const noexcept override { return error_; }
     double SurfaceLevel() const noexcept override { return surface_; }
-    void MarkShellFailure() noexcept override { error_ = kShellFailure; }
+    void MarkShellFailure() noexcept override { error_ = shell::kShellFailure; }
 
     std::vector<Seen> runs;
 
@@ -101,4 +101,15 @@ inline project::ProjectData ProjectWithStages(
     return project;
 }
 
-}  // namespace bermwise::shell::testing
+/// A small project file: one clay layer from 10.0 down to 0.0, one stage whose load block is
+/// loadBlock (for instance "[bank]\ngt=18\nh=2.0").
+inline std::string ProjectText(const std::string& loadBlock) {
+    return "KVP12# a test project\n"
+           "[property]\ngw=9.8\n"
+           "[layer]\nlower=0\n[model]\nlabel=clay\nupper=10\ndiv=10\ngt=16\nmdl=1\nmv=0.001\n"
+           "cv=100\n"
+           "[process]\n[stage]\nlabel=fill\ndays=100\ndivd=10\n" +
+           loadBlock + "\n";
+}
+
+}  // namespace bermwise::test
