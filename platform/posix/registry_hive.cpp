@@ -221,37 +221,52 @@ std::optional<Hive> ParseHive(std::string_view text) {
 std::string FormatHive(const Hive& hive) {
     std::vector<HiveKey> keys = hive.keys;
     std::stable_sort(keys.begin(), keys.end(), TreeOrder);
+    // Built by appending only: GCC 12 misreports `"x" + std::string` as overlapping at -O3.
     std::string out;
-    auto line = [&out](std::string_view text) {
-        out += text;
-        out += "\r\n";
+    auto end = [&out] { out += "\r\n"; };
+    auto quoted = [&out](std::string_view text) {
+        out += '"';
+        out += Escape(text);
+        out += '"';
     };
-    line(kHiveHeader);
-    line("");
-    for (const std::string& text : hive.preamble) line(text);
-    if (!hive.preamble.empty()) line("");
+    out += kHiveHeader;
+    end();
+    end();
+    for (const std::string& text : hive.preamble) {
+        out += text;
+        end();
+    }
+    if (!hive.preamble.empty()) end();
     for (const HiveKey& key : keys) {
-        line("[" + key.path + "]");
+        out += '[';
+        out += key.path;
+        out += ']';
+        end();
         for (const HiveEntry& entry : key.entries) {
-            const std::string name = entry.name && entry.name->empty()
-                                         ? "@"
-                                         : "\"" + Escape(entry.name.value_or("")) + "\"";
-            switch (entry.kind) {
-                case HiveEntry::Kind::String:
-                    line(name + "=\"" + Escape(entry.text) + "\"");
-                    break;
-                case HiveEntry::Kind::Dword: {
-                    char hex[9];
-                    std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(entry.dword));
-                    line(name + "=dword:" + hex);
-                    break;
+            if (entry.kind == HiveEntry::Kind::Verbatim) {
+                for (const std::string_view part : SplitLines(entry.lines)) {
+                    out += part;
+                    end();
                 }
-                case HiveEntry::Kind::Verbatim:
-                    for (const std::string_view part : SplitLines(entry.lines)) line(part);
-                    break;
+                continue;
             }
+            if (entry.name && entry.name->empty()) {
+                out += '@';
+            } else {
+                quoted(entry.name.value_or(""));
+            }
+            out += '=';
+            if (entry.kind == HiveEntry::Kind::String) {
+                quoted(entry.text);
+            } else {
+                char hex[9];
+                std::snprintf(hex, sizeof hex, "%08x", static_cast<unsigned>(entry.dword));
+                out += "dword:";
+                out += hex;
+            }
+            end();
         }
-        line("");
+        end();
     }
     return out;
 }

@@ -326,6 +326,15 @@ int WaitFor(pid_t child) {
     return WEXITSTATUS(status);
 }
 
+// "w<writer>v<value>", built by appending (GCC 12 misreports "w" + std::to_string at -O3).
+std::string ValueName(int writer, int value) {
+    std::string name = "w";
+    name += std::to_string(writer);
+    name += 'v';
+    name += std::to_string(value);
+    return name;
+}
+
 TEST_F(RegistryFileTest, WritersInSeveralProcessesLoseNoValue) {
     ASSERT_TRUE(store.CreateKey(kHost));
     constexpr int kWriters = 4;
@@ -338,7 +347,7 @@ TEST_F(RegistryFileTest, WritersInSeveralProcessesLoseNoValue) {
             RegistryFile mine(path, text);
             int failures = 0;
             for (int v = 0; v < kValues; ++v) {
-                const std::string name = "w" + std::to_string(w) + "v" + std::to_string(v);
+                const std::string name = ValueName(w, v);
                 if (!mine.WriteString(kHost, name, name)) ++failures;
             }
             ::_exit(failures);
@@ -348,8 +357,7 @@ TEST_F(RegistryFileTest, WritersInSeveralProcessesLoseNoValue) {
     for (const pid_t child : children) EXPECT_EQ(WaitFor(child), 0);
     for (int w = 0; w < kWriters; ++w) {
         for (int v = 0; v < kValues; ++v) {
-            const std::string name = "w" + std::to_string(w) + "v" + std::to_string(v);
-            EXPECT_EQ(store.ReadString(kHost, name, 260), name);
+            EXPECT_EQ(store.ReadString(kHost, ValueName(w, v), 260), ValueName(w, v));
         }
     }
 }
