@@ -6,11 +6,13 @@
 // except AnsiByteLength. "Trim" removes the blank U+0020 only (not tabs, not U+3000).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bermwise::text {

@@ -1,0 +1,300 @@
+// platform/posix/cp932.cpp - the code page 932 tables, built from the system's converter.
+#include "platform/posix/cp932.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+namespace bermwise::platform::posix {
+namespace {
+
+constexpr std::uint16_t kUnmappable = 0;
+constexpr char kReplacement = '?';
+
+bool IsLead(unsigned char b) noexcept {
+    return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool IsTrail(unsigned char b) noexcept { return b >= 0x40 && b <= 0xFC; }
+
+/// One conversion direction of the system's converter, used only while the tables are built.
+class Converter {
+  public:
+    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
+            throw std::runtime_error(std::string("the system cannot convert ") + from + " to " +
+                                     to + ": " + std::strerror(errno));
+        }
+    }
+    ~Converter() { iconv_close(cd_); }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    /// Converts the whole input; false when the converter refuses any of it. out holds what
+    /// was produced.
+    bool Convert(const void* input, std::size_t size, unsigned char* out, std::size_t capacity,
+                 std::size_t& produced) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state every time
+        char* in = static_cast<char*>(const_cast<void*>(input));
+        std::size_t inLeft = size;
+        char* outPtr = reinterpret_cast<char*>(out);
+        std::size_t outLeft = capacity;
+        const std::size_t result = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
+        produced = capacity - outLeft;
+        if (result == static_cast<std::size_t>(-1) || inLeft != 0) return false;
+        // Flush any pending state so that a trailing partial character counts as refused.
+        return iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
+    }
+
+  private:
+    iconv_t cd_;
+};
+
+/// The one character that bytes decode to, or kNoCharacter.
+char32_t DecodeOne(Converter& decoder, const unsigned char* bytes, std::size_t size,
+                   char32_t none) {
+    unsigned char out[16];
+    std::size_t produced = 0;
+    if (!decoder.Convert(bytes, size, out, sizeof out, produced) || produced != 4) return none;
+    return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
+           static_cast<char32_t>(out[2]) << 16 | static_cast<char32_t>(out[3]) << 24;
+}
+
+/// The converter's bytes for one code point in the form of Cp932::Lookup.
+std::uint16_t EncodeOne(Converter& encoder, char32_t codePoint) {
+    const unsigned char in[4] = {
+        static_cast<unsigned char>(codePoint), static_cast<unsigned char>(codePoint >> 8),
+        static_cast<unsigned char>(codePoint >> 16), static_cast<unsigned char>(codePoint >> 24)};
+    unsigned char out[8];
+    std::size_t produced = 0;
+    if (!encoder.Convert(in, sizeof in, out, sizeof out, produced)) return kUnmappable;
+    if (produced == 1) return out[0];
+    if (produced == 2) return static_cast<std::uint16_t>(out[0] << 8 | out[1]);
+    return kUnmappable;
+}
+
+void AppendUtf8(char32_t cp, std::string& out) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        const char bytes[2] = {static_cast<char>(0xC0 | (cp >> 6)),
+                               static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(bytes, 2);
+    } else if (cp < 0x10000) {
+        const char bytes[3] = {static_cast<char>(0xE0 | (cp >> 12)),
+                               static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                               static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(bytes, 3);
+    } else {
+        const char bytes[4] = {
+            static_cast<char>(0xF0 | (cp >> 18)), static_cast<char>(0x80 | ((cp >> 12) & 0x3F)),
+            static_cast<char>(0x80 | ((cp >> 6) & 0x3F)), static_cast<char>(0x80 | (cp & 0x3F))};
+        out.append(bytes, 4);
+    }
+}
+
+/// Length of the run of ASCII bytes at the start of [p, end).
+std::size_t AsciiRunLength(const unsigned char* p, const unsigned char* end) {
+    const unsigned char* start = p;
+    // Eight bytes at a time while no high bit is set: most of a project file is ASCII.
+    while (end - p >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if ((word & 0x8080808080808080ULL) != 0) break;
+        p += 8;
+    }
+    while (p < end && *p < 0x80) ++p;
+    return static_cast<std::size_t>(p - start);
+}
+
+/// The next code point of UTF-8 text at p (advanced past it), or kInvalid for a byte that does
+/// not start a well-formed sequence (then p moves on by that one byte).
+constexpr char32_t kInvalid = 0xFFFFFFFF;
+
+char32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
+    const unsigned char lead = *p;
+    int length = 0;
+    char32_t cp = 0;
+    char32_t lowest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, cp = lead & 0x1Fu, lowest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, cp = lead & 0x0Fu, lowest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, cp = lead & 0x07u, lowest = 0x10000;
+    } else {
+        ++p;
+        return kInvalid;
+    }
+    if (end - p < length) {
+        ++p;
+        return kInvalid;
+    }
+    for (int k = 1; k < length; ++k) {
+        const unsigned char next = p[k];
+        if ((next & 0xC0) != 0x80) {
+            ++p;
+            return kInvalid;
+        }
+        cp = cp << 6 | (next & 0x3Fu);
+    }
+    if (cp < lowest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+        ++p;
+        return kInvalid;
+    }
+    p += length;
+    return cp;
+}
+
+}  // namespace
+
+int Cp932::LeadIndex(unsigned char lead) noexcept {
+    return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
+}
+
+const Cp932& Cp932::Instance() {
+    static const Cp932 tables;
+    return tables;
+}
+
+Cp932::Cp932() : pairs_(kLeadCount * kTrailCount, kNoCharacter), encode_(0x10000, kUnmappable) {
+    Converter decoder("UTF-32LE", "CP932");
+    Converter encoder("CP932", "UTF-32LE");
+
+    // What the converter writes for every code point of the basic plane; the one-way mappings
+    // onto ASCII are refused below.
+    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
+        const std::uint16_t bytes = EncodeOne(encoder, cp);
+        encode_[cp] = bytes < 0x80 ? kUnmappable : bytes;
+    }
+
+    for (int b = 0; b < 256; ++b) {
+        const auto byte = static_cast<unsigned char>(b);
+        if (IsLead(byte)) {
+            single_[byte] = kLeadByte;
+            continue;
+        }
+        single_[byte] = DecodeOne(decoder, &byte, 1, kNoCharacter);
+        // A single byte the encoder would not give back is kept raw, like an invalid one.
+        if (byte >= 0x80 && single_[byte] != kNoCharacter &&
+            (single_[byte] >= 0x10000 || encode_[single_[byte]] != byte)) {
+            single_[byte] = kNoCharacter;
+        }
+        if (byte < 0x80 && single_[byte] != byte) {
+            throw std::runtime_error("the system's code page 932 does not keep ASCII");
+        }
+    }
+
+    for (int lead = 0; lead < 256; ++lead) {
+        if (!IsLead(static_cast<unsigned char>(lead))) continue;
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const unsigned char seq[2] = {static_cast<unsigned char>(lead),
+                                          static_cast<unsigned char>(trail)};
+            const char32_t cp = DecodeOne(decoder, seq, 2, kNoCharacter);
+            if (cp == kNoCharacter) continue;
+            const auto bytes = static_cast<std::uint16_t>(lead << 8 | trail);
+            char32_t& entry =
+                pairs_[static_cast<std::size_t>(LeadIndex(seq[0]) * kTrailCount + (trail - 0x40))];
+            // The code page's duplicates (and anything else the encoder gives back otherwise)
+            // keep their own bytes through a private code point.
+            const bool canonical = cp < 0x10000 && encode_[cp] == bytes;
+            entry = canonical ? cp : kDuplicatePlane + bytes;
+            if (cp >= kRawBytePlane + 0x80 && cp <= kRawBytePlane + 0xFF) {
+                throw std::runtime_error("code page 932 decodes into the raw-byte code points");
+            }
+        }
+    }
+
+    // Undecodable bytes come back as themselves; nothing else maps into U+F700-U+F7FF.
+    for (char32_t cp = kRawBytePlane; cp <= kRawBytePlane + 0xFF; ++cp) encode_[cp] = kUnmappable;
+    for (int b = 0x80; b < 256; ++b) {
+        if (single_[static_cast<std::size_t>(b)] == kNoCharacter ||
+            single_[static_cast<std::size_t>(b)] == kLeadByte) {
+            encode_[kRawBytePlane + static_cast<char32_t>(b)] = static_cast<std::uint16_t>(b);
+        }
+    }
+}
+
+std::uint16_t Cp932::Lookup(char32_t cp) const {
+    if (cp < 0x10000) return encode_[cp];
+    const char32_t bytes = cp - kDuplicatePlane;
+    if (cp < kDuplicatePlane || bytes > 0xFFFF) return kUnmappable;
+    const auto lead = static_cast<unsigned char>(bytes >> 8);
+    const auto trail = static_cast<unsigned char>(bytes & 0xFF);
+    if (!IsLead(lead) || !IsTrail(trail)) return kUnmappable;
+    const char32_t entry =
+        pairs_[static_cast<std::size_t>(LeadIndex(lead) * kTrailCount + (trail - 0x40))];
+    return entry == cp ? static_cast<std::uint16_t>(bytes) : kUnmappable;
+}
+
+void Cp932::Decode(std::string_view bytes, std::string& out) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const auto* const end = p + bytes.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            const std::size_t run = AsciiRunLength(p, end);
+            out.append(reinterpret_cast<const char*>(p), run);
+            p += run;
+            continue;
+        }
+        const unsigned char b = *p;
+        const char32_t entry = single_[b];
+        if (entry == kLeadByte && end - p >= 2 && IsTrail(p[1])) {
+            const char32_t cp =
+                pairs_[static_cast<std::size_t>(LeadIndex(b) * kTrailCount + (p[1] - 0x40))];
+            if (cp != kNoCharacter) {
+                AppendUtf8(cp, out);
+                p += 2;
+                continue;
+            }
+        }
+        // A lead byte without its trail is kept alone; the next byte is read afresh.
+        AppendUtf8(entry == kLeadByte || entry == kNoCharacter ? kRawBytePlane + b : entry, out);
+        ++p;
+    }
+}
+
+template <class AsciiRun, class Character>
+void Cp932::Walk(std::string_view utf8, AsciiRun&& ascii, Character&& character) const {
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = p + utf8.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            const std::size_t run = AsciiRunLength(p, end);
+            ascii(reinterpret_cast<const char*>(p), run);
+            p += run;
+            continue;
+        }
+        const char32_t cp = NextCodePoint(p, end);
+        character(cp == kInvalid ? kUnmappable : Lookup(cp));
+    }
+}
+
+void Cp932::Encode(std::string_view utf8, std::string& out) const {
+    Walk(
+        utf8, [&](const char* run, std::size_t size) { out.append(run, size); },
+        [&](std::uint16_t bytes) {
+            if (bytes == kUnmappable) {
+                out.push_back(kReplacement);
+            } else if (bytes < 0x100) {
+                out.push_back(static_cast<char>(bytes));
+            } else {
+                const char pair[2] = {static_cast<char>(bytes >> 8),
+                                      static_cast<char>(bytes & 0xFF)};
+                out.append(pair, 2);
+            }
+        });
+}
+
+std::size_t Cp932::ByteLength(std::string_view utf8) const {
+    std::size_t length = 0;
+    Walk(
+        utf8, [&](const char*, std::size_t size) { length += size; },
+        // The "?" of an unmappable character is one byte too.
+        [&](std::uint16_t bytes) { length += bytes >= 0x100 ? 2 : 1; });
+    return length;
+}
+
+}  // namespace bermwise::platform::posix

@@ -1,0 +1,94 @@
+// platform/posix/posix_platform.h - the POSIX backend of the platform interfaces: the host's
+// text files through code page 932, files by name, the running process, the local clock, and
+// message boxes on standard error for runs without a display.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace bermwise::platform::posix {
+
+/// Text files in code page 932 with CR LF line ends (see platform/posix/cp932.h for the
+/// private-use code points that carry undecodable bytes; code points the code page cannot
+/// hold are written as "?"). Replacements are written to "<target>.XXXXXX" in the target's
+/// folder, synced, and renamed over the target; a target that is a symbolic link has the file
+/// it points to replaced. The replaced file keeps the permission bits of the old one; a new
+/// file gets 0644 less the process's umask.
+class PosixTextFiles final : public TextFiles {
+  public:
+    std::optional<std::vector<std::string>> ReadLines(const std::string& path) override;
+    std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
+    std::string DecodeAnsi(std::string_view bytes) override;
+    std::unique_ptr<TextSink> CreateReplacement(const std::string& path) override;
+    [[nodiscard]] bool ReplaceLines(const std::string& path,
+                                    std::span<const std::string> lines) override;
+    /// The code-page length of what a sink would write for text: 1 for ASCII, half-width
+    /// katakana, a raw-byte code point and every "?" written for an unmappable code point or
+    /// a malformed UTF-8 byte; 2 for every other character.
+    int AnsiByteLength(std::string_view text) override;
+};
+
+/// Files by name through stat and unlink. Names with a double quote, "*" or "?" never exist
+/// (the host's system cannot hold them, and they are not matched as patterns).
+class PosixFileSystem final : public FileSystem {
+  public:
+    bool FileExists(const std::string& path) override;
+    [[nodiscard]] bool DeleteFile(const std::string& path) override;
+};
+
+/// The running program, from main()'s arguments and /proc/self/exe.
+class PosixProcess final : public Process {
+  public:
+    PosixProcess(int argc, char** argv);
+    /// argv[1] ... argv[argc - 1] joined by one blank ("" without arguments).
+    std::string CommandLine() override;
+    /// The folder of /proc/self/exe (of argv[0] when that cannot be read), without the
+    /// trailing "/"; "" for a program in the root folder.
+    std::string ProgramFolder() override;
+
+  private:
+    std::vector<std::string> arguments_;
+};
+
+/// The local time (time zone of the process, localtime_r) as "YYYY/MM/DD HH:MM:SS".
+class PosixClock final : public Clock {
+  public:
+    std::string NowGeneralDate() override;
+};
+
+/// Message boxes for runs without a display: "title: text" and a line feed on standard error,
+/// answered at once.
+class StderrDialogs final : public Dialogs {
+  public:
+    void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
+};
+
+/// Owns one of each POSIX service; services() hands them out for a ScopedServices (registry
+/// and window list are left null here; their backends are installed beside these).
+class PosixPlatform {
+  public:
+    PosixPlatform(int argc, char** argv) : process_(argc, argv) {}
+    PosixPlatform(const PosixPlatform&) = delete;
+    PosixPlatform& operator=(const PosixPlatform&) = delete;
+
+    [[nodiscard]] Services services() noexcept {
+        Services set;
+        set.text = &text_;
+        set.files = &files_;
+        set.process = &process_;
+        set.clock = &clock_;
+        set.dialogs = &dialogs_;
+        return set;
+    }
+
+  private:
+    PosixTextFiles text_;
+    PosixFileSystem files_;
+    PosixProcess process_;
+    PosixClock clock_;
+    StderrDialogs dialogs_;
+};
+
+}  // namespace bermwise::platform::posix

@@ -1,0 +1,101 @@
+// platform/posix/posix_system.cpp - files by name, the running process, the clock and the
+// message boxes of runs without a display.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/posix/posix_platform.h"
+
+namespace bermwise::platform::posix {
+namespace {
+
+/// Characters the host's file system cannot hold in a name; wildcards are not matched as
+/// patterns, so a name with one never names a file.
+bool HoldsForbiddenCharacter(const std::string& path) {
+    return path.find_first_of("\"*?") != std::string::npos;
+}
+
+bool IsPlainFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string FolderWithoutSeparator(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+bool PosixFileSystem::FileExists(const std::string& path) {
+    if (path.empty() || HoldsForbiddenCharacter(path)) return false;
+    return IsPlainFile(path);
+}
+
+bool PosixFileSystem::DeleteFile(const std::string& path) {
+    if (path.empty() || !IsPlainFile(path)) return false;
+    return ::unlink(path.c_str()) == 0;
+}
+
+PosixProcess::PosixProcess(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) arguments_.emplace_back(argv[i] != nullptr ? argv[i] : "");
+}
+
+std::string PosixProcess::CommandLine() {
+    std::string line;
+    for (std::size_t i = 1; i < arguments_.size(); ++i) {
+        if (i > 1) line.push_back(' ');
+        line.append(arguments_[i]);
+    }
+    return line;
+}
+
+std::string PosixProcess::ProgramFolder() {
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (length < 0) {
+            path.clear();
+            break;
+        }
+        if (static_cast<std::size_t>(length) < path.size()) {
+            path.resize(static_cast<std::size_t>(length));
+            break;
+        }
+        path.resize(path.size() * 2);  // the link may have been cut off: try a larger buffer
+    }
+    if (path.empty() && !arguments_.empty()) {
+        // No /proc: the program's own name as it was started, made absolute where possible.
+        path = arguments_[0];
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            path = resolved;
+            std::free(resolved);
+        }
+    }
+    return FolderWithoutSeparator(path);
+}
+
+std::string PosixClock::NowGeneralDate() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr) return {};
+    char text[64];
+    const int length =
+        std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", local.tm_year + 1900,
+                      local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+    return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
+}
+
+void StderrDialogs::ShowMessage(const std::string& title, const std::string& text,
+                                MessageIcon /*icon*/) {
+    std::string message = title;
+    message.append(": ").append(text).push_back('\n');
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace bermwise::platform::posix

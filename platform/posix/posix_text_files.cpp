@@ -1,0 +1,257 @@
+// platform/posix/posix_text_files.cpp - the host's text files: whole-file reads split into
+// lines, and replacements through a temporary file beside the target.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "platform/posix/cp932.h"
+#include "platform/posix/posix_platform.h"
+
+namespace bermwise::platform::posix {
+namespace {
+
+/// A file descriptor closed when it goes out of scope.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) noexcept : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    [[nodiscard]] int get() const noexcept { return fd_; }
+    [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
+    /// Closes now and reports whether the close succeeded (a deferred write error shows here).
+    bool Close() noexcept {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+  private:
+    int fd_;
+};
+
+/// Reads up to maxBytes from the start of the file; nullopt when it cannot be opened or read.
+std::optional<std::string> ReadBytes(const std::string& path, std::size_t maxBytes) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return std::nullopt;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+    std::string bytes;
+    // The size is a hint only: a file that grows or shrinks while read is read as it is.
+    std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    bytes.resize(std::min(maxBytes, expected + 1));
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have >= maxBytes) break;
+            bytes.resize(std::min(maxBytes, have < 4096 ? 4096 : have * 2));
+        }
+        const ssize_t got = ::read(file.get(), bytes.data() + have, bytes.size() - have);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+    }
+    bytes.resize(have);
+    return bytes;
+}
+
+/// 0644 less the umask, read without changing it where the system shows it.
+mode_t NewFileMode() {
+    mode_t mask = 0;
+    bool known = false;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            unsigned int value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                known = true;
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    if (!known) {
+        mask = ::umask(022);  // the program has one thread: setting it back at once is safe
+        ::umask(mask);
+    }
+    return static_cast<mode_t>(0644 & ~mask);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+/// The file that a replacement of path replaces: a symbolic link's target, so that the link
+/// stays a link; path itself otherwise (also when the link dangles).
+std::string ReplacedFile(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+            std::string target(resolved);
+            std::free(resolved);
+            return target;
+        }
+    }
+    return path;
+}
+
+constexpr std::size_t kFlushSize = 1 << 20;
+
+class PosixTextSink final : public TextSink {
+  public:
+    PosixTextSink(int fd, std::string temporary, std::string target)
+        : file_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {
+        buffer_.reserve(kFlushSize + kFlushSize / 4);
+    }
+
+    ~PosixTextSink() override {
+        if (!committed_) Discard();
+    }
+
+    void WriteLine(std::string_view line) override {
+        if (failed_ || finished_) return;  // nothing written after a failure can make it good
+        Cp932::Instance().Encode(line, buffer_);
+        buffer_.append("\r\n");
+        if (buffer_.size() >= kFlushSize) Flush();
+    }
+
+    bool Commit() override {
+        if (finished_) return false;
+        finished_ = true;
+        Flush();
+        if (!failed_ && ::fsync(file_.get()) != 0) failed_ = true;
+        if (!file_.Close()) failed_ = true;
+        if (failed_ || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            Discard();
+            return false;
+        }
+        committed_ = true;
+        SyncFolder();
+        return true;
+    }
+
+  private:
+    void Flush() {
+        const char* p = buffer_.data();
+        std::size_t left = failed_ ? 0 : buffer_.size();
+        while (left > 0) {
+            const ssize_t written = ::write(file_.get(), p, left);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                failed_ = true;  // disk full, quota, I/O error: the old file must stay
+                break;
+            }
+            p += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        buffer_.clear();
+    }
+
+    void Discard() noexcept {
+        file_.Close();
+        if (!temporary_.empty()) ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
+
+    /// Makes the rename itself durable; a folder that cannot be synced does not undo it.
+    void SyncFolder() const {
+        Descriptor folder(::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.valid()) ::fsync(folder.get());
+    }
+
+    Descriptor file_;
+    std::string temporary_;
+    std::string target_;
+    std::string buffer_;
+    bool failed_ = false;
+    bool finished_ = false;
+    bool committed_ = false;
+};
+
+}  // namespace
+
+std::optional<std::vector<std::string>> PosixTextFiles::ReadLines(const std::string& path) {
+    const std::optional<std::string> bytes =
+        ReadBytes(path, std::numeric_limits<std::size_t>::max());
+    if (!bytes) return std::nullopt;
+    const Cp932& codec = Cp932::Instance();
+    std::vector<std::string> lines;
+    // Split before decoding: CR and LF are never the second byte of a double-byte character.
+    const char* p = bytes->data();
+    const char* const end = p + bytes->size();
+    while (p < end) {
+        const char* lineEnd = end;
+        if (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            lineEnd = static_cast<const char*>(lf);
+        }
+        if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(lineEnd - p))) {
+            lineEnd = static_cast<const char*>(cr);
+        }
+        std::string& line = lines.emplace_back();
+        line.reserve(static_cast<std::size_t>(lineEnd - p));
+        codec.Decode(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), line);
+        p = lineEnd;
+        if (p < end && *p++ == '\r' && p < end && *p == '\n') ++p;  // CR LF is one line end
+    }
+    return lines;
+}
+
+std::optional<std::string> PosixTextFiles::ReadPrefix(const std::string& path,
+                                                      std::size_t maxBytes) {
+    return ReadBytes(path, maxBytes);
+}
+
+std::string PosixTextFiles::DecodeAnsi(std::string_view bytes) {
+    std::string text;
+    text.reserve(bytes.size());
+    Cp932::Instance().Decode(bytes, text);
+    return text;
+}
+
+std::unique_ptr<TextSink> PosixTextFiles::CreateReplacement(const std::string& path) {
+    if (path.empty()) return nullptr;
+    const std::string target = ReplacedFile(path);
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (::fchmod(fd, replacing ? (old.st_mode & 07777) : NewFileMode()) != 0 && replacing) {
+        // Without the old permissions the new file would silently change who may read it.
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return nullptr;
+    }
+    return std::make_unique<PosixTextSink>(fd, std::move(temporary), target);
+}
+
+bool PosixTextFiles::ReplaceLines(const std::string& path, std::span<const std::string> lines) {
+    std::unique_ptr<TextSink> sink = CreateReplacement(path);
+    if (!sink) return false;
+    for (const std::string& line : lines) sink->WriteLine(line);
+    return sink->Commit();
+}
+
+int PosixTextFiles::AnsiByteLength(std::string_view text) {
+    const std::size_t length = Cp932::Instance().ByteLength(text);
+    return length > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
+}
+
+}  // namespace bermwise::platform::posix

@@ -1,0 +1,147 @@
+// Code page 932 to UTF-8 and back: the host's characters, its duplicate sequences, bytes that
+// are no characters at all, and the byte length of texts.
+#include "platform/posix/cp932.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+namespace bermwise::platform::posix {
+namespace {
+
+std::string Decoded(std::string_view bytes) {
+    std::string text;
+    Cp932::Instance().Decode(bytes, text);
+    return text;
+}
+
+std::string Encoded(std::string_view text) {
+    std::string bytes;
+    Cp932::Instance().Encode(text, bytes);
+    return bytes;
+}
+
+std::string Hex(std::string_view bytes) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        hex += kDigits[b >> 4];
+        hex += kDigits[b & 15];
+        hex += ' ';
+    }
+    return hex;
+}
+
+struct DecodeCase {
+    const char* bytes;
+    const char* text;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << Hex(c.bytes); }
+
+class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, GivesTheCharacterAndGivesItsBytesBack) {
+    EXPECT_EQ(Decoded(GetParam().bytes), GetParam().text);
+    EXPECT_EQ(Hex(Encoded(GetParam().text)), Hex(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"\x5C", "\\"},  // the backslash stays a backslash
+        DecodeCase{"\x7E", "~"}, DecodeCase{"abc 123", "abc 123"},
+        DecodeCase{"\x83\x5C", "ソ"},  // second byte 0x5C: still one character
+        DecodeCase{"\x95\x5C\x94\x5C", "表能"}, DecodeCase{"\x83\x5C\x5C", "ソ\\"},
+        DecodeCase{"\x81\x40", "\u3000"},  // the full-width blank
+        DecodeCase{"\xB1\xDF", "ｱﾟ"},      // half-width katakana are one byte
+        DecodeCase{"\x81\xE0", "≒"}, DecodeCase{"\xFA\x5C", "\u7E8A"},
+        DecodeCase{"\xF0\x40", "\uE000"},  // the user-defined area
+        // Duplicates: the encoder gives the other sequence, so these keep their own bytes.
+        DecodeCase{"\x87\x90", "\U000F8790"},  // NEC's ≒, the same as 81 E0
+        DecodeCase{"\xED\x40", "\U000FED40"},  // NEC-selected row, the same as FA 5C
+        // No characters at all: kept byte by byte.
+        DecodeCase{"\x80", "\uF780"}, DecodeCase{"\xA0", "\uF7A0"},
+        DecodeCase{"\xFD\xFE\xFF", "\uF7FD\uF7FE\uF7FF"},
+        DecodeCase{"\x83", "\uF783"},            // a lead byte at the very end
+        DecodeCase{"\x83 ", "\uF783 "},          // a lead byte before a non-trail byte
+        DecodeCase{"\x81\x7F", "\uF781\x7F"},    // 0x7F is no trail byte
+        DecodeCase{"\x85\x40", "\uF785@"},       // an empty row: the trail is read afresh
+        DecodeCase{"\x85\x83\x5C", "\uF785ソ"},  // 85 83 is no character; 83 5C is
+        DecodeCase{"", ""}));
+
+TEST(Cp932, GivesEverySingleByteBack) {
+    for (int b = 0; b < 256; ++b) {
+        const std::string bytes(1, static_cast<char>(b));
+        EXPECT_EQ(Hex(Encoded(Decoded(bytes))), Hex(bytes));
+    }
+}
+
+TEST(Cp932, GivesEveryLeadAndTrailPairBack) {
+    int duplicates = 0;
+    for (int lead = 0x80; lead < 256; ++lead) {
+        for (int trail = 0; trail < 256; ++trail) {
+            const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string text = Decoded(bytes);
+            ASSERT_EQ(Hex(Encoded(text)), Hex(bytes)) << "text " << Hex(text);
+            if (static_cast<unsigned char>(text[0]) == 0xF3) ++duplicates;  // U+F0000 plane
+        }
+    }
+    // The code page's NEC and IBM rows hold some hundreds of characters twice.
+    EXPECT_GT(duplicates, 300);
+    EXPECT_LT(duplicates, 500);
+}
+
+TEST(Cp932, GivesRandomBytesBackUnchanged) {
+    std::mt19937 random(932);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string bytes(200000, '\0');
+    for (char& c : bytes) c = static_cast<char>(byte(random));
+    EXPECT_TRUE(Encoded(Decoded(bytes)) == bytes);
+}
+
+struct EncodeCase {
+    const char* text;
+    const char* bytes;
+};
+
+void PrintTo(const EncodeCase& c, std::ostream* os) { *os << "text " << Hex(c.text); }
+
+class EncodeTest : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(EncodeTest, WritesWhatTheCodePageCannotHoldAsQuestionMarks) {
+    EXPECT_EQ(Hex(Encoded(GetParam().text)), Hex(GetParam().bytes));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EncodeTest,
+    ::testing::Values(EncodeCase{"\U0001F600", "?"}, EncodeCase{"a\u00E9b", "a?b"},
+                      EncodeCase{"\u00A5", "?"},  // never a backslash that was not typed as one
+                      EncodeCase{"\u203E", "?"},
+                      EncodeCase{"\uF741", "?"},  // raw-byte code points only stand for 0x80 and up
+                      EncodeCase{"\uF7B1", "?"},  // 0xB1 is a character, never a raw byte
+                      EncodeCase{"\U000F8140", "?"},  // 81 40 is no duplicate
+                      EncodeCase{"\U000F8790", "\x87\x90"},
+                      EncodeCase{"\xC3", "?"},  // malformed UTF-8: one "?" per stray byte
+                      EncodeCase{"\xE8\xA1", "??"},
+                      EncodeCase{"\xC0\xAF", "??"},       // an overlong "/" is no "/"
+                      EncodeCase{"\xED\xA0\x80", "???"},  // a surrogate
+                      EncodeCase{"表\xFFソ", "\x95\x5C?\x83\x5C"}));
+
+TEST(Cp932, CountsTheBytesItWrites) {
+    const struct {
+        const char* text;
+        std::size_t length;
+    } cases[] = {{"", 0},           {"abc", 3},    {"表能ソ", 6},     {"ｿﾉ", 2},
+                 {"a表ｿ\u3000", 6}, {"\uF780", 1}, {"\U000F8790", 2}, {"\U0001F600", 1},
+                 {"\u00A5", 1},     {"\xC3", 1},   {"\xE8\xA1", 2}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(Cp932::Instance().ByteLength(c.text), c.length) << Hex(c.text);
+        EXPECT_EQ(Encoded(c.text).size(), c.length) << Hex(c.text);
+    }
+}
+
+}  // namespace
+}  // namespace bermwise::platform::posix

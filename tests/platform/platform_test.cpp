@@ -1,0 +1,40 @@
+// The process-wide set of platform services and its scoped installation.
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/support/fakes.h"
+
+namespace bermwise::platform {
+namespace {
+
+TEST(ScopedServices, InstallsForItsScopeAndPutsTheOldSetBack) {
+    const Services outside = Current();
+    test::FakeClock first;
+    test::FakeClock second;
+    test::FakeDialogs dialogs;
+    {
+        Services a;
+        a.clock = &first;
+        ScopedServices scopeA(a);
+        EXPECT_EQ(&WallClock(), &first);
+        {
+            Services b;
+            b.dialogs = &dialogs;
+            ScopedServices scopeB(b);
+            EXPECT_EQ(&Ui(), &dialogs);
+            EXPECT_EQ(&WallClock(), &first);  // a member left null keeps the one before
+            Services c;
+            c.clock = &second;
+            ScopedServices scopeC(c);
+            EXPECT_EQ(&WallClock(), &second);
+            EXPECT_EQ(&Ui(), &dialogs);
+        }
+        EXPECT_EQ(&WallClock(), &first);
+        EXPECT_EQ(Current().dialogs, outside.dialogs);
+    }
+    EXPECT_EQ(Current().clock, outside.clock);
+}
+
+}  // namespace
+}  // namespace bermwise::platform

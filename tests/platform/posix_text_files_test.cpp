@@ -1,0 +1,278 @@
+// The host's text files on POSIX: line ends, code page 932 through a whole read and write, and
+// replacements that leave the old file alone whenever they fail.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_platform.h"
+#include "tests/support/temp_dir.h"
+#include "text/mdTips.h"
+
+namespace bermwise::platform::posix {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+/// Names in the folder, sorted: a replacement must leave no temporary behind.
+std::vector<std::string> Listing(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t PermissionBits(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+struct LineEndCase {
+    const char* name;
+    std::string bytes;
+    std::vector<std::string> lines;
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadLinesTest : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(ReadLinesTest, SplitsAtEveryKindOfLineEnd) {
+    TempDir dir;
+    const std::string file = dir.File("lines.txt");
+    WriteBytes(file, GetParam().bytes);
+    PosixTextFiles text;
+    EXPECT_EQ(text.ReadLines(file), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReadLinesTest,
+    ::testing::Values(
+        LineEndCase{"empty", "", {}}, LineEndCase{"noFinalLineEnd", "a", {"a"}},
+        LineEndCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
+        LineEndCase{"crlfNoFinal", "a\r\nb", {"a", "b"}},
+        LineEndCase{"loneCr", "a\rb\r", {"a", "b"}}, LineEndCase{"loneLf", "a\nb\n", {"a", "b"}},
+        LineEndCase{"mixed", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        LineEndCase{"blankLines", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+        LineEndCase{"onlyLineEnd", "\r\n", {""}}, LineEndCase{"twoLf", "\n\n", {"", ""}},
+        LineEndCase{"lfThenCr", "a\n\rb", {"a", "", "b"}},  // LF CR is two line ends
+        LineEndCase{"crCrLf", "a\r\r\nb", {"a", "", "b"}},
+        LineEndCase{"nulKept", std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+        // A lead byte just before a line end stays a raw byte; the line end is not eaten.
+        LineEndCase{"leadBeforeCrLf", "\x83\r\nx", {"\uF783", "x"}},
+        LineEndCase{"japanese", "\x95\x5C\x94\x5C\x83\x5C\r\n", {"表能ソ"}}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(PosixTextFiles, ReadsNothingFromWhatIsNoFile) {
+    TempDir dir;
+    PosixTextFiles text;
+    EXPECT_EQ(text.ReadLines(dir.File("missing.kvp")), std::nullopt);
+    EXPECT_EQ(text.ReadLines(dir.path()), std::nullopt);
+    EXPECT_EQ(text.ReadPrefix(dir.File("missing.kvp"), 10), std::nullopt);
+}
+
+TEST(PosixTextFiles, ContinuesLinesOnlyAtARealBackslash) {
+    // Every second byte of ソ, 表 and 能 is the byte of "\": only decoding first keeps
+    // "name = ソ" a line of its own and joins "desc" at its one real backslash.
+    PosixTextFiles text;
+    auto lines = text.ReadLines(BERMWISE_TEST_DATA "/text/sjis_continuation.kvp");
+    ASSERT_TRUE(lines.has_value());
+    text::LineReader reader(std::move(*lines));
+    text::KeyValueLine line;
+    std::vector<std::pair<std::string, std::string>> read;
+    while (text::ReadKeyValue(reader, line, "#")) read.emplace_back(line.Key, line.Value);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"[property]", ""}, {"desc", "ソ表能ソ"}, {"name", "ソ"}, {"gw", "9.8"}};
+    EXPECT_EQ(read, expected);
+}
+
+TEST(PosixTextFiles, WritesCodePage932WithCrLf) {
+    TempDir dir;
+    const std::string file = dir.File("out.kvp");
+    PosixTextFiles text;
+    const std::vector<std::string> lines = {"desc = 表能ソ", "", "gw=9.8", "ｿ\U0001F600"};
+    ASSERT_TRUE(text.ReplaceLines(file, lines));
+    EXPECT_EQ(ReadBytes(file), "desc = \x95\x5C\x94\x5C\x83\x5C\r\n\r\ngw=9.8\r\n\xBF?\r\n");
+    ASSERT_TRUE(text.ReplaceLines(file, std::vector<std::string>{}));
+    EXPECT_EQ(ReadBytes(file), "");
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"out.kvp"});
+}
+
+TEST(PosixTextFiles, GivesEveryByteOfALineBack) {
+    // Random bytes (no CR, no LF) in lines of random length: read, written, read again. Line
+    // ends come back as CR LF; everything between them byte for byte.
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> length(0, 120);
+    std::string original;
+    for (int line = 0; line < 2000; ++line) {
+        for (int n = length(random); n > 0; --n) {
+            char c = static_cast<char>(byte(random));
+            if (c == '\r' || c == '\n') c = '\x83';  // a lead byte in their place
+            original.push_back(c);
+        }
+        original.append("\r\n");
+    }
+    // Every lead byte with every trail byte, and each single byte, once more.
+    for (int lead = 0x80; lead < 256; ++lead) {
+        for (int trail = 0x20; trail < 256; ++trail) {
+            original.push_back(static_cast<char>(lead));
+            original.push_back(static_cast<char>(trail));
+        }
+        original.append("\r\n");
+    }
+    TempDir dir;
+    WriteBytes(dir.File("in.kvp"), original);
+    PosixTextFiles text;
+    const auto lines = text.ReadLines(dir.File("in.kvp"));
+    ASSERT_TRUE(lines.has_value());
+    ASSERT_TRUE(text.ReplaceLines(dir.File("out.kvp"), *lines));
+    EXPECT_TRUE(ReadBytes(dir.File("out.kvp")) == original);
+}
+
+TEST(PosixTextFiles, DecodesAndCountsLikeTheFiles) {
+    PosixTextFiles text;
+    EXPECT_EQ(text.DecodeAnsi("\x83\x5C\x5C\xFF"), "ソ\\\uF7FF");
+    EXPECT_EQ(text.DecodeAnsi("a\r\nb"), "a\r\nb");  // no line splitting here
+    EXPECT_EQ(text.AnsiByteLength("盛土 ﾃﾞｰﾀ\uF7FF\U000F8790\U0001F600"),
+              2 + 2 + 1 + 4 + 1 + 2 + 1);
+}
+
+TEST(PosixTextFiles, ReadsAPrefixOfRawBytes) {
+    TempDir dir;
+    const std::string file = dir.File("site.kvp");
+    WriteBytes(file, "KVP12\r\n\x95\x5C");
+    PosixTextFiles text;
+    EXPECT_EQ(text.ReadPrefix(file, 5), "KVP12");
+    EXPECT_EQ(text.ReadPrefix(file, 0), "");
+    EXPECT_EQ(text.ReadPrefix(file, 100), "KVP12\r\n\x95\x5C");
+}
+
+TEST(PosixTextFiles, ReadsAndWritesLargeFilesWhole) {
+    TempDir dir;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200000; ++i) {
+        lines.push_back(std::to_string(i) + ",1.235E+1,-2.500E-1,4.000E+0,表" + std::to_string(i));
+    }
+    PosixTextFiles text;
+    ASSERT_TRUE(text.ReplaceLines(dir.File("big.csv"), lines));
+    EXPECT_EQ(text.ReadLines(dir.File("big.csv")), lines);
+}
+
+class Replacement : public ::testing::Test {
+  protected:
+    void SetUp() override { WriteBytes(target_, kOld); }
+
+    static constexpr const char* kOld = "old \x95\x5C\r\nstays\r\n";
+    TempDir dir_;
+    std::string target_ = dir_.File("site.kvp");
+    PosixTextFiles text_;
+};
+
+TEST_F(Replacement, ReplacesTheFileOnlyOnCommit) {
+    auto sink = text_.CreateReplacement(target_);
+    ASSERT_NE(sink, nullptr);
+    sink->WriteLine("new");
+    EXPECT_EQ(ReadBytes(target_), kOld);  // nothing visible before the commit
+    ASSERT_TRUE(sink->Commit());
+    EXPECT_EQ(ReadBytes(target_), "new\r\n");
+    EXPECT_FALSE(sink->Commit());  // once only
+    sink->WriteLine("late");       // and nothing after it
+    sink.reset();
+    EXPECT_EQ(ReadBytes(target_), "new\r\n");
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"site.kvp"});
+}
+
+TEST_F(Replacement, LeavesTheOldFileWhenDestroyedUncommitted) {
+    {
+        auto sink = text_.CreateReplacement(target_);
+        ASSERT_NE(sink, nullptr);
+        sink->WriteLine("half a project");
+    }
+    EXPECT_EQ(ReadBytes(target_), kOld);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"site.kvp"});
+}
+
+TEST_F(Replacement, CannotStartInAMissingFolder) {
+    EXPECT_EQ(text_.CreateReplacement(dir_.File("no/such/folder/site.kvp")), nullptr);
+    EXPECT_EQ(text_.CreateReplacement(""), nullptr);
+    const std::vector<std::string> lines = {"x"};
+    EXPECT_FALSE(text_.ReplaceLines(dir_.File("missing/site.kvp"), lines));
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"site.kvp"});
+}
+
+TEST_F(Replacement, FailsWhenTheRenameIsRefused) {
+    // A folder where the file should go: the rename over it fails, the folder and what is in
+    // it stay, and the temporary is gone.
+    const std::string folder = dir_.File("result.csv");
+    std::filesystem::create_directory(folder);
+    WriteBytes(folder + "/inside", "kept");
+    const std::vector<std::string> lines = {"KVCSV10#"};
+    EXPECT_FALSE(text_.ReplaceLines(folder, lines));
+    EXPECT_EQ(ReadBytes(folder + "/inside"), "kept");
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"result.csv", "site.kvp"}));
+}
+
+TEST_F(Replacement, FailsWhenTheDiskIsFull) {
+    // A file size limit makes the writes fail as a full disk would (EFBIG instead of ENOSPC);
+    // the signal it raises is ignored for the test, as a full disk raises none.
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+    auto sink = text_.CreateReplacement(target_);
+    bool committed = true;
+    if (sink) {
+        for (int i = 0; i < 200000; ++i) sink->WriteLine("a line that does not fit any more");
+        committed = sink->Commit();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    ::signal(SIGXFSZ, previousHandler);
+
+    ASSERT_NE(sink, nullptr);
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(ReadBytes(target_), kOld);
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"site.kvp"});
+}
+
+TEST_F(Replacement, KeepsThePermissionsOfTheOldFile) {
+    ASSERT_EQ(::chmod(target_.c_str(), 0640), 0);
+    const std::vector<std::string> lines = {"x"};
+    ASSERT_TRUE(text_.ReplaceLines(target_, lines));
+    EXPECT_EQ(PermissionBits(target_), 0640u);
+}
+
+TEST_F(Replacement, GivesANewFileTheUsualPermissions) {
+    const mode_t previous = ::umask(027);
+    const std::vector<std::string> lines = {"x"};
+    const bool written = text_.ReplaceLines(dir_.File("new.kvp"), lines);
+    ::umask(previous);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(PermissionBits(dir_.File("new.kvp")), 0640u);  // 0644 less the umask
+}
+
+TEST_F(Replacement, ReplacesTheFileALinkPointsTo) {
+    const std::string link = dir_.File("link.kvp");
+    std::filesystem::create_symlink(target_, link);
+    const std::vector<std::string> lines = {"through the link"};
+    ASSERT_TRUE(text_.ReplaceLines(link, lines));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadBytes(target_), "through the link\r\n");
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"link.kvp", "site.kvp"}));
+}
+
+}  // namespace
+}  // namespace bermwise::platform::posix

@@ -1,0 +1,156 @@
+// tests/support/fakes.h - in-memory stand-ins for the platform interfaces, for tests of every
+// layer. Each fake can fail on demand; FakePlatform bundles one of each and installs them for
+// its lifetime.
+//
+//   FakePlatform os;                                   // installed until os goes out of scope
+//   os.text.Put("/p/site.kvp", "[property]\ngw=9.8\n");
+//   os.text.Fail(WriteFault::RenameRefused, "/p/site.kvp");
+//   EXPECT_FALSE(WriteProject(...));                   // and the old lines are still there:
+//   EXPECT_EQ(os.text.Text("/p/site.kvp"), "[property]\ngw=9.8\n");
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace bermwise::test {
+
+/// How a replacement made by FakeTextFiles fails.
+enum class WriteFault {
+    CannotCreate,   ///< CreateReplacement gives nullptr (missing folder, no write access)
+    RenameRefused,  ///< every line is accepted, Commit gives false
+    DiskFull,       ///< lines beyond the first N are lost, Commit gives false
+};
+
+/// Text files as path -> UTF-8 lines. The fake's "code page" is UTF-8 itself: ReadPrefix gives
+/// the lines as UTF-8 bytes with CR LF after each, DecodeAnsi returns its bytes unchanged.
+/// AnsiByteLength counts 1 for ASCII and half-width katakana (U+FF61-U+FF9F) and 2 for every
+/// other code point, as the code page would. A failed replacement leaves the old lines (or the
+/// absence of the file) exactly as they were.
+class FakeTextFiles final : public platform::TextFiles {
+  public:
+    /// Stores a file from text: lines split at CR LF, lone CR or lone LF; a final line end adds
+    /// no empty line (as ReadLines of a real file would give them).
+    void Put(const std::string& path, std::string_view text);
+    void PutLines(const std::string& path, std::vector<std::string> lines);
+    void Remove(const std::string& path);
+    [[nodiscard]] bool Has(const std::string& path) const;
+    /// The stored lines; empty when there is no such file.
+    [[nodiscard]] std::vector<std::string> Lines(const std::string& path) const;
+    /// The stored lines each followed by "\n"; "" when there is no such file.
+    [[nodiscard]] std::string Text(const std::string& path) const;
+    /// Every stored path, sorted.
+    [[nodiscard]] std::vector<std::string> Paths() const;
+
+    /// Makes every later replacement of path (of any path when path is empty) fail this way
+    /// until ClearFaults(). For DiskFull the first linesBeforeFull lines are still written.
+    void Fail(WriteFault fault, const std::string& path = {}, std::size_t linesBeforeFull = 0);
+    void ClearFaults();
+    /// Makes ReadLines and ReadPrefix of path give nullopt (an unreadable file).
+    void MakeUnreadable(const std::string& path);
+
+    /// Paths of the successful commits, in order (one entry per replacement).
+    std::vector<std::string> committed;
+
+    std::optional<std::vector<std::string>> ReadLines(const std::string& path) override;
+    std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
+    std::string DecodeAnsi(std::string_view bytes) override;
+    std::unique_ptr<platform::TextSink> CreateReplacement(const std::string& path) override;
+    [[nodiscard]] bool ReplaceLines(const std::string& path,
+                                    std::span<const std::string> lines) override;
+    int AnsiByteLength(std::string_view text) override;
+
+  private:
+    struct Fault {
+        WriteFault kind;
+        std::size_t linesBeforeFull;
+    };
+    [[nodiscard]] std::optional<Fault> FaultFor(const std::string& path) const;
+    friend class FakeTextSink;
+
+    std::map<std::string, std::vector<std::string>> files_;
+    std::map<std::string, Fault> faults_;  // "" applies to every path
+    std::set<std::string> unreadable_;
+};
+
+/// Files by name: the FakeTextFiles' files (when given one) and the names added here.
+/// Forbidden names (empty, a double quote, "*" or "?") never exist, as on the host.
+class FakeFileSystem final : public platform::FileSystem {
+  public:
+    explicit FakeFileSystem(FakeTextFiles* text = nullptr) : text_(text) {}
+    void Add(const std::string& path) { extra_.insert(path); }
+    /// Makes DeleteFile of path fail although the file exists.
+    void MakeUndeletable(const std::string& path) { undeletable_.insert(path); }
+    /// Paths DeleteFile removed, in order.
+    std::vector<std::string> deleted;
+
+    bool FileExists(const std::string& path) override;
+    [[nodiscard]] bool DeleteFile(const std::string& path) override;
+
+  private:
+    FakeTextFiles* text_;
+    std::set<std::string> extra_;
+    std::set<std::string> undeletable_;
+};
+
+/// The running program as a test sets it.
+class FakeProcess final : public platform::Process {
+  public:
+    std::string commandLine;
+    std::string programFolder = "/opt/kolvane/addin";
+
+    std::string CommandLine() override { return commandLine; }
+    std::string ProgramFolder() override { return programFolder; }
+};
+
+/// A clock that always shows the same moment.
+class FakeClock final : public platform::Clock {
+  public:
+    std::string now = "2024/05/17 09:30:00";
+    std::string NowGeneralDate() override { return now; }
+};
+
+/// Message boxes recorded in the order shown; each is answered at once.
+class FakeDialogs final : public platform::Dialogs {
+  public:
+    struct Message {
+        std::string title;
+        std::string text;
+        platform::MessageIcon icon;
+        bool operator==(const Message&) const = default;
+    };
+    std::vector<Message> messages;
+
+    void ShowMessage(const std::string& title, const std::string& text,
+                     platform::MessageIcon icon) override {
+        messages.push_back({title, text, icon});
+    }
+};
+
+/// One of each fake, installed as the process-wide set while it lives (registry and window
+/// list stay as they were installed before).
+class FakePlatform {
+  public:
+    FakePlatform() : scope_(services()) {}
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
+    [[nodiscard]] platform::Services services() noexcept;
+
+    FakeTextFiles text;
+    FakeFileSystem files{&text};
+    FakeProcess process;
+    FakeClock clock;
+    FakeDialogs dialogs;
+
+  private:
+    platform::ScopedServices scope_;  // last: installs the members above
+};
+
+}  // namespace bermwise::test
