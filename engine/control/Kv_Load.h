@@ -10,8 +10,26 @@
 
 namespace bermwise::engine {
 
-// ---- written with the engine core -----------------------------------------------------------
-// (ApplyFillLoad, ApplyBuoyLoad, ApplyHeadChanges are declared here by the engine core.)
+// ---- fill, submergence and water heads ------------------------------------------------------
+
+/// The fill placed or removed in step s by its stage's last fill or removal load: a thickness
+/// load adds UnitWeight x StepRise(s), an elevation load UnitWeight x (StepLevel(s) -
+/// SurfaceLevel); the increment goes to ElemLoadPore of every element, to ElemPore of the
+/// consolidating ones and to points 1..30 of every drain cell of a consolidating element, and
+/// SurfaceLevel moves by the change. A stage without such a load adds nothing.
+void ApplyFillLoad(int s, ElemTable<double>& ElemLoadPore, const project::ProjectData& project);
+
+/// The submergence load BuoyLoad(s) of step s: distributed by the layers' influence factors of
+/// the stress file's rectangles when there are any, else added whole to every element
+/// (ElemLoadPore; ElemPore of the consolidating ones).
+void ApplyBuoyLoad(int s, const Table<double>& BuoyLoad, ElemTable<double>& ElemLoadPore,
+                   const project::ProjectData& project);
+
+/// The water-head loads of step s's stage: every element of the drainage layer the load names
+/// (its Layer-th drainage layer from the top) gets ElemPore := WaterUnitWeight x Height. A load
+/// naming a drainage layer the profile does not have (Layer outside 1..50, or beyond the
+/// profile's drainage layers) changes nothing. ElemLoadPore is not changed.
+void ApplyHeadChanges(int s, const project::ProjectData& project);
 
 // ---- stress file ----------------------------------------------------------------------------
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 #include "project/table.h"
@@ -22,6 +23,14 @@ using text::Flag;
 using text::kFalse;
 using text::kTrue;
 
+/// A fault that makes the numbers of a calculation meaningless (a floating-point flag raised in a
+/// phase, a limit the tables cannot hold, a file that cannot be read). Engine routines throw it;
+/// only the driver catches it and turns it into the running phase's code in EngineError.
+class EngineFault : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 /// Largest number of element-table entries; NodeZ needs one more than there are elements, so
 /// at most kElementLimit - 1 elements are used.
 inline constexpr int kElementLimit = 1000;
@@ -34,13 +43,13 @@ inline constexpr int RadialNodeCount = 30;
 /// driver turns into the running phase's code instead of a plausible wrong number.
 template <class T, int N>
 class FixedTable {
-public:
+  public:
     T& operator()(int i) { return items_[Checked(i)]; }
     const T& operator()(int i) const { return items_[Checked(i)]; }
     void Fill(const T& value) { items_.fill(value); }
     static constexpr int Size() { return N; }
 
-private:
+  private:
     static std::size_t Checked(int i) {
         if (i < 1 || i > N) throw TableIndexError("element table index outside 1..N");
         return static_cast<std::size_t>(i - 1);
@@ -55,7 +64,7 @@ using ElemTable = FixedTable<T, kElementLimit>;
 /// A band matrix of rows 1..n and columns 1..(2 nb - 1); the full entry A(i, j), |j - i| < nb,
 /// lives at (i, j - i + nb). Sized once per pass, never per step.
 class BandMatrix {
-public:
+  public:
     BandMatrix() = default;
     BandMatrix(int rows, int columns) { Resize(rows, columns); }
     void Resize(int rows, int columns) {
@@ -69,7 +78,7 @@ public:
     double& operator()(int row, int column) { return data_[Checked(row, column)]; }
     double operator()(int row, int column) const { return data_[Checked(row, column)]; }
 
-private:
+  private:
     std::size_t Checked(int row, int column) const {
         if (row < 1 || row > rows_ || column < 1 || column > columns_)
             throw TableIndexError("band matrix index outside its size");
@@ -98,7 +107,7 @@ struct RectLoadRecord {
 
 /// Radial pore pressures of the drain cells: point j = 0..31 of cell k = 0..DrainCount.
 class DrainProfile {
-public:
+  public:
     void Resize(int cells) {
         if (cells < 0) throw TableIndexError("negative drain cell count");
         cells_ = cells;
@@ -108,7 +117,7 @@ public:
     double& operator()(int j, int k) { return data_[Checked(j, k)]; }
     double operator()(int j, int k) const { return data_[Checked(j, k)]; }
 
-private:
+  private:
     static constexpr std::size_t kPoints = 32;
     std::size_t Checked(int j, int k) const {
         if (j < 0 || j > 31 || k < 0 || k > cells_)
@@ -122,12 +131,12 @@ private:
 /// The engine's working state. Reals are 64-bit unless said otherwise; flags are -1/0.
 struct EngineState {
     // Scalars
-    std::int16_t EngineError = 0;   ///< 0 success; a code of the message table otherwise
-    std::int16_t ElemCount = 0;     ///< elements in use, 0..999
-    double SurfaceLevel = 0;        ///< ground or fill surface elevation [m]
+    std::int16_t EngineError = 0;  ///< 0 success; a code of the message table otherwise
+    std::int16_t ElemCount = 0;    ///< elements in use, 0..999
+    double SurfaceLevel = 0;       ///< ground or fill surface elevation [m]
     std::int16_t StepCount = 0;
-    double StepTimeNow = 0;         ///< end time of the step being computed [days]
-    double StepDtNow = 0;           ///< its length as stored in StepDt [days]
+    double StepTimeNow = 0;  ///< end time of the step being computed [days]
+    double StepDtNow = 0;    ///< its length as stored in StepDt [days]
     std::int16_t LoadTimeCount = 0;
     std::int16_t RectLoadCount = 0;
     double PointX = 0;
@@ -178,6 +187,10 @@ struct EngineState {
     ElemTable<std::int16_t> ElemState;  ///< 1 not consolidating, 2 / -2 over-consolidated, 3 NC
     ElemTable<double> ElemInitStress;
     ElemTable<double> ElemInitYield;
+    /// The initial effective stress as the element division computed it. Every pass starts
+    /// from it; the stress file's initial loads and the deposition change only the pass's
+    /// ElemInitStress.
+    ElemTable<double> ElemColumnStress;
     ElemTable<Flag> ElemWasConsol;
     ElemTable<std::int32_t> ElemSavedModel;
     ElemTable<Flag> ElemPending;
@@ -199,13 +212,13 @@ struct PassTables {
     ElemTable<double> ElemHeadPress;
     ElemTable<double> ElemLoadPore;
     ElemTable<double> ElemDSettle;
-    BandMatrix FlowMatrix;          ///< ElemCount rows x 3
-    Table<double> FlowRhs;          ///< 1..ElemCount
-    BandMatrix DrainMatrix;         ///< 61 x DrainCount rows x 3, when DrainCount > 0
-    Table<double> DrainRhs;         ///< 1..61 x DrainCount
-    Table<double> StepSettle;       ///< 1..StepCount
-    Table<double> BuoyLoad;         ///< 1..StepCount
-    Table<double> BuoyLoadNew;      ///< 1..StepCount
+    BandMatrix FlowMatrix;      ///< ElemCount rows x 3
+    Table<double> FlowRhs;      ///< 1..ElemCount
+    BandMatrix DrainMatrix;     ///< 61 x DrainCount rows x 3, when DrainCount > 0
+    Table<double> DrainRhs;     ///< 1..61 x DrainCount
+    Table<double> StepSettle;   ///< 1..StepCount
+    Table<double> BuoyLoad;     ///< 1..StepCount
+    Table<double> BuoyLoadNew;  ///< 1..StepCount
 };
 
 /// One material of the definitions file's MATERIAL block.
@@ -220,12 +233,12 @@ struct DepositMaterial {
 
 /// One deposition load of the definitions file's LOADDATA block.
 struct DepositLoad {
-    double DueTime = 0;          ///< [days]
-    double Level = 0;            ///< elevation, or thickness when ByThickness
-    std::int32_t Material = 0;   ///< index into Materials; 0 or less: none
-    double UnitWeight = 0;       ///< used instead of the material's when positive
+    double DueTime = 0;         ///< [days]
+    double Level = 0;           ///< elevation, or thickness when ByThickness
+    std::int32_t Material = 0;  ///< index into Materials; 0 or less: none
+    double UnitWeight = 0;      ///< used instead of the material's when positive
     Flag ByThickness = kFalse;
-    Flag Done = kFalse;          ///< set when the load has been applied
+    Flag Done = kFalse;  ///< set when the load has been applied
 };
 
 /// The definitions file "zizyucons.def" of one calculation; all zero without a file.

@@ -8,9 +8,43 @@
 
 namespace bermwise::engine {
 
-// ---- written with the engine core -----------------------------------------------------------
-// (UpdateMvAndPermeability, MvFromTable, VoidRatioFromTable, BilogStrain, UsesOverconsolidatedCv,
-//  ComputeCompressionIncrements are declared here by the engine core.)
+// ---- compressibility, permeability and the shared model functions --------------------------
+
+/// log10(e) as the models store it; it turns natural logarithms into decimal ones.
+inline constexpr double kLog10E = 0.434294481903252;
+
+/// Recomputes ElemMv and ElemPerm of elements 1..ElemCount, in order, from their present
+/// effective stress, yield stress, state and void ratio (models 2..5; model 0 and 1 keep their
+/// mv). Non-consolidating elements and elements without a layer get permeability 0. There are
+/// no checks: a zero stress, a zero or negative table entry or two equal neighbouring table
+/// pressures leave inf or NaN and raise the floating-point flags, which the caller's phase turns
+/// into its code; a layer number outside the project is a TableIndexError.
+void UpdateMvAndPermeability(const project::ProjectData& project);
+
+/// mv of element i's layer table (pairs p - mv) at stress p: 0 for an empty table, the single
+/// value for one pair, else the straight line in log mv - log p of the segment holding p,
+/// extrapolated along the first or last segment outside the table; p is floored at 0.0001.
+double MvFromTable(int i, double p, const project::ProjectData& project);
+
+/// Void ratio of element i's layer table (pairs p - e) at stress p: the straight line in
+/// e - log p of the segment holding p (the first or last segment outside the table); the
+/// pressures are floored at 0.0001. A table of fewer than two pairs is a TableIndexError.
+double VoidRatioFromTable(int i, double p, const project::ProjectData& project);
+
+/// True when element i switches to the over-consolidated coefficient of consolidation below its
+/// yield stress: models 3 and 4 always, models 2 and 5 when the layer's CrMode is 1.
+bool UsesOverconsolidatedCv(int i, const project::ProjectData& project);
+
+// ---- compression increments of a time step --------------------------------------------------
+
+/// Writes ElemDSettle(i), the compression of element i in this step (positive for compression),
+/// for i = 1..ElemCount, from the effective-stress increment ElemLoadPore(i) - ElemPore(i) and
+/// the element's model; SecondaryMode 1 and other non-zero values of models 3 and 4 go to the
+/// closed and rate forms below. Model numbers above 5 leave their entry as it was. No checks:
+/// a zero stress or yield stress raises the floating-point flags for the caller's phase.
+void ComputeCompressionIncrements(const ElemTable<double>& ElemLoadPore,
+                                  ElemTable<double>& ElemDSettle,
+                                  const project::ProjectData& project);
 
 /// The void ratio reached when element i's stress goes from p1 to p2 with index C in the
 /// log(1+e) - log p law, starting from its present void ratio; strain receives the compressive

@@ -1,0 +1,129 @@
+// tests/engine/flow_equations_test.cpp - the rows of the implicit flow equations.
+#include <gtest/gtest.h>
+
+#include "engine/core/kv_DarcySolve.h"
+
+namespace bermwise::engine {
+namespace {
+
+constexpr double kGw = 10.0;
+
+struct Element {
+    int consol;
+    double thick;
+    double perm;
+    double mv;
+    double pore;
+};
+
+// Puts a column of elements into the engine state and sizes the equations for it.
+void SetColumn(std::initializer_list<Element> elements, BandMatrix& k, Table<double>& rhs) {
+    EngineState& st = TheEngineState();
+    st.ElemCount = static_cast<std::int16_t>(elements.size());
+    int i = 0;
+    for (const Element& e : elements) {
+        ++i;
+        st.ElemConsol(i) = static_cast<std::int16_t>(e.consol);
+        st.ElemCurThick(i) = e.thick;
+        st.ElemPerm(i) = e.perm;
+        st.ElemMv(i) = e.mv;
+        st.ElemPore(i) = e.pore;
+    }
+    k.Resize(i, 3);
+    rhs.Resize(i);
+}
+
+TEST(AssembleFlowEquations, AnElementBetweenHeldNeighboursDrainsOverHalfItsThickness) {
+    BandMatrix k;
+    Table<double> rhs;
+    SetColumn({{0, 0, 0, 0, 5}, {1, 2, 0.4, 0.01, 30}, {0, 0, 0, 0, 7}}, k, rhs);
+    const double dt = 0.5;
+    for (int variant : {kOwnPermeabilityVariant, kHarmonicMeanVariant}) {
+        SCOPED_TRACE(variant);
+        AssembleFlowEquations(k, rhs, 3, 2, dt, kGw, variant);
+        const double coupling = 2 * 0.4 / 4;  // 2 k / H^2
+        const double storage = kGw * 0.01 / dt;
+        EXPECT_DOUBLE_EQ(k(2, 1), coupling);
+        EXPECT_DOUBLE_EQ(k(2, 3), coupling);
+        EXPECT_DOUBLE_EQ(k(2, 2), -(2 * coupling + storage));
+        EXPECT_DOUBLE_EQ(rhs(2), -storage * 30);
+        // The held elements pass their pressure through.
+        EXPECT_EQ(k(1, 2), 1.0);
+        EXPECT_EQ(k(1, 3), 0.0);
+        EXPECT_EQ(rhs(1), 5.0);
+        EXPECT_EQ(k(3, 1), 0.0);
+        EXPECT_EQ(rhs(3), 7.0);
+    }
+}
+
+TEST(AssembleFlowEquations, TheVariantsDifferOnlyBetweenConsolidatingNeighbours) {
+    BandMatrix k;
+    Table<double> rhs;
+    SetColumn({{1, 1, 0.2, 0.01, 10}, {1, 2, 0.6, 0.02, 10}, {1, 0.5, 0.1, 0.01, 10}}, k, rhs);
+    AssembleFlowEquations(k, rhs, 3, 2, 1.0, kGw, kOwnPermeabilityVariant);
+    EXPECT_DOUBLE_EQ(k(1, 3), 0.2 / 1.0);  // own k / own H^2
+    EXPECT_DOUBLE_EQ(k(2, 1), 0.6 / 4.0);
+    EXPECT_DOUBLE_EQ(k(2, 3), 0.6 / 4.0);
+    EXPECT_DOUBLE_EQ(k(3, 1), 0.1 / 0.25);
+    AssembleFlowEquations(k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    EXPECT_DOUBLE_EQ(k(1, 3), 2 * 0.2 * 0.6 / 0.8 / (1 * 2));
+    EXPECT_DOUBLE_EQ(k(2, 1), 2 * 0.6 * 0.2 / 0.8 / (2 * 1));
+    EXPECT_DOUBLE_EQ(k(2, 3), 2 * 0.6 * 0.1 / 0.7 / (2 * 0.5));
+    EXPECT_DOUBLE_EQ(k(3, 1), 2 * 0.1 * 0.6 / 0.7 / (0.5 * 2));
+}
+
+TEST(AssembleFlowEquations, TheEndsOfTheColumnAreImpermeable) {
+    BandMatrix k;
+    Table<double> rhs;
+    SetColumn({{1, 1, 0.3, 0.01, 4}, {1, 1, 0.3, 0.01, 4}}, k, rhs);
+    AssembleFlowEquations(k, rhs, 3, 2, 2.0, kGw, kOwnPermeabilityVariant);
+    EXPECT_EQ(k(1, 1), 0.0);
+    EXPECT_EQ(k(2, 3), 0.0);
+    EXPECT_DOUBLE_EQ(k(1, 2), -(0.3 + kGw * 0.01 / 2.0));
+}
+
+TEST(AssembleFlowEquations, WithEqualPermeabilityAndThicknessBothVariantsAgree) {
+    BandMatrix own;
+    BandMatrix harmonic;
+    Table<double> rhs;
+    SetColumn(
+        {{0, 0, 0, 0, 0}, {1, 1.5, 0.2, 0.01, 3}, {1, 1.5, 0.2, 0.01, 2}, {1, 1.5, 0.2, 0.01, 1}},
+        own, rhs);
+    harmonic.Resize(4, 3);
+    AssembleFlowEquations(own, rhs, 3, 2, 1.0, kGw, kOwnPermeabilityVariant);
+    AssembleFlowEquations(harmonic, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    for (int i = 1; i <= 4; ++i) {
+        for (int c = 1; c <= 3; ++c) EXPECT_DOUBLE_EQ(own(i, c), harmonic(i, c)) << i << "," << c;
+    }
+}
+
+TEST(AssembleFlowEquations, AnElementWithoutStorageOrFlowIsHeld) {
+    BandMatrix k;
+    Table<double> rhs;
+    SetColumn({{1, 1, 0, 0, 12.5}}, k, rhs);
+    AssembleFlowEquations(k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    EXPECT_EQ(k(1, 2), 1.0);
+    EXPECT_EQ(rhs(1), 12.5);
+}
+
+TEST(AssembleFlowEquations, AnUnknownVariantAssemblesNothing) {
+    BandMatrix k;
+    Table<double> rhs;
+    SetColumn({{1, 1, 0.3, 0.01, 4}}, k, rhs);
+    k(1, 2) = 99;
+    rhs(1) = 98;
+    AssembleFlowEquations(k, rhs, 3, 2, 1.0, kGw, 2);
+    EXPECT_EQ(k(1, 2), 99.0);
+    EXPECT_EQ(rhs(1), 98.0);
+}
+
+TEST(AssembleFlowEquations, EquationsSmallerThanTheColumnAreATableFault) {
+    BandMatrix k;
+    Table<double> rhs;
+    SetColumn({{1, 1, 0.3, 0.01, 4}, {1, 1, 0.3, 0.01, 4}}, k, rhs);
+    k.Resize(1, 3);
+    EXPECT_THROW(AssembleFlowEquations(k, rhs, 3, 2, 1.0, kGw, 0), TableIndexError);
+}
+
+}  // namespace
+}  // namespace bermwise::engine
