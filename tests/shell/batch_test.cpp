@@ -189,6 +189,22 @@ TEST(RunBatch, ALogThatCannotBeWrittenLeavesTheProjectsWritten) {
     EXPECT_FLOAT_EQ(batch.Height("/w/a.kvp"), 1.5F);
 }
 
+TEST(RunBatch, AProjectThatCannotBeWrittenIsLoggedAsFailed) {
+    Batch batch({{0, 12.02}, {0, 12.0}});
+    batch.os.text.Put("/w/a.kvp", kSite);
+    batch.os.text.Put("/w/b.kvp", kSite);
+    batch.os.text.Put("/w/batch.txt",
+                      "iteration = 3\nallow = 0.05\nlevel = 12\nkvfile = /w/a.kvp\n"
+                      "level = 12\nkvfile = /w/b.kvp\n");
+    batch.os.text.Fail(bermwise::test::WriteFault::DiskFull, "/w/a.kvp", 4);
+    const std::string before = batch.os.text.Text("/w/a.kvp");
+    EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+    EXPECT_EQ(batch.Log(),
+              (std::vector<std::string>{kLogHeader, "    1   -1     0.000 ﾌｧｲﾙに書き込めません。",
+                                        "    2    0     0.000 正常終了しました。"}));
+    EXPECT_EQ(batch.os.text.Text("/w/a.kvp"), before);
+}
+
 TEST(RunBatch, LogReplacesAnOlderOneInTheProgramFolder) {
     const char* const folders[] = {"/opt/kolvane/addin", "/opt/kolvane/addin/", ""};
     const char* const logs[] = {"/opt/kolvane/addin/bermwise.log",
