@@ -29,6 +29,7 @@ echo "== bermwise.log"
 iconv -f CP932 -t UTF-8 "$scratch/bermwise.log" | tr -d '\r'
 echo "== corrected fill load (before, after)"
 # The h lines that changed: the fill load's height, given as an elevation ("+") or thickness.
-diff <(iconv -f CP932 -t UTF-8 "$scratch/before.kvp" | tr -d '\r') \
-     <(iconv -f CP932 -t UTF-8 "$scratch/embankment.kvp" | tr -d '\r') |
-    grep -E '^[<>][[:space:]]*h=' || echo "(unchanged)"
+changed=$(diff <(iconv -f CP932 -t UTF-8 "$scratch/before.kvp" | tr -d '\r') \
+               <(iconv -f CP932 -t UTF-8 "$scratch/embankment.kvp" | tr -d '\r') |
+          grep -E '^[<>][[:space:]]*h=' || true)
+echo "${changed:-(unchanged)}"
