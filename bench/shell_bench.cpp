@@ -74,12 +74,12 @@ project::ProjectData BenchProject() {
 
 // The program folder, where the batch writes its log, is the bench's scratch folder.
 class ScratchProcess final : public platform::Process {
-public:
+  public:
     explicit ScratchProcess(std::string folder) : folder_(std::move(folder)) {}
     std::string CommandLine() override { return {}; }
     std::string ProgramFolder() override { return folder_; }
 
-private:
+  private:
     std::string folder_;
 };
 
@@ -184,12 +184,17 @@ void BM_Batch(benchmark::State& state) {
         }
     }
     state.counters["per_entry"] = benchmark::Counter(
-        static_cast<double>(entries), benchmark::Counter::kIsIterationInvariantRate |
-                                          benchmark::Counter::kInvert);
+        static_cast<double>(entries),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.SetComplexityN(entries);
 }
-BENCHMARK(BM_Batch)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->Complexity(
-    benchmark::oN);
+BENCHMARK(BM_Batch)
+    ->Arg(1)
+    ->Arg(5)
+    ->Arg(10)
+    ->Arg(20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 
