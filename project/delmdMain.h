@@ -180,11 +180,23 @@ bool HasProjectTag(const std::string& path);
 
 /// Resets project and reads the file into it. False when the tag check fails (the project then
 /// holds the defaults; with showMessage the user is told "ﾌｧｲﾙの形式が不正です。").
+/// A line that cannot be applied is skipped and the fields keep what they held: a number out of
+/// its field's range or not finite, a list holding such a number, a block key before its block,
+/// a line without "=" that is no heading of the section. A pair list keeps its first 1000 pairs,
+/// a divlay list its first 1000 boundaries (999 elements). Every table ends with exactly as many
+/// entries as its count (a file without [stage] has no stage left).
 bool ReadProject(const std::string& path, ProjectData& project, bool showMessage);
 
 /// Writes the project in the writer's form, replacing the file safely: written whole to a
 /// temporary beside it and renamed over it only when complete. Reports nothing; on any failure
-/// the old file is left byte for byte as it was.
+/// the old file is left byte for byte as it was. Texts go between quotes unchanged; where a "#"
+/// in one would start a comment the line is continued so that it reads back whole. A model of
+/// type 2 or 5 without pairs writes "pv={" and "}" alone (zero pairs). Result rows are written
+/// down to the first row that lacks a value for some item; the rows below it stay empty.
 void WriteProject(const std::string& path, const ProjectData& project);
+
+/// WriteProject that tells whether the file was replaced: false when the temporary could not be
+/// created or a write, the flush or the rename failed (the old file is then untouched).
+[[nodiscard]] bool TryWriteProject(const std::string& path, const ProjectData& project);
 
 }  // namespace bermwise::project

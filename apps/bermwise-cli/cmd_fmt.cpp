@@ -1,0 +1,48 @@
+// apps/bermwise-cli/cmd_fmt.cpp - `fmt PROJECT [-o OUT]`: a project read and written back in the
+// writer's form, to OUT or over PROJECT.
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <string>
+
+#include "apps/bermwise-cli/command.h"
+#include "platform/platform.h"
+#include "project/delmdMain.h"
+
+namespace bermwise::cli {
+namespace {
+
+struct FmtArguments {
+    std::string project;
+    std::string output;
+};
+
+int RunFmt(const FmtArguments& args) {
+    if (!platform::Files().FileExists(args.project)) {
+        ReportError("ﾌｧｲﾙが見つかりません。");
+        return kFailure;
+    }
+    project::ProjectData data;
+    if (!project::ReadProject(args.project, data, true)) return kFailure;  // the reader said why
+    const std::string& target = args.output.empty() ? args.project : args.output;
+    if (!project::TryWriteProject(target, data)) {
+        ReportError("ﾌｧｲﾙに書き込めません。元のﾌｧｲﾙはそのままです。: " + target);
+        return kFailure;
+    }
+    return kSuccess;
+}
+
+Action ConfigureFmt(CLI::App& sub) {
+    auto args = std::make_shared<FmtArguments>();
+    sub.add_option("PROJECT", args->project, "project file (format 1.2) to read")->required();
+    sub.add_option("-o,--output", args->output,
+                   "file to write; without it the project is rewritten in place");
+    return [args] { return RunFmt(*args); };
+}
+
+}  // namespace
+
+Command FmtCommand() {
+    return {"fmt", "read a project and write it back in the writer's form", ConfigureFmt};
+}
+
+}  // namespace bermwise::cli

@@ -1,0 +1,38 @@
+// apps/bermwise-cli/command.cpp - argument parsing and dispatch for the command table.
+#include "apps/bermwise-cli/command.h"
+
+#include <CLI/CLI.hpp>
+#include <cstddef>
+#include <vector>
+
+#include "platform/platform.h"
+#include "project/delmdMain.h"
+
+namespace bermwise::cli {
+
+int RunCommandLine(std::span<const Command> commands, int argc, const char* const* argv) {
+    CLI::App app{"bermwise-cli: the bermwise libraries on the command line, without a window",
+                 "bermwise-cli"};
+    app.require_subcommand(1);
+    std::vector<std::pair<CLI::App*, Action>> chosen;
+    chosen.reserve(commands.size());
+    for (const Command& command : commands) {
+        CLI::App* sub = app.add_subcommand(command.name, command.help);
+        chosen.emplace_back(sub, command.configure(*sub));
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    for (auto& [sub, action] : chosen) {
+        if (sub->parsed()) return action();
+    }
+    return kFailure;  // require_subcommand(1) lets no parse end here
+}
+
+void ReportError(const std::string& text) {
+    platform::Ui().ShowMessage(project::kProgramTitle, text, platform::MessageIcon::Error);
+}
+
+}  // namespace bermwise::cli

@@ -1,0 +1,50 @@
+// apps/bermwise-cli/command.h - the command table of bermwise-cli: each command is one file that
+// defines its Command (name, help, options, action); main() lists them and RunCommandLine parses
+// the arguments with CLI11 and runs the one chosen.
+//
+// To add a command: write cmd_<name>.cpp defining `Command <Name>Command()`, declare it below,
+// add the source to CMakeLists.txt and the call to the list in main.cpp.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace bermwise::cli {
+
+/// Exit codes: 0 success; 1 a failure the command reported (message on standard error); CLI11's
+/// own codes for arguments it refused; kInternalError for anything unforeseen.
+inline constexpr int kSuccess = 0;
+inline constexpr int kFailure = 1;
+inline constexpr int kInternalError = 70;
+
+/// What a command does once its arguments are parsed: the process's exit code.
+using Action = std::function<int()>;
+
+/// One subcommand. configure adds the command's options and positionals to the subcommand CLI11
+/// made for it, binding them to storage the returned action owns (capture a shared_ptr).
+struct Command {
+    const char* name;
+    const char* help;
+    Action (*configure)(CLI::App& sub);
+};
+
+/// Parses argv (argv[0] is the program) with one subcommand required, runs the chosen command and
+/// returns its exit code. --help prints the usage and gives 0; refused arguments print CLI11's
+/// message and usage on standard error and give its non-zero code. Exceptions of an action pass
+/// on to the caller (main's last catch).
+int RunCommandLine(std::span<const Command> commands, int argc, const char* const* argv);
+
+/// Tells the user about a failure: the platform's message box with the error icon and the
+/// program's title (standard error when there is no display).
+void ReportError(const std::string& text);
+
+// The commands.
+/// fmt PROJECT [-o OUT]: reads the project and writes it back in the writer's form.
+Command FmtCommand();
+
+}  // namespace bermwise::cli

@@ -1,0 +1,48 @@
+// project/result_section.h - reading and writing the [result] section of a project file (the
+// results of the last calculation: element boundaries, result quantities, one block per step).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "project/delmdMain.h"
+#include "project/value_conversion.h"
+#include "text/mdTips.h"
+
+namespace bermwise::project {
+
+/// Room of the divlay list: 1000 boundary pairs, one more than the 999 elements a calculation
+/// may have, so the results of every calculation read back.
+inline constexpr std::size_t kDivisionListRoom = 2000;
+/// Room of the item list: 250 name/code pairs.
+inline constexpr std::size_t kItemListRoom = 500;
+
+/// Applies the lines of section [result], one at a time, to the results of a project being read.
+/// Keys and headings are passed in lower case; heading tells a line without "=". A line that cannot
+/// be applied (a step key before the first [step], a number that does not convert) leaves
+/// everything as it was.
+class ResultSectionReader {
+  public:
+    explicit ResultSectionReader(ResultSection& results) : results_(results) {}
+    void Apply(std::string_view key, bool heading, const text::KeyValueLine& line);
+
+  private:
+    void ReadDivisions(const std::string& value);
+    void ReadItems(const std::string& value);
+    void ReadValues(const std::string& value);
+
+    ResultSection& results_;
+    ListItems items_;
+    std::vector<float> numbers_;
+};
+
+/// Writes the [RESULT] section of results to sink, nothing when it has no element
+/// (Divisions.Count <= 0). line is the caller's buffer for one physical line. Entries a table
+/// lacks are left out; a step's rows are written only as long as every row above them is
+/// complete, since the reader fills rows in order and would shift later values into the wrong
+/// elements.
+void WriteResultSection(platform::TextSink& sink, const ResultSection& results, std::string& line);
+
+}  // namespace bermwise::project

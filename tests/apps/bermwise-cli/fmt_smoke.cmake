@@ -1,0 +1,39 @@
+# The real bermwise-cli program on real files: the example project rewritten in place comes back
+# byte for byte (it is in the writer's form), written with -o it is the same, a missing file and a
+# file that is no project give exit code 1 and the reader's messages on standard error.
+# Called as: cmake -DCLI=<program> -DEXAMPLE=<embankment.kvp> -DWORK=<scratch folder> -P fmt_smoke.cmake
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+function(expect_run expected_code stderr_pattern)
+    execute_process(COMMAND "${CLI}" ${ARGN} RESULT_VARIABLE code ERROR_VARIABLE err)
+    if(NOT code EQUAL expected_code)
+        message(FATAL_ERROR "bermwise-cli ${ARGN}: exit ${code}, expected ${expected_code}\n${err}")
+    endif()
+    if(NOT err MATCHES "${stderr_pattern}")
+        message(FATAL_ERROR "bermwise-cli ${ARGN}: standard error was\n${err}")
+    endif()
+endfunction()
+
+configure_file("${EXAMPLE}" "${WORK}/site.kvp" COPYONLY)
+expect_run(0 "^$" fmt "${WORK}/site.kvp")
+expect_run(0 "^$" fmt "${WORK}/site.kvp" -o "${WORK}/out.kvp")
+foreach(rewritten site.kvp out.kvp)
+    file(SHA256 "${WORK}/${rewritten}" got)
+    file(SHA256 "${EXAMPLE}" want)
+    if(NOT got STREQUAL want)
+        message(FATAL_ERROR "${rewritten} differs from the example")
+    endif()
+endforeach()
+
+expect_run(1 "ﾌｧｲﾙが見つかりません。" fmt "${WORK}/missing.kvp")
+file(WRITE "${WORK}/other.txt" "not a project\r\n")
+file(SHA256 "${WORK}/other.txt" before)
+expect_run(1 "ﾌｧｲﾙの形式が不正です。" fmt "${WORK}/other.txt")
+file(SHA256 "${WORK}/other.txt" after)
+if(NOT after STREQUAL before)
+    message(FATAL_ERROR "a refused file was changed")
+endif()
+expect_run(1 "ﾌｧｲﾙに書き込めません。" fmt "${WORK}/site.kvp" -o "${WORK}/no/such/folder/out.kvp")
+file(REMOVE_RECURSE "${WORK}")
