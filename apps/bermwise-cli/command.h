@@ -46,5 +46,8 @@ void ReportError(const std::string& text);
 // The commands.
 /// fmt PROJECT [-o OUT]: reads the project and writes it back in the writer's form.
 Command FmtCommand();
+/// seek PROJECT [--target T] [--allow A] [--max N]: the goal seeking of one project, the
+/// window's result list on standard output; exit 0 converged, 3 not converged, 1 failed.
+Command SeekCommand();
 
 }  // namespace bermwise::cli
