@@ -295,9 +295,9 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     frmmain form(calculation);
     EXPECT_EQ(form.Form_Load("-c " + dir.File("batch.txt")), LoadOutcome::BatchDone);
 
-    EXPECT_EQ(
-        bermwise::test::ReadBytes(dir.File("bermwise.log")),
-        bermwise::test::ReadBytes(std::string(BERMWISE_TEST_DATA) + "/shell/batch_every_outcome.log"));
+    EXPECT_EQ(bermwise::test::ReadBytes(dir.File("bermwise.log")),
+              bermwise::test::ReadBytes(std::string(BERMWISE_TEST_DATA) +
+                                        "/shell/batch_every_outcome.log"));
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(bermwise::test::ReadBytes(dir.File(untouched[i])), before[i]) << untouched[i];
     }
