@@ -1,0 +1,64 @@
+// apps/bermwise/main.cpp - the add-in program: installs the platform backend and hands the
+// command line to the window's start-up.
+#include <exception>
+#include <iostream>
+
+#include "platform/platform.h"
+#include "platform/posix/posix_platform.h"
+#include "shell/calculation.h"
+#include "shell/frmmain.h"
+#ifdef BERMWISE_WITH_QT
+#include "platform/qt/gui_session.h"
+#include "platform/qt/qt_dialogs.h"
+#endif
+
+namespace {
+
+using bermwise::shell::LoadOutcome;
+
+// 0: the program ran (failed entries are in the log); 2: it refused to run; 1: it could not do
+// what it was asked.
+int ExitStatus(LoadOutcome outcome) {
+    switch (outcome) {
+        case LoadOutcome::BatchDone:
+            return 0;
+        case LoadOutcome::BatchLogLost:
+            std::cerr << "bermwise: " << bermwise::shell::kLogName
+                      << " could not be written in the program's folder (the projects were)\n";
+            return 1;
+        case LoadOutcome::WindowReady:
+            std::cerr << "bermwise: the window is not available in this build; run a batch "
+                         "with -c SETTINGS\n";
+            return 1;
+        case LoadOutcome::Refused:
+        case LoadOutcome::SettingsMissing:
+        case LoadOutcome::NoEntries:
+            return 2;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        bermwise::platform::posix::PosixPlatform posix(argc, argv);
+        bermwise::platform::Services services = posix.services();
+#ifdef BERMWISE_WITH_QT
+        // With a display the messages are Qt's boxes; without one (a batch on a server) they
+        // go to standard error and are answered at once.
+        bermwise::platform::qt::GuiSession gui(argc, argv);
+        bermwise::platform::qt::QtDialogs dialogs(*services.dialogs);
+        services.dialogs = &dialogs;
+#endif
+        const bermwise::platform::ScopedServices installed(services);
+        bermwise::shell::EngineCalculation calculation;
+        bermwise::shell::frmmain form(calculation);
+        return ExitStatus(form.Form_Load(bermwise::platform::ThisProcess().CommandLine()));
+    } catch (const std::exception& e) {
+        std::cerr << "bermwise: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "bermwise: unexpected failure\n";
+    }
+    return 1;
+}

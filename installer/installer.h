@@ -1,0 +1,83 @@
+// installer/installer.h - registering the add-in with the host and placing its program file, or
+// removing both: the whole of the install program above the platform layer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace bermwise::installer {
+
+/// The platform interfaces the installer uses; each must outlive the Installer.
+struct InstallerPlatform {
+    platform::Registry& registry;
+    platform::FileSystem& files;
+    platform::ProgramFiles& programs;
+    platform::Process& process;
+    platform::Dialogs& dialogs;
+    platform::InstallDialogs& installDialog;
+    platform::WindowList& windows;
+};
+
+/// A plain decimal conversion as the string table's numbers need it: an optional sign, then
+/// digits up to the first non-digit; 0 when no digit follows. Values beyond 32 bits saturate.
+[[nodiscard]] std::int32_t DecimalPrefix(std::string_view text) noexcept;
+
+/// The first `limit` characters (code points) of a UTF-8 text.
+[[nodiscard]] std::string_view FirstCharacters(std::string_view text, std::size_t limit) noexcept;
+
+class Installer {
+  public:
+    /// program: the bytes of the add-in's program file that Extract() writes (empty: the
+    /// program is missing and every install fails).
+    Installer(const InstallerPlatform& os, std::span<const unsigned char> program) noexcept;
+
+    /// The whole program: loads the settings, then acts on the command line.
+    /// - settings not loaded: failure message (error icon), kExitFailure, whatever the line;
+    /// - "": the confirmation dialog, 0 (kExitNoDisplay with a message when it cannot be shown);
+    /// - "/u" or "-u" in any letter case: Uninstall() silently, its result;
+    /// - anything else ("/u " too): invalid-parameter message (error icon), kExitFailure.
+    [[nodiscard]] int Run();
+
+    /// Creates the host key when it is missing and reads its Directory value (at most 259
+    /// code-page bytes). False when the key cannot be created or the value is missing, too long
+    /// or not a string.
+    [[nodiscard]] bool LoadSettings();
+    /// The host's installation folder that LoadSettings() read ("" before).
+    [[nodiscard]] const std::string& HostDirectory() const noexcept { return directory_; }
+
+    /// Writes the add-in's record (Caption, Description, Module, Version, Vendor, Argument,
+    /// Icon, Import, in this order) into the add-in key's sub-key. False when a key cannot be
+    /// created or any value cannot be written; the values that were written stay.
+    [[nodiscard]] bool Register();
+    /// <directory>/Addin/bermwise.exe with this system's separator; none is added after a
+    /// directory that ends with '/' or '\' already.
+    [[nodiscard]] std::string TargetPath();
+    /// Places the program file at TargetPath(). False when there are no program bytes or the
+    /// file cannot be written (a missing Addin folder is not created).
+    [[nodiscard]] bool Extract();
+    /// Register(), then Extract() when the record was written and the directory is known. The
+    /// record stays in place when the extraction fails.
+    [[nodiscard]] bool Install();
+    /// True when a top-level window's title (its first 254 characters) contains " - Kolvane",
+    /// byte for byte.
+    [[nodiscard]] bool HostRunning();
+    /// Deletes the add-in's key, then its program file: 0 done, 2 the key could not be deleted
+    /// (nothing else is done), 3 no host directory, 4 the file could not be deleted.
+    [[nodiscard]] int Uninstall();
+
+    /// The dialog's start button: Install(), then one message box: installed (with the hint to
+    /// refresh the add-ins when the host is running) with an information icon, or the failure
+    /// message with an error icon.
+    void StartPressed();
+
+  private:
+    InstallerPlatform os_;
+    std::span<const unsigned char> program_;
+    std::string directory_;
+};
+
+}  // namespace bermwise::installer

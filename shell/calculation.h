@@ -1,0 +1,45 @@
+// shell/calculation.h - how the goal seeking calls the consolidation calculation.
+//
+// The goal seeking needs three things of a calculation: run it on the project, then read its
+// error code and the final surface elevation. Behind this interface they come from the engine
+// (EngineCalculation); a test puts a scripted calculation in its place.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "project/delmdMain.h"
+
+namespace bermwise::shell {
+
+/// The error code the shell leaves for its own failures (missing or invalid project, no fill):
+/// the message is then the shell's text, not an engine message.
+inline constexpr std::int16_t kShellFailure = -1;
+
+class Calculation {
+  public:
+    virtual ~Calculation() = default;
+    /// One complete calculation of the project from its initial state: checks it, calculates
+    /// every stage, replaces the result file at csvPath and the project's results. Reports only
+    /// through EngineError(); never throws.
+    virtual void Run(const std::string& csvPath, project::ProjectData& project) noexcept = 0;
+    /// 0 after a successful calculation, the engine's code after a failed one, kShellFailure
+    /// after MarkShellFailure(). Before any calculation: 0.
+    [[nodiscard]] virtual std::int16_t EngineError() const noexcept = 0;
+    /// Ground-surface elevation [m] at the last calculation day of the last calculation; after a
+    /// failed one whatever it had reached; 0 before any calculation.
+    [[nodiscard]] virtual double SurfaceLevel() const noexcept = 0;
+    /// Sets EngineError() to kShellFailure until the next Run.
+    virtual void MarkShellFailure() noexcept = 0;
+};
+
+/// The process's own engine: RunCalculation, and the engine state it leaves behind.
+class EngineCalculation final : public Calculation {
+  public:
+    void Run(const std::string& csvPath, project::ProjectData& project) noexcept override;
+    [[nodiscard]] std::int16_t EngineError() const noexcept override;
+    [[nodiscard]] double SurfaceLevel() const noexcept override;
+    void MarkShellFailure() noexcept override;
+};
+
+}  // namespace bermwise::shell

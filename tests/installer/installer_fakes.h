@@ -1,0 +1,176 @@
+// tests/installer/installer_fakes.h - in-memory stand-ins for what the installer asks of the
+// system; each records what was asked and can fail on demand.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "installer/installer.h"
+#include "platform/platform.h"
+
+namespace bermwise::test {
+
+/// A registry of keys with values in the order of their first writing. Key paths match exactly.
+class FakeRegistry final : public platform::Registry {
+  public:
+    struct Value {
+        std::string name;
+        std::optional<std::string> text;     // a string value
+        std::optional<std::uint32_t> dword;  // a DWORD value
+        friend bool operator==(const Value&, const Value&) = default;
+    };
+
+    std::map<std::string, std::vector<Value>> keys;
+    std::set<std::string> refuseCreate;  // keys whose creation fails
+    std::set<std::string> refuseWrite;   // value names whose writing fails
+    bool refuseDelete = false;
+    std::vector<std::size_t> capacities;  // of every ReadString
+
+    void SetString(const std::string& key, const std::string& name, const std::string& text) {
+        keys[key].push_back(Value{name, text, std::nullopt});
+    }
+
+    bool CreateKey(const std::string& key) override {
+        if (refuseCreate.count(key) != 0) return false;
+        keys[key];
+        return true;
+    }
+    bool KeyExists(const std::string& key) override { return keys.count(key) != 0; }
+    std::optional<std::string> ReadString(const std::string& key, const std::string& name,
+                                          std::size_t capacity) override {
+        capacities.push_back(capacity);
+        const Value* value = Find(key, name);
+        if (value == nullptr || !value->text || value->text->size() + 1 > capacity) return {};
+        return value->text;
+    }
+    bool WriteString(const std::string& key, const std::string& name,
+                     const std::string& value) override {
+        return Write(key, Value{name, value, std::nullopt});
+    }
+    bool WriteDword(const std::string& key, const std::string& name, std::uint32_t value) override {
+        return Write(key, Value{name, std::nullopt, value});
+    }
+    bool DeleteKey(const std::string& key) override {
+        if (refuseDelete) return false;
+        return keys.erase(key) != 0;
+    }
+
+  private:
+    const Value* Find(const std::string& key, const std::string& name) const {
+        const auto k = keys.find(key);
+        if (k == keys.end()) return nullptr;
+        for (const Value& v : k->second) {
+            if (v.name == name) return &v;
+        }
+        return nullptr;
+    }
+    bool Write(const std::string& key, Value value) {
+        const auto k = keys.find(key);
+        if (k == keys.end() || refuseWrite.count(value.name) != 0) return false;
+        auto same = std::find_if(k->second.begin(), k->second.end(),
+                                 [&](const Value& v) { return v.name == value.name; });
+        if (same != k->second.end()) {
+            *same = std::move(value);
+        } else {
+            k->second.push_back(std::move(value));
+        }
+        return true;
+    }
+};
+
+/// Plain files by path.
+class FakeFiles final : public platform::FileSystem {
+  public:
+    std::set<std::string> files;
+    bool FileExists(const std::string& path) override { return files.count(path) != 0; }
+    bool DeleteFile(const std::string& path) override { return files.erase(path) != 0; }
+};
+
+/// Program files: a write succeeds in the listed folders only.
+class FakeProgramFiles final : public platform::ProgramFiles {
+  public:
+    char separator = '/';
+    std::set<std::string> folders;
+    std::map<std::string, std::vector<unsigned char>> written;
+
+    char FolderSeparator() override { return separator; }
+    bool WriteProgram(const std::string& path, std::span<const unsigned char> bytes) override {
+        const std::string folder = path.substr(0, path.rfind(separator));
+        if (bytes.empty() || folders.count(folder) == 0) return false;
+        written[path].assign(bytes.begin(), bytes.end());
+        return true;
+    }
+};
+
+class FakeProcess final : public platform::Process {
+  public:
+    std::string commandLine;
+    int commandLineReads = 0;
+    std::string CommandLine() override {
+        ++commandLineReads;
+        return commandLine;
+    }
+    std::string ProgramFolder() override { return "/opt/install"; }
+};
+
+/// Message boxes, recorded in order.
+class RecordingDialogs final : public platform::Dialogs {
+  public:
+    struct Message {
+        std::string title;
+        std::string text;
+        platform::MessageIcon icon;
+        friend bool operator==(const Message&, const Message&) = default;
+    };
+    std::vector<Message> shown;
+    void ShowMessage(const std::string& title, const std::string& text,
+                     platform::MessageIcon icon) override {
+        shown.push_back(Message{title, text, icon});
+    }
+};
+
+/// The confirmation dialog, answered at once by the button the test chose.
+class ScriptedInstallDialog final : public platform::InstallDialogs {
+  public:
+    enum class Answer { Start, Cancel, NoDisplay };
+    Answer answer = Answer::Start;
+    std::vector<platform::InstallDialogContent> shown;
+
+    bool RunInstallDialog(const platform::InstallDialogContent& content,
+                          const std::function<void()>& onStart) override {
+        if (answer == Answer::NoDisplay) return false;
+        shown.push_back(content);
+        if (answer == Answer::Start) onStart();
+        return true;
+    }
+};
+
+class FakeWindows final : public platform::WindowList {
+  public:
+    std::vector<std::string> titles;
+    std::vector<std::string> TopLevelTitles() override { return titles; }
+};
+
+/// Every fake the installer takes, wired together.
+struct InstallerFakes {
+    FakeRegistry registry;
+    FakeFiles files;
+    FakeProgramFiles programs;
+    FakeProcess process;
+    RecordingDialogs dialogs;
+    ScriptedInstallDialog installDialog;
+    FakeWindows windows;
+
+    installer::InstallerPlatform Platform() {
+        return {registry, files, programs, process, dialogs, installDialog, windows};
+    }
+};
+
+}  // namespace bermwise::test

@@ -1,0 +1,392 @@
+// tests/platform/registry_file_test.cpp - the hive file: its exact text, its limits, and that
+// concurrent and interrupted writers lose nothing.
+#include "platform/posix/registry_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/platform/registry_test_support.h"
+
+namespace bermwise::platform::posix {
+namespace {
+
+using test::CodePageLength;
+using test::FileBytes;
+using test::ScratchFolder;
+using test::WriteFileBytes;
+
+constexpr const char* kHost = "Software\\Brannock\\Kolvane";
+
+class RegistryFileTest : public ::testing::Test {
+  protected:
+    ScratchFolder scratch;
+    CodePageLength text;
+    std::string path = scratch / "kolvane/HKCU.reg";
+    RegistryFile store{path, text};
+};
+
+TEST_F(RegistryFileTest, StringsComeBackAsWritten) {
+    const char* const values[] = {
+        "",  // an empty string is a value, not a missing one
+        "/opt/kolvane",
+        "C:\\Kolvane\\",    // backslashes, one at the very end
+        "say \"hi\" \\\"",  // quotes next to backslashes
+        "計算最終日に確保する盛土標高を計算",
+        "ｷｬﾝｾﾙ ; not a comment",
+    };
+    ASSERT_TRUE(store.CreateKey(kHost));
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(store.WriteString(kHost, "Directory", value));
+        RegistryFile reader(path, text);  // a second process reads the file anew
+        EXPECT_EQ(reader.ReadString(kHost, "Directory", 260), value);
+    }
+}
+
+TEST_F(RegistryFileTest, DwordsKeepTheirEightHexDigitsAcrossRewrites) {
+    const struct {
+        std::uint32_t value;
+        const char* line;
+    } cases[] = {
+        {0, "\"Icon\"=dword:00000000"},
+        {1, "\"Icon\"=dword:00000001"},
+        {0xABCDEF12u, "\"Icon\"=dword:abcdef12"},
+        {0xFFFFFFFFu, "\"Icon\"=dword:ffffffff"},  // the import flag -1
+    };
+    ASSERT_TRUE(store.CreateKey(kHost));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(store.WriteDword(kHost, "Icon", c.value));
+        // Another change reads the value back from the file and writes it out again.
+        ASSERT_TRUE(store.WriteString(kHost, "Other", "x"));
+        const std::string file = FileBytes(path);
+        EXPECT_NE(file.find(std::string(c.line) + "\r\n"), std::string::npos) << file;
+        EXPECT_EQ(store.ReadString(kHost, "Icon", 260), std::nullopt);  // not a string
+    }
+}
+
+TEST_F(RegistryFileTest, RegistrationIsWrittenInTheEditorsExportForm) {
+    ASSERT_TRUE(store.CreateKey(kHost));
+    ASSERT_TRUE(store.WriteString(kHost, "Directory", "/opt/kolvane"));
+    const std::string addin = std::string(kHost) + "\\Add-in\\bermwise";
+    ASSERT_TRUE(store.CreateKey(std::string(kHost) + "\\Add-in"));
+    ASSERT_TRUE(store.CreateKey(addin));
+    ASSERT_TRUE(store.WriteString(addin, "Caption", "目標標高確保(&G)"));
+    ASSERT_TRUE(store.WriteString(addin, "Description", "計算最終日に確保する盛土標高を計算"));
+    ASSERT_TRUE(store.WriteString(addin, "Module", "bermwise.exe"));
+    ASSERT_TRUE(store.WriteString(addin, "Version", "2.00"));
+    ASSERT_TRUE(store.WriteString(addin, "Vendor", "Fernhollow co."));
+    ASSERT_TRUE(store.WriteString(addin, "Argument", "-a %1"));
+    ASSERT_TRUE(store.WriteDword(addin, "Icon", 0));
+    ASSERT_TRUE(store.WriteDword(addin, "Import", 0xFFFFFFFFu));
+
+    EXPECT_EQ(FileBytes(path),
+              "Windows Registry Editor Version 5.00\r\n"
+              "\r\n"
+              "[HKEY_CURRENT_USER\\Software]\r\n"
+              "\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Brannock]\r\n"
+              "\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\r\n"
+              "\"Directory\"=\"/opt/kolvane\"\r\n"
+              "\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane\\Add-in]\r\n"
+              "\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane\\Add-in\\bermwise]\r\n"
+              "\"Caption\"=\"目標標高確保(&G)\"\r\n"
+              "\"Description\"=\"計算最終日に確保する盛土標高を計算\"\r\n"
+              "\"Module\"=\"bermwise.exe\"\r\n"
+              "\"Version\"=\"2.00\"\r\n"
+              "\"Vendor\"=\"Fernhollow co.\"\r\n"
+              "\"Argument\"=\"-a %1\"\r\n"
+              "\"Icon\"=dword:00000000\r\n"
+              "\"Import\"=dword:ffffffff\r\n"
+              "\r\n");
+}
+
+TEST_F(RegistryFileTest, ValuesKeepTheOrderOfTheirFirstWriting) {
+    ASSERT_TRUE(store.CreateKey(kHost));
+    ASSERT_TRUE(store.WriteString(kHost, "B", "1"));
+    ASSERT_TRUE(store.WriteString(kHost, "A", "1"));
+    ASSERT_TRUE(store.WriteDword(kHost, "b", 2));  // same value: names ignore letter case
+    const std::string file = FileBytes(path);
+    EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\r\n"
+                        "\"B\"=dword:00000002\r\n"
+                        "\"A\"=\"1\"\r\n"),
+              std::string::npos)
+        << file;
+}
+
+TEST_F(RegistryFileTest, KeysMatchWithoutRegardToLetterCase) {
+    ASSERT_TRUE(store.CreateKey(kHost));
+    ASSERT_TRUE(store.WriteString(kHost, "Directory", "/opt/kolvane"));
+    const std::string before = FileBytes(path);
+    ASSERT_TRUE(store.CreateKey("SOFTWARE\\brannock\\KOLVANE"));
+    EXPECT_EQ(FileBytes(path), before);  // found, not created a second time
+    EXPECT_TRUE(store.KeyExists("software\\Brannock"));
+    EXPECT_EQ(store.ReadString("software\\brannock\\kolvane", "DIRECTORY", 260), "/opt/kolvane");
+}
+
+TEST_F(RegistryFileTest, ReadStringNeedsRoomForTheTerminatorInCodePageBytes) {
+    const struct {
+        const char* what;
+        std::string value;
+        bool fits;
+    } cases[] = {
+        {"259 ASCII bytes", std::string(259, 'a'), true},
+        {"260 ASCII bytes", std::string(260, 'a'), false},
+        // 129 full-width characters are 258 code-page bytes (387 in UTF-8): they fit.
+        {"258 + 1 code-page bytes",
+         [] {
+             std::string s;
+             for (int i = 0; i < 129; ++i) s += "盛";
+             return s + "a";
+         }(),
+         true},
+        {"half-width katakana count one byte",
+         [] {
+             std::string s;
+             for (int i = 0; i < 259; ++i) s += "ｷ";
+             return s;
+         }(),
+         true},
+        {"260 code-page bytes",
+         [] {
+             std::string s;
+             for (int i = 0; i < 130; ++i) s += "盛";
+             return s;
+         }(),
+         false},
+    };
+    ASSERT_TRUE(store.CreateKey(kHost));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store.WriteString(kHost, "Directory", c.value));
+        const std::optional<std::string> read = store.ReadString(kHost, "Directory", 260);
+        if (c.fits) {
+            EXPECT_EQ(read, c.value);
+        } else {
+            EXPECT_EQ(read, std::nullopt);
+        }
+    }
+}
+
+TEST_F(RegistryFileTest, MissingKeysAndValuesReadAsNothing) {
+    EXPECT_FALSE(store.KeyExists(kHost));  // no file yet: an empty hive
+    EXPECT_EQ(store.ReadString(kHost, "Directory", 260), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_TRUE(store.CreateKey(kHost));  // the first change makes the folder and the file
+    EXPECT_TRUE(store.KeyExists(kHost));
+    EXPECT_EQ(store.ReadString(kHost, "Directory", 260), std::nullopt);
+    EXPECT_EQ(store.ReadString(kHost + std::string("\\Add-in"), "Directory", 260), std::nullopt);
+}
+
+TEST_F(RegistryFileTest, ValuesOfAMissingKeyAreRefused) {
+    ASSERT_TRUE(store.CreateKey(kHost));
+    const std::string before = FileBytes(path);
+    EXPECT_FALSE(store.WriteString("Software\\Elsewhere", "A", "1"));
+    EXPECT_FALSE(store.WriteDword("Software\\Elsewhere", "A", 1));
+    EXPECT_EQ(FileBytes(path), before);
+}
+
+TEST_F(RegistryFileTest, DeleteKeyFailsForAMissingKeyOrOneWithSubKeys) {
+    const std::string addin = std::string(kHost) + "\\Add-in\\bermwise";
+    EXPECT_FALSE(store.DeleteKey(addin));  // no file at all
+    ASSERT_TRUE(store.CreateKey(addin));
+    ASSERT_TRUE(store.WriteString(addin, "Module", "bermwise.exe"));
+    EXPECT_FALSE(store.DeleteKey(std::string(kHost) + "\\Add-in"));  // has a sub-key
+    EXPECT_FALSE(store.DeleteKey(std::string(kHost) + "\\Add-in\\other"));
+
+    EXPECT_TRUE(store.DeleteKey(addin));
+    EXPECT_FALSE(store.KeyExists(addin));
+    EXPECT_TRUE(store.KeyExists(std::string(kHost) + "\\Add-in"));       // its parent stays
+    EXPECT_EQ(FileBytes(path).find("bermwise.exe"), std::string::npos);  // values went with it
+    EXPECT_FALSE(store.DeleteKey(addin));                                // a second time: missing
+}
+
+TEST_F(RegistryFileTest, BadNamesAndLineBreaksAreRefused) {
+    ASSERT_TRUE(store.CreateKey(kHost));
+    const std::string before = FileBytes(path);
+    for (const char* key : {"", "\\Software", "Software\\", "Software\\\\Brannock", "a\nb"}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(store.CreateKey(key));
+        EXPECT_FALSE(store.KeyExists(key));
+    }
+    EXPECT_FALSE(store.WriteString(kHost, "Directory", "two\r\nlines"));
+    EXPECT_FALSE(store.WriteString(kHost, "Direc\ntory", "x"));
+    EXPECT_FALSE(store.WriteString(kHost, "Directory", std::string("nul\0inside", 10)));
+    EXPECT_EQ(FileBytes(path), before);
+}
+
+TEST_F(RegistryFileTest, ContentItDoesNotEditSurvivesARewrite) {
+    std::filesystem::create_directories(scratch.path() / "kolvane");
+    const std::string foreign =
+        "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"  // byte order mark, LF line ends
+        "\n"
+        "[HKEY_LOCAL_MACHINE\\Software\\Other]\n"
+        "\"Kept\"=\"yes\"\n"
+        "\n"
+        "[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\n"
+        "; written by hand\n"
+        "@=\"default\"\n"
+        "\"Blob\"=hex:01,02,03,\\\n"
+        "  04,05\n"
+        "\"Directory\"=\"C:\\Kolvane\"\n";  // an unescaped backslash as typed by hand
+    WriteFileBytes(path, foreign);
+
+    EXPECT_EQ(store.ReadString(kHost, "Directory", 260), "C:\\Kolvane");
+    EXPECT_EQ(store.ReadString(kHost, "", 260), "default");
+    ASSERT_TRUE(store.WriteString(kHost, "Version", "2.00"));
+    EXPECT_EQ(FileBytes(path),
+              "Windows Registry Editor Version 5.00\r\n"
+              "\r\n"
+              "[HKEY_CURRENT_USER\\Software]\r\n"
+              "\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Brannock]\r\n"
+              "\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\r\n"
+              "; written by hand\r\n"
+              "@=\"default\"\r\n"
+              "\"Blob\"=hex:01,02,03,\\\r\n"
+              "  04,05\r\n"
+              "\"Directory\"=\"C:\\\\Kolvane\"\r\n"
+              "\"Version\"=\"2.00\"\r\n"
+              "\r\n"
+              "[HKEY_LOCAL_MACHINE\\Software\\Other]\r\n"
+              "\"Kept\"=\"yes\"\r\n"
+              "\r\n");
+}
+
+TEST_F(RegistryFileTest, AFileThatIsNoHiveIsNeitherReadNorRewritten) {
+    std::filesystem::create_directories(scratch.path() / "kolvane");
+    const std::string cases[] = {
+        "just some notes\r\n",
+        std::string("\xFF\xFEW\0i\0n\0", 8),  // a UTF-16 export: not ours to rewrite
+    };
+    for (const std::string& bytes : cases) {
+        WriteFileBytes(path, bytes);
+        EXPECT_FALSE(store.CreateKey(kHost));
+        EXPECT_FALSE(store.KeyExists(kHost));
+        EXPECT_EQ(store.ReadString(kHost, "Directory", 260), std::nullopt);
+        EXPECT_FALSE(store.DeleteKey(kHost));
+        EXPECT_EQ(FileBytes(path), bytes);
+    }
+}
+
+TEST(DefaultRegistryPath, FollowsTheEnvironment) {
+    const struct {
+        const char* registry;
+        const char* config;
+        const char* home;
+        const char* path;
+    } cases[] = {
+        {"/tmp/own.reg", "/cfg", "/home/u", "/tmp/own.reg"},
+        {nullptr, "/cfg", "/home/u", "/cfg/kolvane/HKCU.reg"},
+        {"", "/cfg", "/home/u", "/cfg/kolvane/HKCU.reg"},  // empty means unset
+        {nullptr, nullptr, "/home/u", "/home/u/.config/kolvane/HKCU.reg"},
+        {nullptr, "", "/home/u", "/home/u/.config/kolvane/HKCU.reg"},
+    };
+    // The test changes the process's environment; it is put back for the tests that follow.
+    struct Saved {
+        const char* name;
+        std::optional<std::string> value;
+    };
+    std::vector<Saved> saved;
+    for (const char* name : {"BERMWISE_REGISTRY", "XDG_CONFIG_HOME", "HOME"}) {
+        const char* value = std::getenv(name);
+        saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    }
+    auto set = [](const char* name, const char* value) {
+        if (value == nullptr) {
+            ::unsetenv(name);
+        } else {
+            ::setenv(name, value, 1);
+        }
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        set("BERMWISE_REGISTRY", c.registry);
+        set("XDG_CONFIG_HOME", c.config);
+        set("HOME", c.home);
+        EXPECT_EQ(DefaultRegistryPath(), c.path);
+    }
+    for (const Saved& s : saved) set(s.name, s.value ? s.value->c_str() : nullptr);
+}
+
+// Child processes report through their exit status only; gtest assertions stay in the parent.
+int WaitFor(pid_t child) {
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// "w<writer>v<value>", built by appending (GCC 12 misreports "w" + std::to_string at -O3).
+std::string ValueName(int writer, int value) {
+    std::string name = "w";
+    name += std::to_string(writer);
+    name += 'v';
+    name += std::to_string(value);
+    return name;
+}
+
+TEST_F(RegistryFileTest, WritersInSeveralProcessesLoseNoValue) {
+    ASSERT_TRUE(store.CreateKey(kHost));
+    constexpr int kWriters = 4;
+    constexpr int kValues = 25;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RegistryFile mine(path, text);
+            int failures = 0;
+            for (int v = 0; v < kValues; ++v) {
+                const std::string name = ValueName(w, v);
+                if (!mine.WriteString(kHost, name, name)) ++failures;
+            }
+            ::_exit(failures);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) EXPECT_EQ(WaitFor(child), 0);
+    for (int w = 0; w < kWriters; ++w) {
+        for (int v = 0; v < kValues; ++v) {
+            EXPECT_EQ(store.ReadString(kHost, ValueName(w, v), 260), ValueName(w, v));
+        }
+    }
+}
+
+TEST_F(RegistryFileTest, ACrashBeforeTheRenameLeavesTheOldFile) {
+    ASSERT_TRUE(store.CreateKey(kHost));
+    ASSERT_TRUE(store.WriteString(kHost, "Directory", "/opt/kolvane"));
+    const std::string before = FileBytes(path);
+
+    constexpr int kCrashed = 42;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The process dies with the new text on disk beside the file and the lock held.
+        RegistryFile dying(path, text, [] { ::_exit(kCrashed); });
+        (void)dying.WriteString(kHost, "Directory", "/elsewhere");
+        ::_exit(0);
+    }
+    ASSERT_EQ(WaitFor(child), kCrashed);
+    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_NE(FileBytes(path + ".tmp").find("/elsewhere"), std::string::npos);
+    EXPECT_EQ(store.ReadString(kHost, "Directory", 260), "/opt/kolvane");
+
+    // The dead writer's lock went with it, and its temporary is overwritten by the next one.
+    ASSERT_TRUE(store.WriteString(kHost, "Version", "2.00"));
+    EXPECT_EQ(store.ReadString(kHost, "Directory", 260), "/opt/kolvane");
+    EXPECT_EQ(store.ReadString(kHost, "Version", 260), "2.00");
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+}  // namespace
+}  // namespace bermwise::platform::posix

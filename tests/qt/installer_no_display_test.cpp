@@ -1,0 +1,53 @@
+// tests/qt/installer_no_display_test.cpp - the Qt backends in a process without Qt running, as
+// `install` is where no display can be reached.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/qt/gui_session.h"
+#include "platform/qt/install_dialog.h"
+#include "platform/qt/qt_dialogs.h"
+#include "tests/installer/installer_fakes.h"
+
+namespace bermwise::platform::qt {
+namespace {
+
+// main()'s arguments as Qt keeps them for the life of the session.
+struct Arguments {
+    int argc = 1;
+    char name[8] = "install";
+    char* argv[2] = {name, nullptr};
+};
+
+TEST(QtBackendsWithoutDisplay, MessagesGoToTheFallbackAndTheDialogIsNotShown) {
+    ASSERT_FALSE(WidgetsRunning());
+    test::RecordingDialogs fallback;
+    QtDialogs messages(fallback);
+    messages.ShowMessage("Install", "無効なパラメータです。", MessageIcon::Error);
+    EXPECT_EQ(fallback.shown, (std::vector<test::RecordingDialogs::Message>{
+                                  {"Install", "無効なパラメータです。", MessageIcon::Error}}));
+
+    bool started = false;
+    QtInstallDialogs dialog;
+    EXPECT_FALSE(dialog.RunInstallDialog(InstallDialogContent{}, [&] { started = true; }));
+    EXPECT_FALSE(started);
+}
+
+TEST(QtBackendsWithoutDisplay, NoSessionStartsWithoutAPlatformOrAnXDisplay) {
+    ::unsetenv("QT_QPA_PLATFORM");
+    ::setenv("DISPLAY", ":9876", 1);  // named, but no server there
+    Arguments args;
+    const GuiSession session(args.argc, args.argv);
+    EXPECT_FALSE(session.Active());
+    EXPECT_FALSE(WidgetsRunning());
+}
+
+TEST(QtBackendsWithoutDisplay, ANamedPlatformStartsTheSession) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    Arguments args;
+    const GuiSession session(args.argc, args.argv);
+    EXPECT_TRUE(session.Active());
+    EXPECT_TRUE(WidgetsRunning());
+}
+
+}  // namespace
+}  // namespace bermwise::platform::qt

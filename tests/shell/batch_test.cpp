@@ -1,0 +1,314 @@
+// tests/shell/batch_test.cpp - batch mode: the settings file, the run of its entries, and the
+// log, in memory and, for the log's bytes, on disk in code page 932.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/posix/posix_platform.h"
+#include "project/delmdMain.h"
+#include "shell/frmmain.h"
+#include "tests/shell/scripted_calculation.h"
+#include "tests/support/fakes.h"
+#include "tests/support/temp_dir.h"
+
+namespace bermwise::shell {
+namespace {
+
+using bermwise::test::FakePlatform;
+using bermwise::test::Outcome;
+using bermwise::test::ProjectText;
+using bermwise::test::ScriptedCalculation;
+
+const std::string kSite = ProjectText("[bank]\ngt=18\nh=2.0");
+
+TEST(ReadBatchSettings, KeysValuesAndEntries) {
+    FakePlatform os;
+    os.text.Put("/w/batch.txt", R"(# settings of a batch
+kvfile = /w/before-any-level.kvp
+iteration = 10   # calculations per entry
+allow = 0.05
+Level = 99
+level = 12.5
+kvfile = C:\work\a.dat
+level=13
+kvfile = /w/missing.kvp
+kvfile = "/w/my site.kvp"
+level = 14abc
+kvfile = first.kvp
+KVFILE = ignored.kvp
+kvfile = second.kvp
+level
+iteration = 3x
+allow = -
+level = -1.5e1
+)");
+    ScriptedCalculation calculation;
+    frmmain form(calculation);
+    form.ProjectFiles.Append("/stale.kvp");  // the lists start empty
+    form.TargetElevations.Append(1.0F);
+
+    EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 5);
+
+    const std::vector<std::string> files = {R"(C:\work\a.dat)", "/w/my site.kvp", "second.kvp", "",
+                                            ""};
+    const std::vector<float> targets = {12.5F, 13.0F, 0.0F, 0.0F, -15.0F};
+    ASSERT_EQ(form.ProjectFiles.Count(), 5);
+    ASSERT_EQ(form.TargetElevations.Count(), 5);
+    for (int e = 1; e <= 5; ++e) {
+        SCOPED_TRACE(e);
+        EXPECT_EQ(form.ProjectFiles(e), files[static_cast<std::size_t>(e - 1)]);
+        EXPECT_EQ(form.TargetElevations(e), targets[static_cast<std::size_t>(e - 1)]);
+    }
+    EXPECT_EQ(form.MaxIterations, 10);    // "3x" rejected
+    EXPECT_EQ(form.AllowedError, 0.05F);  // "-" rejected
+    EXPECT_TRUE(calculation.runs.empty());
+}
+
+TEST(ReadBatchSettings, NumberConversions) {
+    struct Case {
+        const char* line;
+        std::int16_t iterations;
+        float allowed;
+    };
+    // Start values 7 and 0.5 show a rejected value.
+    const Case cases[] = {
+        {"iteration = 2.5", 2, 0.5F},  // halves to the even neighbour
+        {"iteration = 3.5", 4, 0.5F},     {"iteration = -4", -4, 0.5F},
+        {"iteration = 1e1", 10, 0.5F},    {"iteration = 32767", 32767, 0.5F},
+        {"iteration = 32768", 7, 0.5F},  // beyond 16 bits: unchanged
+        {"iteration = \"12\"", 12, 0.5F}, {"iteration = 1 2", 7, 0.5F},
+        {"iteration =", 7, 0.5F},         {"allow = 0.1", 7, 0.1F},
+        {"allow = .25", 7, 0.25F},        {"allow = 1e-2", 7, 0.01F},
+        {"allow = 1e39", 7, 0.5F},  // beyond the 32-bit float range: unchanged
+        {"allow = 0.1m", 7, 0.5F},        {"allow = 9.8kN", 7, 0.5F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FakePlatform os;
+        os.text.Put("/w/batch.txt",
+                    std::string("iteration = 7\nallow = 0.5\n") + c.line + "\nlevel = 1\n");
+        ScriptedCalculation calculation;
+        frmmain form(calculation);
+        EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 1);
+        EXPECT_EQ(form.MaxIterations, c.iterations);
+        EXPECT_EQ(form.AllowedError, c.allowed);
+    }
+}
+
+TEST(ReadBatchSettings, NoEntriesWithoutALevelLine) {
+    const char* const texts[] = {"", "# nothing\n", "Level = 10\nkvfile = /w/a.kvp\n",
+                                 "iteration = 3\nallow = 0.1\nLEVEL = 1\n levels = 2\n"};
+    for (const char* settings : texts) {
+        SCOPED_TRACE(settings);
+        FakePlatform os;
+        os.text.Put("/w/batch.txt", settings);
+        ScriptedCalculation calculation;
+        frmmain form(calculation);
+        EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 0);
+        EXPECT_EQ(form.ProjectFiles.Count(), 0);
+    }
+    FakePlatform os;
+    os.text.Put("/w/batch.txt", "level = 1\n");
+    os.text.MakeUnreadable("/w/batch.txt");
+    ScriptedCalculation calculation;
+    frmmain form(calculation);
+    EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 0);
+}
+
+// The batch's entries, the projects they leave and the log, with the files in memory.
+struct Batch {
+    FakePlatform os;
+    ScriptedCalculation calculation;
+    frmmain form{calculation};
+    explicit Batch(std::initializer_list<Outcome> script) : calculation(script) {
+        os.process.programFolder = "/opt/kolvane/addin";
+    }
+    std::vector<std::string> Log() { return os.text.Lines("/opt/kolvane/addin/bermwise.log"); }
+    float Height(const std::string& path) {
+        project::ProjectData project;
+        EXPECT_TRUE(project::ReadProject(path, project, false));
+        return project.Process.Stages(1).Loads(1).Height;
+    }
+};
+
+TEST(RunBatch, WithoutAnIterationLineNothingIsCalculated) {
+    Batch batch({});
+    batch.os.text.Put("/w/a.kvp", kSite);
+    batch.os.text.Put("/w/batch.txt",
+                      "allow = 0.1\nlevel = 12\nkvfile = /w/a.kvp\n"
+                      "level = 13.25\nkvfile = /w/a.kvp\n");
+    EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+    EXPECT_TRUE(batch.calculation.runs.empty());
+    // The difference is that of the surface the engine holds: 0 before any calculation; the
+    // message is empty as nothing was calculated.
+    EXPECT_EQ(batch.Log(), (std::vector<std::string>{kLogHeader, "    1   -1   -12.000 ",
+                                                     "    2   -1   -13.250 "}));
+    // Read and written back twice, unchanged in value.
+    EXPECT_EQ(batch.os.text.committed.size(), 3U);
+    EXPECT_EQ(batch.Height("/w/a.kvp"), 2.0F);
+    EXPECT_TRUE(batch.os.dialogs.messages.empty());
+}
+
+TEST(RunBatch, EntriesAreIndependentButShareTheirFiles) {
+    // Entry 1 converges at its second calculation; entry 2 names the same project and starts
+    // from the height entry 1 wrote; entry 3 has no fill after two with one.
+    Batch batch({{0, 13.0}, {0, 12.55}, {0, 12.3}, {0, 12.02}});
+    batch.calculation.Watch(1, 1);
+    batch.os.text.Put("/w/a.kvp", kSite);
+    batch.os.text.Put("/w/head.kvp", ProjectText("[head]\nlayer=1\nh=2"));
+    batch.os.text.Put("/w/batch.txt",
+                      "iteration = 5\nallow = 0.05\nlevel = 12.5\nkvfile = /w/a.kvp\n"
+                      "level = 12\nkvfile = \"/w/a.kvp\"\nlevel = 12\nkvfile = /w/head.kvp\n");
+    const std::string headBefore = batch.os.text.Text("/w/head.kvp");
+
+    EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+
+    ASSERT_EQ(batch.calculation.runs.size(), 4U);
+    EXPECT_FLOAT_EQ(batch.calculation.runs[1].height, 1.5F);
+    EXPECT_FLOAT_EQ(batch.calculation.runs[2].height, 1.5F);  // as entry 1 wrote it
+    EXPECT_FLOAT_EQ(batch.calculation.runs[3].height, 1.2F);
+    EXPECT_FLOAT_EQ(batch.Height("/w/a.kvp"), 1.2F);
+    EXPECT_EQ(batch.os.text.Text("/w/head.kvp"), headBefore);
+    EXPECT_EQ(batch.Log(), (std::vector<std::string>{
+                               kLogHeader,
+                               "    1    0     0.050 正常終了しました。",
+                               "    2    0     0.020 正常終了しました。",
+                               "    3   -1     0.000 施工工程ﾃﾞｰﾀに盛土がありません。",
+                           }));
+}
+
+TEST(RunBatch, ALogThatCannotBeWrittenLeavesTheProjectsWritten) {
+    Batch batch({{0, 12.5}});
+    batch.os.text.Put("/w/a.kvp", kSite);
+    batch.os.text.Put("/w/batch.txt", "iteration = 1\nlevel = 12\nkvfile = /w/a.kvp\n");
+    batch.os.text.Fail(bermwise::test::WriteFault::RenameRefused,
+                       "/opt/kolvane/addin/bermwise.log");
+    EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchLogLost);
+    EXPECT_FALSE(batch.os.text.Has("/opt/kolvane/addin/bermwise.log"));
+    EXPECT_FLOAT_EQ(batch.Height("/w/a.kvp"), 1.5F);
+}
+
+TEST(RunBatch, AProjectThatCannotBeWrittenIsLoggedAsFailed) {
+    Batch batch({{0, 12.02}, {0, 12.0}});
+    batch.os.text.Put("/w/a.kvp", kSite);
+    batch.os.text.Put("/w/b.kvp", kSite);
+    batch.os.text.Put("/w/batch.txt",
+                      "iteration = 3\nallow = 0.05\nlevel = 12\nkvfile = /w/a.kvp\n"
+                      "level = 12\nkvfile = /w/b.kvp\n");
+    batch.os.text.Fail(bermwise::test::WriteFault::DiskFull, "/w/a.kvp", 4);
+    const std::string before = batch.os.text.Text("/w/a.kvp");
+    EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+    EXPECT_EQ(batch.Log(),
+              (std::vector<std::string>{kLogHeader, "    1   -1     0.000 ﾌｧｲﾙに書き込めません。",
+                                        "    2    0     0.000 正常終了しました。"}));
+    EXPECT_EQ(batch.os.text.Text("/w/a.kvp"), before);
+}
+
+TEST(RunBatch, LogReplacesAnOlderOneInTheProgramFolder) {
+    const char* const folders[] = {"/opt/kolvane/addin", "/opt/kolvane/addin/", ""};
+    const char* const logs[] = {"/opt/kolvane/addin/bermwise.log",
+                                "/opt/kolvane/addin/bermwise.log", "/bermwise.log"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(folders[i]);
+        Batch batch({});
+        batch.os.process.programFolder = folders[i];
+        batch.os.text.Put(logs[i], "an old log\nof two lines\n");
+        batch.os.text.Put("/w/batch.txt", "level = 1\n");
+        EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+        EXPECT_EQ(
+            batch.os.text.Lines(logs[i]),
+            (std::vector<std::string>{kLogHeader, "    1   -1     0.000 ﾌｧｲﾙが見つかりません。"}));
+    }
+}
+
+TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
+    bermwise::test::TempDir dir;
+    platform::posix::PosixTextFiles text;
+    platform::posix::PosixFileSystem files;
+    bermwise::test::FakeProcess process;
+    bermwise::test::FakeClock clock;
+    bermwise::test::FakeDialogs dialogs;
+    process.programFolder = dir.path();
+    platform::Services services;
+    services.text = &text;
+    services.files = &files;
+    services.process = &process;
+    services.clock = &clock;
+    services.dialogs = &dialogs;
+    const platform::ScopedServices installed(services);
+
+    auto put = [&](const std::string& name, const std::string& content) {
+        std::vector<std::string> lines;
+        std::string::size_type start = 0;
+        for (auto end = content.find('\n'); end != std::string::npos;
+             start = end + 1, end = content.find('\n', start)) {
+            lines.push_back(content.substr(start, end - start));
+        }
+        ASSERT_TRUE(text.ReplaceLines(dir.File(name), lines));
+    };
+    put("a.kvp", kSite);
+    put("head.kvp", ProjectText("[head]\nlayer=1\nh=2"));
+    put("broken.kvp", "KVP1\n" + kSite);
+    put("mv.kvp", kSite);
+    put("d.kvp", kSite);
+    put("batch.txt",
+        "# a batch with an entry of every outcome\n"
+        "iteration = 3\n"
+        "allow = 0.05\n"
+        "level = 12.5\n"
+        "kvfile = " +
+            dir.File("a.kvp") +
+            "\n"
+            "level = 13\n"
+            "kvfile = " +
+            dir.File("missing.kvp") +
+            "\n"
+            "Level = 99\n"
+            "level = 12\n"
+            "kvfile = \"" +
+            dir.File("a.kvp") +
+            "\"\n"
+            "level = 10\n"
+            "kvfile = " +
+            dir.File("head.kvp") +
+            "\n"
+            "level = 11\n"
+            "kvfile = " +
+            dir.File("broken.kvp") +
+            "\n"
+            "level = 11\n"
+            "kvfile = " +
+            dir.File("mv.kvp") +
+            "\n"
+            "level = 1e1\n"
+            "kvfile = " +
+            dir.File("d.kvp") + "\n");
+    const std::string untouched[] = {"head.kvp", "broken.kvp", "mv.kvp"};
+    std::vector<std::string> before;
+    for (const auto& name : untouched) before.push_back(bermwise::test::ReadBytes(dir.File(name)));
+
+    // Entry 1 converges at the second calculation, entry 3 (the same project) does not within
+    // three, entry 6 fails in its first, entry 7 converges below the target.
+    ScriptedCalculation calculation{{0, 13.0}, {0, 12.55}, {0, 12.3}, {0, 12.2},
+                                    {0, 12.1}, {2001, 0},  {0, 9.96}};
+    frmmain form(calculation);
+    EXPECT_EQ(form.Form_Load("-c " + dir.File("batch.txt")), LoadOutcome::BatchDone);
+
+    EXPECT_EQ(bermwise::test::ReadBytes(dir.File("bermwise.log")),
+              bermwise::test::ReadBytes(std::string(BERMWISE_TEST_DATA) +
+                                        "/shell/batch_every_outcome.log"));
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(bermwise::test::ReadBytes(dir.File(untouched[i])), before[i]) << untouched[i];
+    }
+    EXPECT_FALSE(files.FileExists(dir.File("missing.kvp")));
+    project::ProjectData a;
+    ASSERT_TRUE(project::ReadProject(dir.File("a.kvp"), a, false));
+    EXPECT_FLOAT_EQ(a.Process.Stages(1).Loads(1).Height, 0.9F);  // 1.5, 1.2, 1.0, then 0.9
+    // The reader's own message for the file without its tag, answered before the batch went on.
+    ASSERT_EQ(dialogs.messages.size(), 1U);
+    EXPECT_EQ(dialogs.messages[0].text, "ﾌｧｲﾙの形式が不正です。");
+}
+
+}  // namespace
+}  // namespace bermwise::shell

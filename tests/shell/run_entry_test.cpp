@@ -1,0 +1,203 @@
+// tests/shell/run_entry_test.cpp - the run of one entry from file to file: what is calculated,
+// what is written back, and that no failure touches the project file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/io/kv_FileIO.h"
+#include "project/delmdMain.h"
+#include "shell/frmmain.h"
+#include "tests/shell/scripted_calculation.h"
+#include "tests/support/fakes.h"
+
+namespace bermwise::shell {
+namespace {
+
+using bermwise::test::FakePlatform;
+using bermwise::test::Outcome;
+using bermwise::test::ProjectText;
+using bermwise::test::ScriptedCalculation;
+using bermwise::test::WriteFault;
+
+constexpr char kPath[] = "/w/site.old.kvp";  // several dots: the result file is /w/site.csv
+const std::string kSite = ProjectText("[bank]\ngt=18\nh=2.0");
+
+struct EntryRun {
+    FakePlatform os;
+    ScriptedCalculation calculation;
+    frmmain form{calculation};
+    project::ProjectData project;
+
+    EntryRun(std::initializer_list<Outcome> script, std::int16_t maxIterations)
+        : calculation(script) {
+        calculation.Watch(1, 1);
+        form.ProjectFiles.Append(kPath);
+        form.TargetElevations.Append(12.0F);
+        form.AllowedError = 0.05F;
+        form.MaxIterations = maxIterations;
+    }
+    EntryOutcome Run() { return form.RunEntry(1, project); }
+    // The fill height as the written file holds it.
+    float WrittenHeight() {
+        project::ProjectData written;
+        EXPECT_TRUE(project::ReadProject(kPath, written, false));
+        return written.Process.Stages(1).Loads(1).Height;
+    }
+};
+
+TEST(RunEntry, CalculatesCorrectsAndWritesBack) {
+    struct Case {
+        const char* name;
+        std::initializer_list<Outcome> script;
+        std::int16_t maxIterations;
+        EntryStatus status;
+        std::int32_t calculations;
+        text::Flag flag;
+        std::initializer_list<float> heightsCalculated;
+        float heightWritten;
+    };
+    const Case cases[] = {
+        {"converges at the first", {{0, 12.03}}, 10, EntryStatus::Converged, 1, 0, {2.0F}, 2.0F},
+        {"converges at the third",
+         {{0, 12.5}, {0, 12.2}, {0, 12.01}},
+         10,
+         EntryStatus::Converged,
+         3,
+         0,
+         {2.0F, 1.5F, 1.3F},
+         1.3F},
+        // One calculation without convergence: the corrected height, never calculated, is kept.
+        {"limit 1", {{0, 12.5}}, 1, EntryStatus::NotConverged, 1, -1, {2.0F}, 1.5F},
+        {"limit 2",
+         {{0, 12.5}, {0, 12.2}},
+         2,
+         EntryStatus::NotConverged,
+         2,
+         -1,
+         {2.0F, 1.5F},
+         1.3F},
+        // No calculation at all: written back as it was read.
+        {"limit 0", {}, 0, EntryStatus::NotConverged, 0, -1, {}, 2.0F},
+        {"negative limit", {}, -3, EntryStatus::NotConverged, 0, -1, {}, 2.0F},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryRun run(c.script, c.maxIterations);
+        run.os.text.Put(kPath, kSite);
+        int progressCalls = 0;
+        const EntryOutcome outcome = run.form.RunEntry(1, run.project, [&](int k) {
+            ++progressCalls;
+            EXPECT_EQ(k, progressCalls);
+        });
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.message, "");
+        EXPECT_EQ(outcome.calculations, c.calculations);
+        EXPECT_EQ(outcome.flag, c.flag);
+        EXPECT_EQ(outcome.fill, (FillLoadRef{1, 1}));
+        // Progress after every calculation that neither converged nor failed.
+        EXPECT_EQ(progressCalls,
+                  c.status == EntryStatus::Converged ? c.calculations - 1 : c.calculations);
+        ASSERT_EQ(run.calculation.runs.size(), c.heightsCalculated.size());
+        std::size_t i = 0;
+        for (float height : c.heightsCalculated) {
+            EXPECT_FLOAT_EQ(run.calculation.runs[i].height, height) << "calculation " << i + 1;
+            EXPECT_EQ(run.calculation.runs[i].csvPath, "/w/site.csv");
+            ++i;
+        }
+        EXPECT_EQ(run.os.text.committed, std::vector<std::string>{kPath});
+        EXPECT_FLOAT_EQ(run.WrittenHeight(), c.heightWritten);
+        EXPECT_FLOAT_EQ(run.project.Process.Stages(1).Loads(1).Height, c.heightWritten);
+    }
+}
+
+TEST(RunEntry, NoFailureTouchesTheProjectFile) {
+    struct Case {
+        const char* name;
+        std::string fileText;  // "" for no file at all
+        std::initializer_list<Outcome> script;
+        std::string message;
+        std::int16_t engineError;
+        std::size_t calculations;
+        std::size_t readerMessages;
+    };
+    const Case cases[] = {
+        {"missing", "", {}, kProjectNotFound, kShellFailure, 0, 0},
+        // The reader shows its own message first.
+        {"no tag", "kvp12#\n[property]\n", {}, kProjectInvalid, kShellFailure, 0, 1},
+        {"only a water head",
+         ProjectText("[head]\nlayer=1\nh=3"),
+         {},
+         kNoFillLoad,
+         kShellFailure,
+         0,
+         0},
+        {"no stage loads", ProjectText(""), {}, kNoFillLoad, kShellFailure, 0, 0},
+        // Earlier corrections are dropped with the failed run.
+        {"error in the third calculation",
+         kSite,
+         {{0, 12.5}, {0, 12.2}, {2001, 11.0}},
+         engine::ErrorMessage(2001),
+         2001,
+         3,
+         0},
+        {"error in the first calculation",
+         kSite,
+         {{7005, 0}},
+         engine::ErrorMessage(7005),
+         7005,
+         1,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryRun run(c.script, 10);
+        if (!c.fileText.empty()) run.os.text.Put(kPath, c.fileText);
+        const std::string before = run.os.text.Text(kPath);
+
+        const EntryOutcome outcome = run.Run();
+
+        EXPECT_EQ(outcome.status, EntryStatus::Failed);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_EQ(outcome.flag, text::kTrue);
+        EXPECT_EQ(run.calculation.EngineError(), c.engineError);
+        EXPECT_EQ(run.calculation.runs.size(), c.calculations);
+        EXPECT_EQ(run.os.dialogs.messages.size(), c.readerMessages);
+        EXPECT_TRUE(run.os.text.committed.empty());
+        EXPECT_EQ(run.os.text.Text(kPath), before);
+        EXPECT_EQ(run.os.text.Has(kPath), !c.fileText.empty());
+    }
+}
+
+TEST(RunEntry, AProjectThatCannotBeWrittenStaysWhole) {
+    const WriteFault faults[] = {WriteFault::CannotCreate, WriteFault::RenameRefused,
+                                 WriteFault::DiskFull};
+    for (WriteFault fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        EntryRun run({{0, 12.5}, {0, 12.02}}, 10);
+        run.os.text.Put(kPath, kSite);
+        run.os.text.Fail(fault, kPath, 3);
+        const std::string before = run.os.text.Text(kPath);
+        const EntryOutcome outcome = run.Run();
+        EXPECT_EQ(run.os.text.Text(kPath), before);
+        // Reported, not passed off as a converged run.
+        EXPECT_EQ(outcome.status, EntryStatus::Failed);
+        EXPECT_EQ(outcome.message, kProjectNotWritten);
+        EXPECT_EQ(outcome.flag, text::kTrue);
+        EXPECT_EQ(run.calculation.EngineError(), kShellFailure);
+    }
+}
+
+TEST(RunEntry, EachRunReadsTheFileAnew) {
+    EntryRun run({{0, 12.5}, {0, 12.01}, {0, 12.2}, {0, 12.0}}, 10);
+    run.os.text.Put(kPath, kSite);
+    EXPECT_EQ(run.Run().status, EntryStatus::Converged);
+    // The second run starts from the height the first one wrote, not from its own memory.
+    run.project.Process.Stages(1).Loads(1).Height = 99.0F;
+    EXPECT_EQ(run.Run().status, EntryStatus::Converged);
+    ASSERT_EQ(run.calculation.runs.size(), 4U);
+    EXPECT_FLOAT_EQ(run.calculation.runs[2].height, 1.5F);
+    EXPECT_FLOAT_EQ(run.WrittenHeight(), 1.3F);
+}
+
+}  // namespace
+}  // namespace bermwise::shell

@@ -1,0 +1,121 @@
+// tests/shell/seek_command_test.cpp - `bermwise-cli seek` on the real engine: the result list
+// on standard output and the exit code of each outcome.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apps/bermwise-cli/command.h"
+#include "project/delmdMain.h"
+#include "tests/shell/scripted_calculation.h"
+#include "tests/support/fakes.h"
+#include "tests/support/real_platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace bermwise::cli {
+namespace {
+
+struct SeekRun {
+    int exitCode = 0;
+    std::vector<std::string> rows;  // standard output, one line each
+    std::vector<std::string> messages;
+};
+
+SeekRun Seek(std::vector<std::string> arguments) {
+    test::FakeDialogs dialogs;
+    platform::Services services;
+    services.dialogs = &dialogs;
+    const platform::ScopedServices installed(services);  // over the real files
+
+    arguments.insert(arguments.begin(), {"bermwise-cli", "seek"});
+    std::vector<const char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(argument.c_str());
+    const Command commands[] = {SeekCommand()};
+    ::testing::internal::CaptureStdout();
+    SeekRun run;
+    run.exitCode = RunCommandLine(commands, static_cast<int>(argv.size()), argv.data());
+    std::istringstream out(::testing::internal::GetCapturedStdout());
+    for (std::string line; std::getline(out, line);) run.rows.push_back(line);
+    for (const auto& message : dialogs.messages) {
+        EXPECT_EQ(message.title, "BermWise");
+        run.messages.push_back(message.text);
+    }
+    return run;
+}
+
+class SeekCommandTest : public ::testing::Test {
+protected:
+    test::TempDir dir;
+    test::RealPlatform os;
+    std::string path = dir.File("site.kvp");
+    void SetUp() override { test::WriteBytes(path, test::ProjectText("[bank]\ngt=18\nh=2.0")); }
+};
+
+TEST_F(SeekCommandTest, ConvergedRunPrintsTheSixRows) {
+    const SeekRun run = Seek({path, "--target", "12.5", "--allow", "0.001", "--max", "20"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.messages.empty());
+    ASSERT_EQ(run.rows.size(), 6U);
+    const char* const captions[] = {"入力層厚", "ステージ", "誤差",
+                                    "目標標高", "沈下量",   "計算回数"};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(run.rows[i].substr(0, run.rows[i].find('\t')), captions[i]);
+    }
+    EXPECT_EQ(run.rows[1], "ステージ\t1");
+    // The surface meets the target within 0.001: "12.499.." or "12.50..".
+    EXPECT_EQ(run.rows[3].rfind("目標標高\t12.", 0), 0U) << run.rows[3];
+    project::ProjectData written;
+    ASSERT_TRUE(project::ReadProject(path, written, false));
+    EXPECT_EQ(run.rows[0],
+              "入力層厚\t" + text::FormatReal(written.Process.Stages(1).Loads(1).Height, 3, true));
+}
+
+// Arguments the parser refuses end with its own code, none of the command's.
+constexpr int kRefused = -1;
+
+TEST_F(SeekCommandTest, ExitCodes) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::size_t rows;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"one calculation is not enough", {path, "--target", "12.5", "--max", "1"}, 3, 6, {}},
+        {"no calculation at all", {path, "--max", "0"}, 3, 6, {}},
+        {"missing project", {dir.File("none.kvp")}, 1, 0, {"ﾌｧｲﾙが見つかりません。"}},
+        {"not a number", {path, "--target", "abc"}, kRefused, 0, {}},
+        {"too many calculations", {path, "--max", "40000"}, kRefused, 0, {}},
+        {"no project", {"--target", "12"}, kRefused, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SeekRun run = Seek(c.arguments);
+        if (c.exitCode == kRefused) {
+            EXPECT_TRUE(run.exitCode != 0 && run.exitCode != 1 && run.exitCode != 3)
+                << run.exitCode;
+        } else {
+            EXPECT_EQ(run.exitCode, c.exitCode);
+        }
+        EXPECT_EQ(run.rows.size(), c.rows);
+        EXPECT_EQ(run.messages, c.messages);
+    }
+}
+
+TEST_F(SeekCommandTest, EngineFailureLeavesTheProjectAsItWas) {
+    // A layer lighter than water fails the input checks of every calculation.
+    std::string text = test::ProjectText("[bank]\ngt=18\nh=2.0");
+    text.replace(text.find("gt=16"), 5, "gt=5");
+    test::WriteBytes(path, text);
+    const std::string before = test::ReadBytes(path);
+    const SeekRun run = Seek({path, "--target", "12.5"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.rows.empty());
+    EXPECT_EQ(run.messages, std::vector<std::string>{"γtの値が不正です。"});
+    EXPECT_EQ(test::ReadBytes(path), before);
+}
+
+}  // namespace
+}  // namespace bermwise::cli
