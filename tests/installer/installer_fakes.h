@@ -1,5 +1,5 @@
-// tests/installer/installer_fakes.h - in-memory stand-ins for what the installer asks of the
-// system; each records what was asked and can fail on demand.
+// tests/installer/installer_fakes.h - in-memory stand-ins for the installer's own platform
+// interfaces (registry, program files, its dialog, window titles), beside the shared fakes.
 #pragma once
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 
 #include "installer/installer.h"
 #include "platform/platform.h"
+#include "tests/support/fakes.h"
 
 namespace bermwise::test {
 
@@ -85,14 +86,6 @@ class FakeRegistry final : public platform::Registry {
     }
 };
 
-/// Plain files by path.
-class FakeFiles final : public platform::FileSystem {
-  public:
-    std::set<std::string> files;
-    bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-    bool DeleteFile(const std::string& path) override { return files.erase(path) != 0; }
-};
-
 /// Program files: a write succeeds in the listed folders only.
 class FakeProgramFiles final : public platform::ProgramFiles {
   public:
@@ -106,33 +99,6 @@ class FakeProgramFiles final : public platform::ProgramFiles {
         if (bytes.empty() || folders.count(folder) == 0) return false;
         written[path].assign(bytes.begin(), bytes.end());
         return true;
-    }
-};
-
-class FakeProcess final : public platform::Process {
-  public:
-    std::string commandLine;
-    int commandLineReads = 0;
-    std::string CommandLine() override {
-        ++commandLineReads;
-        return commandLine;
-    }
-    std::string ProgramFolder() override { return "/opt/install"; }
-};
-
-/// Message boxes, recorded in order.
-class RecordingDialogs final : public platform::Dialogs {
-  public:
-    struct Message {
-        std::string title;
-        std::string text;
-        platform::MessageIcon icon;
-        friend bool operator==(const Message&, const Message&) = default;
-    };
-    std::vector<Message> shown;
-    void ShowMessage(const std::string& title, const std::string& text,
-                     platform::MessageIcon icon) override {
-        shown.push_back(Message{title, text, icon});
     }
 };
 
@@ -161,10 +127,10 @@ class FakeWindows final : public platform::WindowList {
 /// Every fake the installer takes, wired together.
 struct InstallerFakes {
     FakeRegistry registry;
-    FakeFiles files;
+    FakeFileSystem files;
     FakeProgramFiles programs;
     FakeProcess process;
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     ScriptedInstallDialog installDialog;
     FakeWindows windows;
 
