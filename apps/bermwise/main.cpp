@@ -7,6 +7,10 @@
 #include "platform/posix/posix_platform.h"
 #include "shell/calculation.h"
 #include "shell/frmmain.h"
+#ifdef BERMWISE_WITH_QT
+#include "platform/qt/gui_session.h"
+#include "platform/qt/qt_dialogs.h"
+#endif
 
 namespace {
 
@@ -39,7 +43,15 @@ int ExitStatus(LoadOutcome outcome) {
 int main(int argc, char** argv) {
     try {
         bermwise::platform::posix::PosixPlatform posix(argc, argv);
-        const bermwise::platform::ScopedServices installed(posix.services());
+        bermwise::platform::Services services = posix.services();
+#ifdef BERMWISE_WITH_QT
+        // With a display the messages are Qt's boxes; without one (a batch on a server) they
+        // go to standard error and are answered at once.
+        bermwise::platform::qt::GuiSession gui(argc, argv);
+        bermwise::platform::qt::QtDialogs dialogs(*services.dialogs);
+        services.dialogs = &dialogs;
+#endif
+        const bermwise::platform::ScopedServices installed(services);
         bermwise::shell::EngineCalculation calculation;
         bermwise::shell::frmmain form(calculation);
         return ExitStatus(form.Form_Load(bermwise::platform::ThisProcess().CommandLine()));

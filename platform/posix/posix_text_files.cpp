@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -193,6 +194,9 @@ std::optional<std::vector<std::string>> PosixTextFiles::ReadLines(const std::str
     if (!bytes) return std::nullopt;
     const Cp932& codec = Cp932::Instance();
     std::vector<std::string> lines;
+    // A 40 MB result file has half a million lines: growing the vector step by step would
+    // move them all again and again. (Files with lone CR line ends only grow it as before.)
+    lines.reserve(static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n')) + 1);
     // Split before decoding: CR and LF are never the second byte of a double-byte character.
     const char* p = bytes->data();
     const char* const end = p + bytes->size();

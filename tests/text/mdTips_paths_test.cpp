@@ -36,11 +36,13 @@ TEST_P(SplitPathTest, GivesEachPartByMode) {
     EXPECT_EQ(SplitPath(c.path, 4), std::string(c.folder) + c.base);
     // Any other mode gives nothing but still fills the parts.
     for (const std::int32_t mode : {5, -1, 100}) {
-        folder = base = ext = "x";
-        EXPECT_EQ(SplitPath(c.path, mode, folder, base, ext), "");
-        EXPECT_EQ(folder, c.folder);
-        EXPECT_EQ(base, c.base);
-        EXPECT_EQ(ext, c.ext);
+        std::string otherFolder = "stale";
+        std::string otherBase = "stale";
+        std::string otherExt = "stale";
+        EXPECT_EQ(SplitPath(c.path, mode, otherFolder, otherBase, otherExt), "");
+        EXPECT_EQ(otherFolder, c.folder);
+        EXPECT_EQ(otherBase, c.base);
+        EXPECT_EQ(otherExt, c.ext);
     }
 }
 
