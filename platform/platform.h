@@ -23,7 +23,9 @@ class TextSink {
 public:
     virtual ~TextSink() = default;
     /// Appends one line (UTF-8, without line end); the sink adds CR LF. Private-use code points
-    /// that stand for undecodable bytes are written back as those bytes.
+    /// that stand for undecodable bytes are written back as those bytes; characters the code
+    /// page cannot hold (and malformed UTF-8 bytes) are written as "?". Lines written after a
+    /// failed write or after Commit() are dropped.
     virtual void WriteLine(std::string_view line) = 0;
     /// Flushes everything to disk and renames the temporary over the target. False when any
     /// write, the flush or the rename failed; the old file is then untouched.
@@ -50,7 +52,8 @@ struct TextFiles {
     [[nodiscard]] virtual bool ReplaceLines(const std::string& path,
                                             std::span<const std::string> lines) = 0;
     /// Length of the UTF-8 text in code-page bytes: 2 for a full-width character, 1 for ASCII and
-    /// half-width katakana (and for a private-use code point that stands for one raw byte).
+    /// half-width katakana (and for a private-use code point that stands for one raw byte, and
+    /// for the "?" that a character the code page cannot hold is written as).
     virtual int AnsiByteLength(std::string_view text) = 0;
 };
 

@@ -70,14 +70,18 @@ std::int32_t SplitList(std::string_view text, std::span<std::string> items);
 /// The numeric value of a value text, read leniently: blanks, tabs and line feeds anywhere are
 /// ignored; an optional sign, digits with at most one ".", an optional exponent (E or D in
 /// either case, optional sign, digits); the first other character ends the number; no digit
-/// gives 0 (".5" is 0.5, "abc" is 0).
+/// gives 0 (".5" is 0.5, "abc" is 0). No radix prefixes ("&H10" is 0). A value beyond the
+/// double range is +-infinity (the conversions below then refuse it), one below it +-0.
 double NumericValue(std::string_view text);
 
 /// Strict conversion of a whole text: optional surrounding blanks, optional sign, digits with
-/// an optional ".", an optional exponent (E or e). Anything else gives nullopt.
+/// an optional "." and at least one digit, an optional exponent (E or e, optional sign,
+/// digits). Anything else gives nullopt: no "D" exponent, grouping, radix prefix, inf or nan;
+/// neither does a value beyond the double range (one below it is 0).
 std::optional<double> StrictNumber(std::string_view text);
 
-/// The nearest 32-bit float; nullopt when the value lies outside the float range.
+/// The nearest 32-bit float (0 for values below the smallest one); nullopt for infinities,
+/// NaN and values that no float is nearest to (beyond the largest float by half a step).
 std::optional<float> ToSingle(double value);
 /// The nearest 32-bit integer, halves to the even neighbour; nullopt outside the range.
 std::optional<std::int32_t> ToLong(double value);
@@ -87,20 +91,26 @@ std::optional<std::int16_t> ToShort(double value);
 /// The one text form of real numbers in written project files, the result list and the log.
 /// digits 3 with extra true gives three to five decimals for 0.01 <= |x| < 10000 ("20.000",
 /// "1.23457") and exponent form otherwise ("9.990E-3", "1.2345E4"). The value is first taken
-/// to 15 significant decimal digits, then rounded half away from zero at the last shown digit.
+/// to 15 significant decimal digits, then rounded half away from zero at the last shown digit;
+/// the form is chosen on x itself, so a carry may show "10000.000" or "1.000E-2". digits 0 is
+/// taken as 1, |digits| above 99 as 99. Infinities and NaN (which no writer should pass) give
+/// "Inf", "-Inf" and "NaN".
 std::string FormatReal(double x, std::int32_t digits, bool extra);
 /// FormatReal appended to out, for writers of many numbers (no allocation when out has room).
 void AppendFormatReal(std::string& out, double x, std::int32_t digits, bool extra);
 
 /// The result file's scientific form "0.000E+0": one digit, three decimals, "E", the exponent's
-/// sign and digits ("1.235E+1", "-1.230E-2", "0.000E+0"); rounded like FormatReal.
+/// sign and digits ("1.235E+1", "-1.230E-2", "0.000E+0"); rounded like FormatReal; -0 is
+/// "0.000E+0"; non-finite values as for FormatReal.
 std::string FormatScientific(double x);
 void AppendFormatScientific(std::string& out, double x);
 
 /// Splits a line at blanks, U+3000, commas, tabs, CR and LF; double quotes and apostrophes group
 /// (either closes what the other opened); the comment character (first of commentChar, "#" when
 /// empty) ends the line. Token k goes to items[k - 1] and count receives the number of tokens.
-/// False, with count = items.size() + 1, as soon as a token does not fit into items.
+/// False, with count = items.size() + 1, as soon as a token does not fit into items. The
+/// comment character ends the line inside quotes as well (the token so far counts); a quoted
+/// section that is never closed is lost.
 [[nodiscard]] bool SplitTokens(std::string_view line, std::span<std::string> items,
                                std::int16_t& count, std::string_view commentChar);
 
