@@ -27,7 +27,7 @@ struct Outcome {
 
 // A scratch home with the host "installed" under it; runs the program there.
 class InstallProgram : public ::testing::Test {
-  protected:
+protected:
     TempDir scratch;
     std::string registry = scratch.File("HKCU.reg");
     std::string hostFolder = scratch.File("kolvane");

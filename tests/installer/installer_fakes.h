@@ -20,7 +20,7 @@ namespace bermwise::test {
 
 /// A registry of keys with values in the order of their first writing. Key paths match exactly.
 class FakeRegistry final : public platform::Registry {
-  public:
+public:
     struct Value {
         std::string name;
         std::optional<std::string> text;     // a string value
@@ -63,7 +63,7 @@ class FakeRegistry final : public platform::Registry {
         return keys.erase(key) != 0;
     }
 
-  private:
+private:
     const Value* Find(const std::string& key, const std::string& name) const {
         const auto k = keys.find(key);
         if (k == keys.end()) return nullptr;
@@ -88,7 +88,7 @@ class FakeRegistry final : public platform::Registry {
 
 /// Program files: a write succeeds in the listed folders only.
 class FakeProgramFiles final : public platform::ProgramFiles {
-  public:
+public:
     char separator = '/';
     std::set<std::string> folders;
     std::map<std::string, std::vector<unsigned char>> written;
@@ -104,7 +104,7 @@ class FakeProgramFiles final : public platform::ProgramFiles {
 
 /// The confirmation dialog, answered at once by the button the test chose.
 class ScriptedInstallDialog final : public platform::InstallDialogs {
-  public:
+public:
     enum class Answer { Start, Cancel, NoDisplay };
     Answer answer = Answer::Start;
     std::vector<platform::InstallDialogContent> shown;
@@ -119,7 +119,7 @@ class ScriptedInstallDialog final : public platform::InstallDialogs {
 };
 
 class FakeWindows final : public platform::WindowList {
-  public:
+public:
     std::vector<std::string> titles;
     std::vector<std::string> TopLevelTitles() override { return titles; }
 };

@@ -24,7 +24,7 @@ using test::WriteBytes;
 constexpr const char* kHost = "Software\\Brannock\\Kolvane";
 
 class RegistryFileTest : public ::testing::Test {
-  protected:
+protected:
     TempDir scratch;
     PosixTextFiles text;  // the code page counts the bytes of a string
     std::string path = scratch.File("kolvane/HKCU.reg");

@@ -122,7 +122,7 @@ struct Host : test::InstallerFakes {
 class InstallerDialogTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void fieldsShowTheAddin_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("caption");
