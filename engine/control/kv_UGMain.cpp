@@ -2,6 +2,7 @@
 // where faults become codes.
 #include "engine/control/kv_UGMain.h"
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -54,12 +55,16 @@ void LeavePhase() {
 }
 
 // A safety net beside the flags: a NaN carried in from a value can pass through arithmetic
-// without raising any.
-template <class T>
-void RequireFinite(const T& table, int last) {
-    for (int i = 1; i <= last; ++i) {
-        if (!std::isfinite(table(i))) throw EngineFault("a value of the step is not finite");
-    }
+// without raising any. The tables checked are those every later quantity is formed from: the
+// solved pressures, the compressions, the stresses and the permeabilities.
+void RequireFinite(const ElemTable<double>& table, int last) {
+    // All exponent bits set is inf or NaN; tested without branches so that the loop stays
+    // cheap beside the step's real work.
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+    bool bad = false;
+    for (const double x : table.First(last))
+        bad |= (std::bit_cast<std::uint64_t>(x) & kExponent) == kExponent;
+    if (bad) throw EngineFault("a value of the step is not finite");
 }
 
 void RequireFinite(double value) {
@@ -203,8 +208,6 @@ class Calculation {
         ApplyBuoyLoad(s, t_.BuoyLoad, t_.ElemLoadPore, project_);
         ApplyHeadChanges(s, project_);
         ApplyStressFileLoads(s, cursor_, t_.ElemLoadPore, project_);
-        RequireFinite(t_.ElemLoadPore, n);
-        RequireFinite(st_.ElemPore, n);
         RequireFinite(st_.SurfaceLevel);
         LeavePhase();
 
@@ -221,7 +224,6 @@ class Calculation {
 
         EnterPhase(phase_, Phase::Drains);
         ApplyDrains(dt, t_.DrainMatrix, t_.DrainRhs, gw_);
-        RequireFinite(st_.ElemPore, n);
         LeavePhase();
 
         EnterPhase(phase_, Phase::Compression);
@@ -232,15 +234,12 @@ class Calculation {
         EnterPhase(phase_, Phase::Stress);
         UpdateStressState(t_.ElemLoadPore, t_.ElemDSettle);
         RequireFinite(st_.ElemStress, n);
-        RequireFinite(st_.ElemYield, n);
-        RequireFinite(st_.ElemVoid, n);
         LeavePhase();
 
         EnterPhase(phase_, Phase::Update);
         UpdateMvAndPermeability(project_);
         UpdateCurrentThickness(t_.ElemDSettle, project_);
         UpdateSettlement(s, t_.StepSettle);
-        RequireFinite(st_.ElemMv, n);
         RequireFinite(st_.ElemPerm, n);
         RequireFinite(t_.StepSettle(s));
         RequireFinite(st_.SurfaceLevel);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -48,11 +49,19 @@ class FixedTable {
     const T& operator()(int i) const { return items_[Checked(i)]; }
     void Fill(const T& value) { items_.fill(value); }
     static constexpr int Size() { return N; }
+    /// Entries 1..n as one span (index 0 is entry 1), for loops that check their range once; an
+    /// n outside 0..N is a TableIndexError.
+    std::span<T> First(int n) { return {items_.data(), CheckedCount(n)}; }
+    std::span<const T> First(int n) const { return {items_.data(), CheckedCount(n)}; }
 
   private:
     static std::size_t Checked(int i) {
         if (i < 1 || i > N) throw TableIndexError("element table index outside 1..N");
         return static_cast<std::size_t>(i - 1);
+    }
+    static std::size_t CheckedCount(int n) {
+        if (n < 0 || n > N) throw TableIndexError("element table count outside 0..N");
+        return static_cast<std::size_t>(n);
     }
     std::array<T, N> items_{};
 };
@@ -77,6 +86,12 @@ class BandMatrix {
     [[nodiscard]] int Columns() const noexcept { return columns_; }
     double& operator()(int row, int column) { return data_[Checked(row, column)]; }
     double operator()(int row, int column) const { return data_[Checked(row, column)]; }
+    /// Rows 1..rows as one span, row-major (entry (i, j) at (i - 1) Columns() + j - 1), for
+    /// loops that check their range once; rows outside 0..Rows() is a TableIndexError.
+    std::span<double> FirstRows(int rows) {
+        if (rows < 0 || rows > rows_) throw TableIndexError("band matrix rows outside its size");
+        return {data_.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns_)};
+    }
 
   private:
     std::size_t Checked(int row, int column) const {

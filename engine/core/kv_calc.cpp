@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "engine/core/kv_calc_tables.h"
+
 namespace bermwise::engine {
 namespace {
 
@@ -13,30 +15,16 @@ constexpr double kStressStep = 0.0001;
 // Stresses entering a table's logarithm are floored here.
 constexpr double kSmallestStress = 0.0001;
 
-const project::ModelRecord& LayerOf(int i, const project::ProjectData& project) {
-    return project.Layers.Models(TheEngineState().ElemPropLayer(i));
-}
-
-// Segment s of a pair table for stress p, so that P(s) <= p < P(s + 1); outside the table the
-// first or last segment. Pressures that do not increase can leave no segment: 0 then, which the
-// table turns into an index fault instead of a plausible value.
-int SegmentOf(const project::PairTable& table, double p) {
-    const int n = table.Count;
-    if (p < static_cast<double>(table.P(1))) return 1;
-    if (p >= static_cast<double>(table.P(n))) return n - 1;
-    for (int s = 1; s <= n - 1; ++s) {
-        if (static_cast<double>(table.P(s)) <= p && p < static_cast<double>(table.P(s + 1)))
-            return s;
-    }
-    return 0;
+const project::ModelRecord& LayerOf(const EngineState& st, int i,
+                                    const project::ProjectData& project) {
+    return project.Layers.Models(st.ElemPropLayer(i));
 }
 
 double AtLeastSmallestStress(double p) { return p < kSmallestStress ? kSmallestStress : p; }
 
 // mv of element i by its model; models 0 and 1 (and unknown numbers) keep the value they have.
-double CompressibilityOf(int i, const project::ModelRecord& layer, double er,
-                         const project::ProjectData& project) {
-    const EngineState& st = TheEngineState();
+double CompressibilityOf(const EngineState& st, int i, const project::ModelRecord& layer, double er,
+                         const project::ProjectData& project, SegmentLogMemo& memo) {
     const int state = st.ElemState(i);
     const bool overConsolidated = state == 2 || state == -2;
     const double sigma = st.ElemStress(i);
@@ -77,8 +65,8 @@ double CompressibilityOf(int i, const project::ModelRecord& layer, double er,
         case 5:
             if (overConsolidated && layer.CrMode == 1)
                 return kLog10E * st.ElemCs(i) / ((1 + er) * sigma);
-            return std::fabs(VoidRatioFromTable(i, sigma + kHalfStressStep, project) -
-                             VoidRatioFromTable(i, sigma - kHalfStressStep, project)) /
+            return std::fabs(VoidRatioOnTable(layer.PTable, sigma + kHalfStressStep, memo) -
+                             VoidRatioOnTable(layer.PTable, sigma - kHalfStressStep, memo)) /
                    (1 + er) / kStressStep;
         default:
             return st.ElemMv(i);
@@ -86,9 +74,8 @@ double CompressibilityOf(int i, const project::ModelRecord& layer, double er,
 }
 
 // Permeability of a consolidating element i with a layer, from the mv just computed.
-double PermeabilityOf(int i, const project::ModelRecord& layer, double mv, double gw,
-                      const project::ProjectData& project) {
-    const EngineState& st = TheEngineState();
+double PermeabilityOf(const EngineState& st, int i, const project::ModelRecord& layer, double mv,
+                      double gw, const project::ProjectData& project) {
     const int model = st.ElemModel(i);
     const int state = st.ElemState(i);
     const double sigma = st.ElemStress(i);
@@ -129,8 +116,31 @@ double PermeabilityOf(int i, const project::ModelRecord& layer, double mv, doubl
 
 }  // namespace
 
+int SegmentOf(const project::PairTable& table, double p) {
+    const int n = table.Count;
+    if (p < static_cast<double>(table.P(1))) return 1;
+    if (p >= static_cast<double>(table.P(n))) return n - 1;
+    for (int s = 1; s <= n - 1; ++s) {
+        if (static_cast<double>(table.P(s)) <= p && p < static_cast<double>(table.P(s + 1)))
+            return s;
+    }
+    return 0;
+}
+
+double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMemo& memo) {
+    const int s = SegmentOf(table, p);
+    const double pa = AtLeastSmallestStress(table.P(s));
+    const double pb = AtLeastSmallestStress(table.P(s + 1));
+    const double v1 = table.Value(s);
+    const double v2 = table.Value(s + 1);
+    if (memo.table != &table || memo.segment != s) {
+        memo = {&table, s, std::log(pb / pa)};
+    }
+    return v1 + (v2 - v1) * std::log(AtLeastSmallestStress(p) / pa) / memo.log;
+}
+
 double MvFromTable(int i, double p, const project::ProjectData& project) {
-    const project::PairTable& table = LayerOf(i, project).PTable;
+    const project::PairTable& table = LayerOf(TheEngineState(), i, project).PTable;
     if (table.Count <= 0) return 0;
     if (table.Count == 1) return static_cast<double>(table.Value(1));
     const int s = SegmentOf(table, p);
@@ -144,13 +154,8 @@ double MvFromTable(int i, double p, const project::ProjectData& project) {
 }
 
 double VoidRatioFromTable(int i, double p, const project::ProjectData& project) {
-    const project::PairTable& table = LayerOf(i, project).PTable;
-    const int s = SegmentOf(table, p);
-    const double pa = AtLeastSmallestStress(table.P(s));
-    const double pb = AtLeastSmallestStress(table.P(s + 1));
-    const double v1 = table.Value(s);
-    const double v2 = table.Value(s + 1);
-    return v1 + (v2 - v1) * std::log(AtLeastSmallestStress(p) / pa) / std::log(pb / pa);
+    SegmentLogMemo memo;
+    return VoidRatioOnTable(LayerOf(TheEngineState(), i, project).PTable, p, memo);
 }
 
 double BilogStrain(double p1, double p2, double C, int i, double& strain) {
@@ -168,7 +173,7 @@ bool UsesOverconsolidatedCv(int i, const project::ProjectData& project) {
             return true;
         case 2:
         case 5:
-            return LayerOf(i, project).CrMode == 1;
+            return LayerOf(TheEngineState(), i, project).CrMode == 1;
         default:
             return false;
     }
@@ -177,6 +182,7 @@ bool UsesOverconsolidatedCv(int i, const project::ProjectData& project) {
 void UpdateMvAndPermeability(const project::ProjectData& project) {
     EngineState& st = TheEngineState();
     const double gw = project.Property.WaterUnitWeight;
+    SegmentLogMemo memo;
     for (int i = 1; i <= st.ElemCount; ++i) {
         const int layerNo = st.ElemPropLayer(i);
         if (layerNo <= 0) {
@@ -186,9 +192,9 @@ void UpdateMvAndPermeability(const project::ProjectData& project) {
         }
         const project::ModelRecord& layer = project.Layers.Models(layerNo);
         const double er = layer.Ech != 0 ? st.ElemVoid(i) : st.ElemE0(i);
-        const double mv = CompressibilityOf(i, layer, er, project);
+        const double mv = CompressibilityOf(st, i, layer, er, project, memo);
         st.ElemMv(i) = mv;
-        st.ElemPerm(i) = st.ElemConsol(i) == 1 ? PermeabilityOf(i, layer, mv, gw, project) : 0;
+        st.ElemPerm(i) = st.ElemConsol(i) == 1 ? PermeabilityOf(st, i, layer, mv, gw, project) : 0;
     }
 }
 

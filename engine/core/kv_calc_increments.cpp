@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/kv_calc.h"
+#include "engine/core/kv_calc_tables.h"
 
 namespace bermwise::engine {
 namespace {
@@ -135,12 +136,13 @@ double BilogIncrement(int i, const Increment& x) {
 
 // e - log p table model; Cs holds the layer's Cr for the unloading branch.
 double PeTableIncrement(int i, const Increment& x, const project::ModelRecord& layer,
-                        const project::ProjectData& project) {
+                        SegmentLogMemo& memo) {
     const EngineState& st = TheEngineState();
     const double e0 = st.ElemE0(i);
     if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0))
         return kLog10E * st.ElemCs(i) / (1 + e0) * std::log(Floored(x.p2) / x.p1) * x.h0;
-    return (VoidRatioFromTable(i, x.p1, project) - VoidRatioFromTable(i, x.p2, project)) /
+    return (VoidRatioOnTable(layer.PTable, x.p1, memo) -
+            VoidRatioOnTable(layer.PTable, x.p2, memo)) /
            (1 + e0) * x.h0;
 }
 
@@ -150,6 +152,7 @@ void ComputeCompressionIncrements(const ElemTable<double>& ElemLoadPore,
                                   ElemTable<double>& ElemDSettle,
                                   const project::ProjectData& project) {
     EngineState& st = TheEngineState();
+    SegmentLogMemo memo;
     for (int i = 1; i <= st.ElemCount; ++i) {
         Increment x{};
         x.dSigma = ElemLoadPore(i) - st.ElemPore(i);
@@ -186,7 +189,7 @@ void ComputeCompressionIncrements(const ElemTable<double>& ElemLoadPore,
                 }
                 break;
             case 5:
-                ElemDSettle(i) = PeTableIncrement(i, x, layer, project);
+                ElemDSettle(i) = PeTableIncrement(i, x, layer, memo);
                 break;
             default:
                 // No rule for this model number: the entry keeps what it had.

@@ -67,6 +67,13 @@ void RequireSound(const std::array<double, N>& values) {
     }
 }
 
+// The formatting has run after RequireSound found the flags clear: whatever it raised is its
+// own and must not reach the driver's phase check. Clearing costs more than testing, so only a
+// raised flag is cleared.
+void ForgetFormattingFlags() {
+    if (std::fetestexcept(kFaultFlags) != 0) std::feclearexcept(kFaultFlags);
+}
+
 void AppendInt(std::string& out, long value) {
     std::array<char, 24> digits{};
     const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
@@ -168,7 +175,7 @@ void WriteResultHeader(ResultFile& file, std::int16_t pass, const project::Proje
     for (int i = 1; i <= st.ElemCount; ++i) {
         RequireSound(std::array<double, 1>{st.NodeZ(i)});
         text::AppendFormatScientific(line, st.NodeZ(i));
-        std::feclearexcept(kFaultFlags);
+        ForgetFormattingFlags();
         line += ',';
         const int layer = st.ElemPropLayer(i);
         if (layer >= 1) {
@@ -183,8 +190,9 @@ void WriteResultHeader(ResultFile& file, std::int16_t pass, const project::Proje
         AppendPrintedInt(line, st.ElemModel(i));
         file.WriteLine();
     }
+    RequireSound(std::array<double, 1>{project.Layers.BottomElevation});
     text::AppendFormatScientific(line, project.Layers.BottomElevation);
-    std::feclearexcept(kFaultFlags);
+    ForgetFormattingFlags();
     line += ",Dummy";
     file.WriteLine();
 }
@@ -209,7 +217,7 @@ void WriteStepResult(std::int16_t step, ResultFile& file, double startLevel,
     text::AppendFormatScientific(line, heading[2]);
     line += ",層厚,";
     text::AppendFormatScientific(line, heading[3]);
-    std::feclearexcept(kFaultFlags);
+    ForgetFormattingFlags();
     file.WriteLine();
     line =
         "沈下量,収縮量,ひずみ,ヘッド,間隙水圧,有効応力,圧密降伏応力,体積圧縮係数,透水係数,"
@@ -224,7 +232,7 @@ void WriteStepResult(std::int16_t step, ResultFile& file, double startLevel,
             text::AppendFormatScientific(line, x);
             line += ',';
         }
-        std::feclearexcept(kFaultFlags);
+        ForgetFormattingFlags();
         file.WriteLine();
     }
 }

@@ -1,0 +1,217 @@
+// bench/engine_bench.cpp - one calculation at the promised size: 999 elements in three layers
+// (constant mv, Cc, e-log p table), 1000 time steps, without output and with output at every
+// step, and the result writers on their own. Every benchmark also counts the allocations of one
+// calculation, so that an allocation per time step shows as a count that grows with the steps.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "bench/allocation_counter.h"
+#include "engine/control/kv_UGMain.h"
+#include "engine/io/kv_FileIO.h"
+#include "platform/platform.h"
+#include "platform/posix/posix_platform.h"
+#include "project/delmdMain.h"
+
+namespace bermwise::engine {
+namespace {
+
+constexpr int kElements = 999;
+
+// Text files whose replacements keep nothing: the cost of our writers without the disk's.
+class NullSink final : public platform::TextSink {
+  public:
+    void WriteLine(std::string_view line) override { bytes_ += line.size(); }
+    bool Commit() override { return bytes_ > 0 || bytes_ == 0; }
+
+  private:
+    std::size_t bytes_ = 0;
+};
+
+class NullTextFiles final : public platform::TextFiles {
+  public:
+    std::optional<std::vector<std::string>> ReadLines(const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> ReadPrefix(const std::string&, std::size_t) override {
+        return std::nullopt;
+    }
+    std::string DecodeAnsi(std::string_view bytes) override { return std::string(bytes); }
+    std::unique_ptr<platform::TextSink> CreateReplacement(const std::string&) override {
+        return std::make_unique<NullSink>();
+    }
+    bool ReplaceLines(const std::string&, std::span<const std::string>) override { return true; }
+    int AnsiByteLength(std::string_view text) override { return static_cast<int>(text.size()); }
+};
+
+project::ModelRecord Layer(int model, float top, int divisions) {
+    project::ModelRecord layer;
+    layer.Label = "層";
+    layer.ModelType = model;
+    layer.TopElevation = top;
+    layer.Divisions = divisions;
+    layer.UnitWeight = 18;
+    layer.Cvc = 50;
+    layer.Cvs = 500;
+    switch (model) {
+        case 1:
+            layer.Mv = 0.001f;
+            layer.Cv = 50;
+            break;
+        case 3:
+            layer.E0 = 2;
+            layer.Cc = 0.6f;
+            layer.Cs = 0.06f;
+            layer.PcMode = 2;
+            layer.Pc = 1.2f;
+            break;
+        default:
+            for (const auto& [p, e] : {std::pair{10.0f, 2.2f}, {100.0f, 1.8f}, {1000.0f, 1.3f}}) {
+                layer.PTable.P.Append(p);
+                layer.PTable.Value.Append(e);
+            }
+            layer.PTable.Count = 3;
+            break;
+    }
+    return layer;
+}
+
+// 999 elements: two boundary elements and 333, 333 and 331 in the three layers; a fill of
+// 3 m placed over the first tenth of the steps, then consolidation.
+project::ProjectData BenchProject(int steps, int resultFlag) {
+    project::ProjectData p;
+    p.Property.WaterUnitWeight = 9.8f;
+    p.Property.SolverMethod = 1;
+    p.Property.FloatIterations = 1;
+    p.Layers.TopDrainage = 1;
+    p.Layers.BottomDrainage = 1;
+    p.Layers.WaterLevel = 30;
+    p.Layers.Models.Append(Layer(1, 30, 333));
+    p.Layers.Models.Append(Layer(3, 20, 333));
+    p.Layers.Models.Append(Layer(5, 10, 331));
+    p.Layers.ModelCount = 3;
+    for (int j = 0; j < 2; ++j) {
+        project::StageRecord stage;
+        stage.TimeDivisions = j == 0 ? steps / 10 : steps - steps / 10;
+        stage.Days = static_cast<float>(stage.TimeDivisions);
+        stage.ResultFlag = resultFlag;
+        if (j == 0) {
+            project::LoadRecord fill;
+            fill.Height = 3;
+            fill.UnitWeight = 19;
+            stage.Loads.Append(fill);
+            stage.LoadCount = 1;
+        }
+        p.Process.Stages.Append(stage);
+    }
+    p.Process.StageCount = 2;
+    return p;
+}
+
+// Installs the text files that receive the CSV: the real code page 932 backend writing to a
+// temporary folder, or one that keeps nothing.
+struct Files {
+    explicit Files(bool real) : scope_(Services(real)) {
+        if (real) {
+            folder_ = std::filesystem::temp_directory_path() / "bermwise_engine_bench";
+            std::filesystem::create_directories(folder_);
+        }
+    }
+    ~Files() {
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+    [[nodiscard]] std::string Csv() const {
+        return folder_.empty() ? "/null/bench.csv" : (folder_ / "bench.csv").string();
+    }
+
+  private:
+    platform::Services Services(bool real) {
+        platform::Services set = posix_.services();
+        if (!real) set.text = &null_;
+        return set;
+    }
+    platform::posix::PosixPlatform posix_{0, nullptr};
+    NullTextFiles null_;
+    std::filesystem::path folder_;
+    platform::ScopedServices scope_;
+};
+
+void Calculate(benchmark::State& state, int resultFlag, bool realFiles) {
+    const int steps = static_cast<int>(state.range(0));
+    Files files(realFiles);
+    const std::string csv = files.Csv();
+    long long allocationsPerRun = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        project::ProjectData p = BenchProject(steps, resultFlag);
+        const long long before = bench::AllocationCount();
+        state.ResumeTiming();
+        RunCalculation(csv, p);
+        state.PauseTiming();
+        allocationsPerRun = bench::AllocationCount() - before;
+        if (TheEngineState().EngineError != 0 || TheEngineState().ElemCount != kElements)
+            state.SkipWithError("the calculation failed");
+        benchmark::DoNotOptimize(TheEngineState().SurfaceLevel);
+        p = {};  // freed outside the timing
+        state.ResumeTiming();
+    }
+    const double elementSteps = static_cast<double>(kElements) * steps;
+    state.counters["per_element_step"] = benchmark::Counter(
+        elementSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    if (resultFlag != 0) {
+        // 11 values per element in the CSV and 8 in the result section, every step.
+        state.counters["per_value"] = benchmark::Counter(
+            elementSteps * (11 + 8),
+            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    }
+    state.counters["allocations"] = static_cast<double>(allocationsPerRun);
+}
+
+void BM_CalculationWithoutOutput(benchmark::State& state) { Calculate(state, 0, false); }
+void BM_CalculationWithOutputToDisk(benchmark::State& state) { Calculate(state, 2, true); }
+void BM_CalculationWithOutputDiscarded(benchmark::State& state) { Calculate(state, 2, false); }
+
+// The CSV blocks and the result section of every step of a finished calculation, on their own.
+void ResultWriters(benchmark::State& state, bool realFiles) {
+    const int steps = static_cast<int>(state.range(0));
+    Files files(realFiles);
+    project::ProjectData p = BenchProject(steps, 2);
+    RunCalculation(files.Csv(), p);
+    if (TheEngineState().EngineError != 0) state.SkipWithError("the calculation failed");
+    long long laterAllocations = 0;
+    for (auto _ : state) {
+        ResultFile file;
+        if (!file.Open(files.Csv())) state.SkipWithError("no result file");
+        WriteResultHeader(file, 1, p);
+        std::int16_t outputs = 0;
+        long long afterFirst = 0;
+        for (int s = 1; s <= steps; ++s) {
+            const auto step = static_cast<std::int16_t>(s);
+            WriteStepResult(step, file, 30.0, p);
+            RecordStepResult(step, outputs, 30.0, p);
+            if (s == 1) afterFirst = bench::AllocationCount();
+        }
+        laterAllocations = bench::AllocationCount() - afterFirst;
+        benchmark::DoNotOptimize(file.Close());
+    }
+    // What the steps after the first output allocate: the first sets aside every later step.
+    state.counters["allocations_after_first_step"] = static_cast<double>(laterAllocations);
+    state.counters["per_value"] = benchmark::Counter(
+        static_cast<double>(kElements) * steps * (11 + 8),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ResultWritersToDisk(benchmark::State& state) { ResultWriters(state, true); }
+void BM_ResultWritersDiscarded(benchmark::State& state) { ResultWriters(state, false); }
+
+BENCHMARK(BM_CalculationWithoutOutput)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculationWithOutputToDisk)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalculationWithOutputDiscarded)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultWritersToDisk)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultWritersDiscarded)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace bermwise::engine
+
+BENCHMARK_MAIN();
