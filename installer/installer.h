@@ -30,7 +30,7 @@ struct InstallerPlatform {
 [[nodiscard]] std::string_view FirstCharacters(std::string_view text, std::size_t limit) noexcept;
 
 class Installer {
-  public:
+public:
     /// program: the bytes of the add-in's program file that Extract() writes (empty: the
     /// program is missing and every install fails).
     Installer(const InstallerPlatform& os, std::span<const unsigned char> program) noexcept;
@@ -74,7 +74,7 @@ class Installer {
     /// message with an error icon.
     void StartPressed();
 
-  private:
+private:
     InstallerPlatform os_;
     std::span<const unsigned char> program_;
     std::string directory_;

@@ -12,7 +12,7 @@ namespace bermwise::platform::posix {
 /// it, given mode 0755 (whatever the umask), flushed to disk and renamed over the target, so a
 /// running copy of the old program keeps running and a failed write leaves the old file.
 class PosixProgramFiles final : public ProgramFiles {
-  public:
+public:
     char FolderSeparator() override { return '/'; }
     [[nodiscard]] bool WriteProgram(const std::string& path,
                                     std::span<const unsigned char> bytes) override;

@@ -66,7 +66,7 @@ bool MakeFolders(const std::string& folder) {
 }
 
 class FileDescriptor {
-  public:
+public:
     explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
     ~FileDescriptor() {
         if (fd_ >= 0) ::close(fd_);
@@ -80,7 +80,7 @@ class FileDescriptor {
         return ::close(fd) == 0;
     }
 
-  private:
+private:
     int fd_;
 };
 

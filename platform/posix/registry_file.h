@@ -43,7 +43,7 @@ namespace bermwise::platform::posix {
 /// or a line break makes the operation fail. A name or string value with a line break or NUL
 /// cannot be written to the file and fails.
 class RegistryFile final : public Registry {
-  public:
+public:
     /// path: the hive file (its folder is created on the first change). text: measures string
     /// values in the host's code page for ReadString's capacity. beforeRename, when set, runs
     /// after the temporary has been written and flushed and before the rename, with the lock
@@ -63,7 +63,7 @@ class RegistryFile final : public Registry {
     /// The hive file this store reads and rewrites.
     [[nodiscard]] const std::string& Path() const noexcept { return path_; }
 
-  private:
+private:
     std::string path_;
     TextFiles& text_;
     std::function<void()> beforeRename_;

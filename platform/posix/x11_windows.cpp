@@ -19,7 +19,7 @@ namespace {
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 class ErrorsIgnored {
-  public:
+public:
     explicit ErrorsIgnored(Display* display)
         : display_(display), previous_(XSetErrorHandler(IgnoreError)) {}
     ~ErrorsIgnored() {
@@ -29,7 +29,7 @@ class ErrorsIgnored {
     ErrorsIgnored(const ErrorsIgnored&) = delete;
     ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
 
-  private:
+private:
     Display* display_;
     XErrorHandler previous_;
 };

@@ -16,13 +16,13 @@ namespace bermwise::platform::posix {
 /// window closed while the list is read) are caught for the call: such a window gives an empty
 /// title, and the caller's error handler is put back afterwards.
 class X11WindowList final : public WindowList {
-  public:
+public:
     /// display: an X display name such as ":1"; empty means the one $DISPLAY names.
     explicit X11WindowList(std::string display = {});
 
     std::vector<std::string> TopLevelTitles() override;
 
-  private:
+private:
     std::string display_;
 };
 

@@ -12,7 +12,7 @@ namespace bermwise::platform::qt {
 /// end the program when it cannot reach a display) and the Qt backends fall back: message boxes
 /// go to standard error and dialogs report that they cannot be shown. Lives as long as main().
 class GuiSession {
-  public:
+public:
     /// argc and argv are main()'s; both must outlive the session, as Qt keeps them.
     GuiSession(int& argc, char** argv);
     ~GuiSession();
@@ -22,7 +22,7 @@ class GuiSession {
     /// True when Qt was started.
     [[nodiscard]] bool Active() const noexcept { return app_ != nullptr; }
 
-  private:
+private:
     std::unique_ptr<QApplication> app_;
 };
 

@@ -22,7 +22,7 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 // its height down; the average is taken over the Latin letters and rounded, as dialog
 // templates measure their font.
 class DialogUnits {
-  public:
+public:
     explicit DialogUnits(const QFont& font) {
         const QFontMetrics metrics(font);
         const int letters =
@@ -34,7 +34,7 @@ class DialogUnits {
     [[nodiscard]] int Y(int units) const { return (units * baseY_ + 4) / 8; }
     [[nodiscard]] QRect Rect(int x, int y, int w, int h) const { return {X(x), Y(y), X(w), Y(h)}; }
 
-  private:
+private:
     int baseX_ = 0;
     int baseY_ = 0;
 };

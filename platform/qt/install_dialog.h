@@ -28,7 +28,7 @@ namespace bermwise::platform::qt {
 /// The dialog shown modally (centred on the screen) with Qt Widgets; false without a running
 /// Qt Widgets application.
 class QtInstallDialogs final : public InstallDialogs {
-  public:
+public:
     [[nodiscard]] bool RunInstallDialog(const InstallDialogContent& content,
                                         const std::function<void()>& onStart) override;
 };

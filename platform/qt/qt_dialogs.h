@@ -12,13 +12,13 @@ namespace bermwise::platform::qt {
 /// installer's dialog, the add-in's window), centred on it. Without a running Qt Widgets
 /// application the message goes to `withoutDisplay` (standard error) instead.
 class QtDialogs final : public Dialogs {
-  public:
+public:
     /// withoutDisplay must outlive this object.
     explicit QtDialogs(Dialogs& withoutDisplay) noexcept : withoutDisplay_(withoutDisplay) {}
 
     void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
 
-  private:
+private:
     Dialogs& withoutDisplay_;
 };
 

@@ -1,5 +1,5 @@
-// tests/installer/installer_fakes.h - in-memory stand-ins for what the installer asks of the
-// system; each records what was asked and can fail on demand.
+// tests/installer/installer_fakes.h - in-memory stand-ins for the installer's own platform
+// interfaces (registry, program files, its dialog, window titles), beside the shared fakes.
 #pragma once
 
 #include <algorithm>
@@ -14,12 +14,13 @@
 
 #include "installer/installer.h"
 #include "platform/platform.h"
+#include "tests/support/fakes.h"
 
 namespace bermwise::test {
 
 /// A registry of keys with values in the order of their first writing. Key paths match exactly.
 class FakeRegistry final : public platform::Registry {
-  public:
+public:
     struct Value {
         std::string name;
         std::optional<std::string> text;     // a string value
@@ -62,7 +63,7 @@ class FakeRegistry final : public platform::Registry {
         return keys.erase(key) != 0;
     }
 
-  private:
+private:
     const Value* Find(const std::string& key, const std::string& name) const {
         const auto k = keys.find(key);
         if (k == keys.end()) return nullptr;
@@ -85,17 +86,9 @@ class FakeRegistry final : public platform::Registry {
     }
 };
 
-/// Plain files by path.
-class FakeFiles final : public platform::FileSystem {
-  public:
-    std::set<std::string> files;
-    bool FileExists(const std::string& path) override { return files.count(path) != 0; }
-    bool DeleteFile(const std::string& path) override { return files.erase(path) != 0; }
-};
-
 /// Program files: a write succeeds in the listed folders only.
 class FakeProgramFiles final : public platform::ProgramFiles {
-  public:
+public:
     char separator = '/';
     std::set<std::string> folders;
     std::map<std::string, std::vector<unsigned char>> written;
@@ -109,36 +102,9 @@ class FakeProgramFiles final : public platform::ProgramFiles {
     }
 };
 
-class FakeProcess final : public platform::Process {
-  public:
-    std::string commandLine;
-    int commandLineReads = 0;
-    std::string CommandLine() override {
-        ++commandLineReads;
-        return commandLine;
-    }
-    std::string ProgramFolder() override { return "/opt/install"; }
-};
-
-/// Message boxes, recorded in order.
-class RecordingDialogs final : public platform::Dialogs {
-  public:
-    struct Message {
-        std::string title;
-        std::string text;
-        platform::MessageIcon icon;
-        friend bool operator==(const Message&, const Message&) = default;
-    };
-    std::vector<Message> shown;
-    void ShowMessage(const std::string& title, const std::string& text,
-                     platform::MessageIcon icon) override {
-        shown.push_back(Message{title, text, icon});
-    }
-};
-
 /// The confirmation dialog, answered at once by the button the test chose.
 class ScriptedInstallDialog final : public platform::InstallDialogs {
-  public:
+public:
     enum class Answer { Start, Cancel, NoDisplay };
     Answer answer = Answer::Start;
     std::vector<platform::InstallDialogContent> shown;
@@ -153,7 +119,7 @@ class ScriptedInstallDialog final : public platform::InstallDialogs {
 };
 
 class FakeWindows final : public platform::WindowList {
-  public:
+public:
     std::vector<std::string> titles;
     std::vector<std::string> TopLevelTitles() override { return titles; }
 };
@@ -161,10 +127,10 @@ class FakeWindows final : public platform::WindowList {
 /// Every fake the installer takes, wired together.
 struct InstallerFakes {
     FakeRegistry registry;
-    FakeFiles files;
+    FakeFileSystem files;
     FakeProgramFiles programs;
     FakeProcess process;
-    RecordingDialogs dialogs;
+    FakeDialogs dialogs;
     ScriptedInstallDialog installDialog;
     FakeWindows windows;
 

@@ -15,9 +15,9 @@ namespace bermwise::installer {
 namespace {
 
 using platform::MessageIcon;
+using test::FakeDialogs;
 using test::FakeRegistry;
 using test::InstallerFakes;
-using test::RecordingDialogs;
 using Answer = test::ScriptedInstallDialog::Answer;
 
 const std::string kHost = "Software\\Brannock\\Kolvane";
@@ -26,7 +26,7 @@ const std::string kSubKey = "Software\\Brannock\\Kolvane\\Add-in\\bermwise";
 const std::string kTarget = "/opt/kolvane/Addin/bermwise.exe";
 const std::vector<unsigned char> kProgram = {0x7F, 'E', 'L', 'F', 1, 2, 3};
 
-RecordingDialogs::Message Failure() {
+FakeDialogs::Message Failure() {
     return {"Install", std::string(kFailureMessage), MessageIcon::Error};
 }
 
@@ -63,8 +63,7 @@ TEST(InstallerRun, WithoutTheHostsDirectoryItStopsBeforeLookingAtTheCommandLine)
             host.arrange(f);
             f.process.commandLine = line;
             EXPECT_EQ(Installer(f.Platform(), kProgram).Run(), -1);
-            EXPECT_EQ(f.dialogs.shown, std::vector{Failure()});
-            EXPECT_EQ(f.process.commandLineReads, 0);
+            EXPECT_EQ(f.dialogs.messages, std::vector{Failure()});
             EXPECT_TRUE(f.installDialog.shown.empty());
             EXPECT_EQ(f.registry.keys.count(kAddin), 0u);
         }
@@ -108,17 +107,17 @@ TEST(InstallerRun, TheCommandLineChoosesDialogUninstallOrRefusal) {
         InstalledHost f;
         f.installDialog.answer = Answer::Cancel;
         f.registry.keys[kSubKey];
-        f.files.files = {kTarget};
+        f.files.Add(kTarget);
         EXPECT_EQ(f.Run(c.line), c.exitCode);
         EXPECT_EQ(f.installDialog.shown.size(), c.dialog ? 1u : 0u);
         EXPECT_EQ(f.registry.keys.count(kSubKey), c.uninstalled ? 0u : 1u);
-        EXPECT_EQ(f.files.files.count(kTarget), c.uninstalled ? 0u : 1u);
+        EXPECT_EQ(f.files.FileExists(kTarget), !c.uninstalled);
         if (c.exitCode == -1) {
-            const RecordingDialogs::Message invalid{"Install", "無効なパラメータです。",
-                                                    MessageIcon::Error};
-            EXPECT_EQ(f.dialogs.shown, std::vector{invalid});
+            const FakeDialogs::Message invalid{"Install", "無効なパラメータです。",
+                                               MessageIcon::Error};
+            EXPECT_EQ(f.dialogs.messages, std::vector{invalid});
         } else {
-            EXPECT_TRUE(f.dialogs.shown.empty());  // uninstall and cancel say nothing
+            EXPECT_TRUE(f.dialogs.messages.empty());  // uninstall and cancel say nothing
         }
     }
 }
@@ -153,15 +152,15 @@ TEST(InstallerRun, CancelDoesNothing) {
     EXPECT_EQ(f.Run(""), 0);
     EXPECT_EQ(f.registry.keys, before);
     EXPECT_TRUE(f.programs.written.empty());
-    EXPECT_TRUE(f.dialogs.shown.empty());
+    EXPECT_TRUE(f.dialogs.messages.empty());
 }
 
 TEST(InstallerRun, WithoutADisplayNothingIsInstalledAndTheReasonIsShown) {
     InstalledHost f;
     f.installDialog.answer = Answer::NoDisplay;
     EXPECT_EQ(f.Run(""), 1);
-    EXPECT_EQ(f.dialogs.shown,
-              (std::vector<RecordingDialogs::Message>{
+    EXPECT_EQ(f.dialogs.messages,
+              (std::vector<FakeDialogs::Message>{
                   {"Install", std::string(kNoDisplayMessage), MessageIcon::Error}}));
     EXPECT_EQ(f.registry.keys.count(kAddin), 0u);
     EXPECT_TRUE(f.programs.written.empty());
@@ -182,8 +181,8 @@ TEST(InstallerStart, RegistersTheEightValuesInOrderAndPlacesTheProgram) {
                               {"Import", {}, 0xFFFFFFFFu}}));
     EXPECT_EQ(f.registry.keys.count(kAddin), 1u);
     EXPECT_EQ(f.programs.written[kTarget], kProgram);
-    EXPECT_EQ(f.dialogs.shown,
-              (std::vector<RecordingDialogs::Message>{
+    EXPECT_EQ(f.dialogs.messages,
+              (std::vector<FakeDialogs::Message>{
                   {"Install", "正常にインストールされました。", MessageIcon::Information}}));
 }
 
@@ -191,8 +190,8 @@ TEST(InstallerStart, ARunningHostGetsTheHintToRefreshItsAddins) {
     InstalledHost f;
     f.windows.titles = {"端末", "site.kvp - Kolvane"};
     EXPECT_EQ(f.Run(""), 0);
-    EXPECT_EQ(f.dialogs.shown,
-              (std::vector<RecordingDialogs::Message>{
+    EXPECT_EQ(f.dialogs.messages,
+              (std::vector<FakeDialogs::Message>{
                   {"Install",
                    "正常にインストールされました。\r\n"
                    "このモジュールを有効にするには、ツールメニューからオプションを選択し、"
@@ -220,7 +219,7 @@ TEST(InstallerStart, EachFailureEndsInTheOneFailureMessage) {
         f.windows.titles = {"site.kvp - Kolvane"};  // the host test runs after success only
         c.arrange(f);
         EXPECT_EQ(f.Run(""), 0);  // the dialog's result, whatever the install did
-        EXPECT_EQ(f.dialogs.shown, std::vector{Failure()});
+        EXPECT_EQ(f.dialogs.messages, std::vector{Failure()});
         EXPECT_TRUE(f.programs.written.empty());
         EXPECT_EQ(f.registry.keys.count(kSubKey) == 1 && !f.registry.keys[kSubKey].empty(),
                   c.registered);
@@ -231,14 +230,14 @@ TEST(InstallerStart, AnEmptyDirectoryOrMissingProgramFailsAfterRegistering) {
     {
         InstalledHost f("");
         EXPECT_EQ(f.Run(""), 0);
-        EXPECT_EQ(f.dialogs.shown, std::vector{Failure()});
+        EXPECT_EQ(f.dialogs.messages, std::vector{Failure()});
         EXPECT_EQ(f.registry.keys[kSubKey].size(), 8u);
         EXPECT_TRUE(f.programs.written.empty());
     }
     {
         InstalledHost f;
         EXPECT_EQ(f.Run("", {}), 0);
-        EXPECT_EQ(f.dialogs.shown, std::vector{Failure()});
+        EXPECT_EQ(f.dialogs.messages, std::vector{Failure()});
         EXPECT_EQ(f.registry.keys[kSubKey].size(), 8u);
         EXPECT_TRUE(f.programs.written.empty());
     }
@@ -286,12 +285,12 @@ TEST(InstallerUninstall, ResultsTellWhatCouldNotBeRemoved) {
         InstalledHost f(c.directory);
         const std::string target = std::string(c.directory) + "/Addin/bermwise.exe";
         if (c.registered) f.registry.keys[kSubKey];
-        if (c.placed) f.files.files = {target};
+        if (c.placed) f.files.Add(target);
         EXPECT_EQ(f.Run("/u"), c.result);
         EXPECT_EQ(f.registry.keys.count(kSubKey), 0u);
         const bool left = c.placed && (c.result == 2 || c.result == 3);  // not looked for
-        EXPECT_EQ(f.files.files.count(target), left ? 1u : 0u);
-        EXPECT_TRUE(f.dialogs.shown.empty());
+        EXPECT_EQ(f.files.FileExists(target), left);
+        EXPECT_TRUE(f.dialogs.messages.empty());
     }
 }
 

@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/registry_test_support.h"
+#include "tests/support/temp_dir.h"
 
 namespace bermwise::platform::posix {
 namespace {
 
-using test::FileBytes;
-using test::ScratchFolder;
-using test::WriteFileBytes;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
 
 std::span<const unsigned char> Bytes(const std::string& text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
-std::vector<std::string> Names(const std::filesystem::path& folder) {
+std::vector<std::string> Names(const std::string& folder) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
@@ -39,9 +39,9 @@ mode_t Mode(const std::string& path) {
 }
 
 TEST(PosixProgramFiles, ReplacesTheFileWithExactlyTheBytesAndMakesItRunnable) {
-    ScratchFolder scratch;
-    const std::string target = scratch / "bermwise.exe";
-    WriteFileBytes(target, std::string(5000, 'o'));  // an older, longer program
+    TempDir scratch;
+    const std::string target = scratch.File("bermwise.exe");
+    WriteBytes(target, std::string(5000, 'o'));  // an older, longer program
     ::chmod(target.c_str(), 0600);
     const std::string program(
         "\x7F"
@@ -54,39 +54,39 @@ TEST(PosixProgramFiles, ReplacesTheFileWithExactlyTheBytesAndMakesItRunnable) {
     ::umask(umask);
 
     ASSERT_TRUE(written);
-    EXPECT_EQ(FileBytes(target), program);
+    EXPECT_EQ(ReadBytes(target), program);
     EXPECT_EQ(Mode(target), 0755u);
     EXPECT_EQ(Names(scratch.path()), (std::vector<std::string>{"bermwise.exe"}));  // no temporary
     EXPECT_EQ(files.FolderSeparator(), '/');
 }
 
 TEST(PosixProgramFiles, AFailedPlacementLeavesTheOldFileAndNoTemporary) {
-    ScratchFolder scratch;
+    TempDir scratch;
     const std::string old = "old program";
-    WriteFileBytes(scratch / "bermwise.exe", old);
-    std::filesystem::create_directory(scratch.path() / "folder.exe");
+    WriteBytes(scratch.File("bermwise.exe"), old);
+    std::filesystem::create_directory(scratch.File("folder.exe"));
     const struct {
         const char* what;
         std::string path;
         std::string bytes;
     } cases[] = {
-        {"missing folder", scratch / "Addin/bermwise.exe", "new"},
-        {"no bytes at all", scratch / "bermwise.exe", ""},
-        {"a folder in the way", scratch / "folder.exe", "new"},
+        {"missing folder", scratch.File("Addin/bermwise.exe"), "new"},
+        {"no bytes at all", scratch.File("bermwise.exe"), ""},
+        {"a folder in the way", scratch.File("folder.exe"), "new"},
     };
     PosixProgramFiles files;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_FALSE(files.WriteProgram(c.path, Bytes(c.bytes)));
-        EXPECT_EQ(FileBytes(scratch / "bermwise.exe"), old);
+        EXPECT_EQ(ReadBytes(scratch.File("bermwise.exe")), old);
         EXPECT_EQ(Names(scratch.path()).size(), 2u);
     }
-    EXPECT_FALSE(std::filesystem::exists(scratch.path() / "Addin"));  // folders are not made
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("Addin")));  // folders are not made
 }
 
 TEST(PosixProgramFiles, AProgramThatIsRunningIsReplacedWhileItRuns) {
-    ScratchFolder scratch;
-    const std::string target = scratch / "running";
+    TempDir scratch;
+    const std::string target = scratch.File("running");
     std::filesystem::copy_file("/bin/sleep", target);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -96,13 +96,13 @@ TEST(PosixProgramFiles, AProgramThatIsRunningIsReplacedWhileItRuns) {
     }
     // Writing into a running program's file is refused by the system; replacing it is not.
     const std::string cmdline = "/proc/" + std::to_string(child) + "/cmdline";
-    for (int wait = 0; wait < 5000 && FileBytes(cmdline).rfind("running", 0) != 0; ++wait) {
+    for (int wait = 0; wait < 5000 && ReadBytes(cmdline).rfind("running", 0) != 0; ++wait) {
         ::usleep(1000);
     }
-    ASSERT_EQ(FileBytes(cmdline).rfind("running", 0), 0u) << "the program did not start";
+    ASSERT_EQ(ReadBytes(cmdline).rfind("running", 0), 0u) << "the program did not start";
     PosixProgramFiles files;
     EXPECT_TRUE(files.WriteProgram(target, Bytes("replacement")));
-    EXPECT_EQ(FileBytes(target), "replacement");
+    EXPECT_EQ(ReadBytes(target), "replacement");
     EXPECT_EQ(::waitpid(child, nullptr, WNOHANG), 0);  // the old copy still runs
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);

@@ -11,23 +11,23 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/registry_test_support.h"
+#include "platform/posix/posix_platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace bermwise::platform::posix {
 namespace {
 
-using test::CodePageLength;
-using test::FileBytes;
-using test::ScratchFolder;
-using test::WriteFileBytes;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
 
 constexpr const char* kHost = "Software\\Brannock\\Kolvane";
 
 class RegistryFileTest : public ::testing::Test {
-  protected:
-    ScratchFolder scratch;
-    CodePageLength text;
-    std::string path = scratch / "kolvane/HKCU.reg";
+protected:
+    TempDir scratch;
+    PosixTextFiles text;  // the code page counts the bytes of a string
+    std::string path = scratch.File("kolvane/HKCU.reg");
     RegistryFile store{path, text};
 };
 
@@ -65,7 +65,7 @@ TEST_F(RegistryFileTest, DwordsKeepTheirEightHexDigitsAcrossRewrites) {
         ASSERT_TRUE(store.WriteDword(kHost, "Icon", c.value));
         // Another change reads the value back from the file and writes it out again.
         ASSERT_TRUE(store.WriteString(kHost, "Other", "x"));
-        const std::string file = FileBytes(path);
+        const std::string file = ReadBytes(path);
         EXPECT_NE(file.find(std::string(c.line) + "\r\n"), std::string::npos) << file;
         EXPECT_EQ(store.ReadString(kHost, "Icon", 260), std::nullopt);  // not a string
     }
@@ -86,7 +86,7 @@ TEST_F(RegistryFileTest, RegistrationIsWrittenInTheEditorsExportForm) {
     ASSERT_TRUE(store.WriteDword(addin, "Icon", 0));
     ASSERT_TRUE(store.WriteDword(addin, "Import", 0xFFFFFFFFu));
 
-    EXPECT_EQ(FileBytes(path),
+    EXPECT_EQ(ReadBytes(path),
               "Windows Registry Editor Version 5.00\r\n"
               "\r\n"
               "[HKEY_CURRENT_USER\\Software]\r\n"
@@ -115,7 +115,7 @@ TEST_F(RegistryFileTest, ValuesKeepTheOrderOfTheirFirstWriting) {
     ASSERT_TRUE(store.WriteString(kHost, "B", "1"));
     ASSERT_TRUE(store.WriteString(kHost, "A", "1"));
     ASSERT_TRUE(store.WriteDword(kHost, "b", 2));  // same value: names ignore letter case
-    const std::string file = FileBytes(path);
+    const std::string file = ReadBytes(path);
     EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\r\n"
                         "\"B\"=dword:00000002\r\n"
                         "\"A\"=\"1\"\r\n"),
@@ -126,9 +126,9 @@ TEST_F(RegistryFileTest, ValuesKeepTheOrderOfTheirFirstWriting) {
 TEST_F(RegistryFileTest, KeysMatchWithoutRegardToLetterCase) {
     ASSERT_TRUE(store.CreateKey(kHost));
     ASSERT_TRUE(store.WriteString(kHost, "Directory", "/opt/kolvane"));
-    const std::string before = FileBytes(path);
+    const std::string before = ReadBytes(path);
     ASSERT_TRUE(store.CreateKey("SOFTWARE\\brannock\\KOLVANE"));
-    EXPECT_EQ(FileBytes(path), before);  // found, not created a second time
+    EXPECT_EQ(ReadBytes(path), before);  // found, not created a second time
     EXPECT_TRUE(store.KeyExists("software\\Brannock"));
     EXPECT_EQ(store.ReadString("software\\brannock\\kolvane", "DIRECTORY", 260), "/opt/kolvane");
 }
@@ -189,10 +189,10 @@ TEST_F(RegistryFileTest, MissingKeysAndValuesReadAsNothing) {
 
 TEST_F(RegistryFileTest, ValuesOfAMissingKeyAreRefused) {
     ASSERT_TRUE(store.CreateKey(kHost));
-    const std::string before = FileBytes(path);
+    const std::string before = ReadBytes(path);
     EXPECT_FALSE(store.WriteString("Software\\Elsewhere", "A", "1"));
     EXPECT_FALSE(store.WriteDword("Software\\Elsewhere", "A", 1));
-    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(ReadBytes(path), before);
 }
 
 TEST_F(RegistryFileTest, DeleteKeyFailsForAMissingKeyOrOneWithSubKeys) {
@@ -206,13 +206,13 @@ TEST_F(RegistryFileTest, DeleteKeyFailsForAMissingKeyOrOneWithSubKeys) {
     EXPECT_TRUE(store.DeleteKey(addin));
     EXPECT_FALSE(store.KeyExists(addin));
     EXPECT_TRUE(store.KeyExists(std::string(kHost) + "\\Add-in"));       // its parent stays
-    EXPECT_EQ(FileBytes(path).find("bermwise.exe"), std::string::npos);  // values went with it
+    EXPECT_EQ(ReadBytes(path).find("bermwise.exe"), std::string::npos);  // values went with it
     EXPECT_FALSE(store.DeleteKey(addin));                                // a second time: missing
 }
 
 TEST_F(RegistryFileTest, BadNamesAndLineBreaksAreRefused) {
     ASSERT_TRUE(store.CreateKey(kHost));
-    const std::string before = FileBytes(path);
+    const std::string before = ReadBytes(path);
     for (const char* key : {"", "\\Software", "Software\\", "Software\\\\Brannock", "a\nb"}) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(store.CreateKey(key));
@@ -221,11 +221,11 @@ TEST_F(RegistryFileTest, BadNamesAndLineBreaksAreRefused) {
     EXPECT_FALSE(store.WriteString(kHost, "Directory", "two\r\nlines"));
     EXPECT_FALSE(store.WriteString(kHost, "Direc\ntory", "x"));
     EXPECT_FALSE(store.WriteString(kHost, "Directory", std::string("nul\0inside", 10)));
-    EXPECT_EQ(FileBytes(path), before);
+    EXPECT_EQ(ReadBytes(path), before);
 }
 
 TEST_F(RegistryFileTest, ContentItDoesNotEditSurvivesARewrite) {
-    std::filesystem::create_directories(scratch.path() / "kolvane");
+    std::filesystem::create_directories(scratch.File("kolvane"));
     const std::string foreign =
         "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n"  // byte order mark, LF line ends
         "\n"
@@ -238,12 +238,12 @@ TEST_F(RegistryFileTest, ContentItDoesNotEditSurvivesARewrite) {
         "\"Blob\"=hex:01,02,03,\\\n"
         "  04,05\n"
         "\"Directory\"=\"C:\\Kolvane\"\n";  // an unescaped backslash as typed by hand
-    WriteFileBytes(path, foreign);
+    WriteBytes(path, foreign);
 
     EXPECT_EQ(store.ReadString(kHost, "Directory", 260), "C:\\Kolvane");
     EXPECT_EQ(store.ReadString(kHost, "", 260), "default");
     ASSERT_TRUE(store.WriteString(kHost, "Version", "2.00"));
-    EXPECT_EQ(FileBytes(path),
+    EXPECT_EQ(ReadBytes(path),
               "Windows Registry Editor Version 5.00\r\n"
               "\r\n"
               "[HKEY_CURRENT_USER\\Software]\r\n"
@@ -264,18 +264,18 @@ TEST_F(RegistryFileTest, ContentItDoesNotEditSurvivesARewrite) {
 }
 
 TEST_F(RegistryFileTest, AFileThatIsNoHiveIsNeitherReadNorRewritten) {
-    std::filesystem::create_directories(scratch.path() / "kolvane");
+    std::filesystem::create_directories(scratch.File("kolvane"));
     const std::string cases[] = {
         "just some notes\r\n",
         std::string("\xFF\xFEW\0i\0n\0", 8),  // a UTF-16 export: not ours to rewrite
     };
     for (const std::string& bytes : cases) {
-        WriteFileBytes(path, bytes);
+        WriteBytes(path, bytes);
         EXPECT_FALSE(store.CreateKey(kHost));
         EXPECT_FALSE(store.KeyExists(kHost));
         EXPECT_EQ(store.ReadString(kHost, "Directory", 260), std::nullopt);
         EXPECT_FALSE(store.DeleteKey(kHost));
-        EXPECT_EQ(FileBytes(path), bytes);
+        EXPECT_EQ(ReadBytes(path), bytes);
     }
 }
 
@@ -365,7 +365,7 @@ TEST_F(RegistryFileTest, WritersInSeveralProcessesLoseNoValue) {
 TEST_F(RegistryFileTest, ACrashBeforeTheRenameLeavesTheOldFile) {
     ASSERT_TRUE(store.CreateKey(kHost));
     ASSERT_TRUE(store.WriteString(kHost, "Directory", "/opt/kolvane"));
-    const std::string before = FileBytes(path);
+    const std::string before = ReadBytes(path);
 
     constexpr int kCrashed = 42;
     const pid_t child = ::fork();
@@ -377,8 +377,8 @@ TEST_F(RegistryFileTest, ACrashBeforeTheRenameLeavesTheOldFile) {
         ::_exit(0);
     }
     ASSERT_EQ(WaitFor(child), kCrashed);
-    EXPECT_EQ(FileBytes(path), before);
-    EXPECT_NE(FileBytes(path + ".tmp").find("/elsewhere"), std::string::npos);
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_NE(ReadBytes(path + ".tmp").find("/elsewhere"), std::string::npos);
     EXPECT_EQ(store.ReadString(kHost, "Directory", 260), "/opt/kolvane");
 
     // The dead writer's lock went with it, and its temporary is overwritten by the next one.

@@ -22,7 +22,7 @@ namespace bermwise::test {
 /// parallel, and CI has no display of its own); stops it when destroyed. Check Started() first:
 /// when Xvfb is not installed Failure() says so and the test should skip.
 class TestDisplay {
-  public:
+public:
     TestDisplay() {
         const std::optional<std::string> xvfb = FindProgram("Xvfb");
         if (!xvfb) {
@@ -127,7 +127,7 @@ class TestDisplay {
 
     ::Atom Intern(const char* name) { return XInternAtom(client_, name, False); }
 
-  private:
+private:
     static std::optional<std::string> FindProgram(const std::string& name) {
         const char* path = std::getenv("PATH");
         std::stringstream folders(path != nullptr ? path : "/usr/bin:/bin");

@@ -122,7 +122,7 @@ struct Host : test::InstallerFakes {
 class InstallerDialogTest : public QObject {
     Q_OBJECT
 
-  private slots:
+private slots:
     void fieldsShowTheAddin_data() {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("caption");
@@ -206,7 +206,7 @@ class InstallerDialogTest : public QObject {
         QVERIFY(ownedByDialog);
         QCOMPARE(host.programs.written[kTarget], kProgram);
         QCOMPARE(host.registry.keys[kHost + "\\Add-in\\bermwise"].size(), std::size_t{8});
-        QVERIFY(host.dialogs.shown.empty());  // the Qt box, not the fallback, showed it
+        QVERIFY(host.dialogs.messages.empty());  // the Qt box, not the fallback, showed it
     }
 
     void startShowsTheMessageOfTheOutcome_data() {
@@ -244,9 +244,10 @@ class InstallerDialogTest : public QObject {
         });
         QCOMPARE(host.Run(host.dialogs), 0);
         QVERIFY(closed);
-        QCOMPARE(host.dialogs.shown.size(), std::size_t{1});
-        QCOMPARE(QString::fromStdString(host.dialogs.shown[0].text), text);
-        QCOMPARE(host.dialogs.shown[0].icon, error ? MessageIcon::Error : MessageIcon::Information);
+        QCOMPARE(host.dialogs.messages.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(host.dialogs.messages[0].text), text);
+        QCOMPARE(host.dialogs.messages[0].icon,
+                 error ? MessageIcon::Error : MessageIcon::Information);
         QCOMPARE(host.programs.written.count(kTarget), addinFolder ? std::size_t{1} : 0);
     }
 
@@ -257,7 +258,7 @@ class InstallerDialogTest : public QObject {
         QCOMPARE(host.Run(host.dialogs), 0);
         QVERIFY(host.registry.keys == before);
         QVERIFY(host.programs.written.empty());
-        QVERIFY(host.dialogs.shown.empty());
+        QVERIFY(host.dialogs.messages.empty());
     }
 
     void messageBoxShowsLineBreaksAndItsIcon_data() {
@@ -270,7 +271,7 @@ class InstallerDialogTest : public QObject {
     void messageBoxShowsLineBreaksAndItsIcon() {
         QFETCH(int, icon);
         QFETCH(int, shownIcon);
-        test::RecordingDialogs fallback;
+        test::FakeDialogs fallback;
         platform::qt::QtDialogs messages(fallback);
         QString text;
         QString title;
@@ -288,7 +289,7 @@ class InstallerDialogTest : public QObject {
         QCOMPARE(title, QString("BermWise"));
         QCOMPARE(text, QString("一行目\n<二行目>\n三行目"));
         QCOMPARE(seen, shownIcon);
-        QVERIFY(fallback.shown.empty());
+        QVERIFY(fallback.messages.empty());
     }
 };
 

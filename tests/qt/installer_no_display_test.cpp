@@ -20,11 +20,11 @@ struct Arguments {
 
 TEST(QtBackendsWithoutDisplay, MessagesGoToTheFallbackAndTheDialogIsNotShown) {
     ASSERT_FALSE(WidgetsRunning());
-    test::RecordingDialogs fallback;
+    test::FakeDialogs fallback;
     QtDialogs messages(fallback);
     messages.ShowMessage("Install", "無効なパラメータです。", MessageIcon::Error);
-    EXPECT_EQ(fallback.shown, (std::vector<test::RecordingDialogs::Message>{
-                                  {"Install", "無効なパラメータです。", MessageIcon::Error}}));
+    EXPECT_EQ(fallback.messages, (std::vector<test::FakeDialogs::Message>{
+                                     {"Install", "無効なパラメータです。", MessageIcon::Error}}));
 
     bool started = false;
     QtInstallDialogs dialog;
