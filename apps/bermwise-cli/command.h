@@ -46,5 +46,10 @@ void ReportError(const std::string& text);
 // The commands.
 /// fmt PROJECT [-o OUT]: reads the project and writes it back in the writer's form.
 Command FmtCommand();
+/// check PROJECT: runs the input checks; prints "code <n>: <message>", exit 0 only for code 0.
+Command CheckCommand();
+/// calc PROJECT [--csv PATH] [--write]: one calculation; prints "EngineError=<n>
+/// SurfaceLevel=<17 significant digits>" and the message of a code that is not 0.
+Command CalcCommand();
 
 }  // namespace bermwise::cli

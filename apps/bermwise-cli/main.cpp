@@ -14,6 +14,8 @@ int main(int argc, char** argv) {
         const platform::ScopedServices services(posix.services());
         const cli::Command commands[] = {
             cli::FmtCommand(),
+            cli::CheckCommand(),
+            cli::CalcCommand(),
         };
         return cli::RunCommandLine(commands, argc, argv);
     } catch (const std::exception& e) {

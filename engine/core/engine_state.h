@@ -92,6 +92,9 @@ class BandMatrix {
         if (rows < 0 || rows > rows_) throw TableIndexError("band matrix rows outside its size");
         return {data_.data(), static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns_)};
     }
+    /// The Columns() entries of row `row`, column 1 first, for loops over many whole rows that
+    /// check their range once; TableIndexError for a row outside 1..Rows().
+    double* Row(int row) { return data_.data() + Checked(row, 1); }
 
   private:
     std::size_t Checked(int row, int column) const {

@@ -1,0 +1,80 @@
+// apps/bermwise-cli/cmd_calc.cpp - `calc PROJECT [--csv PATH] [--write]`: one consolidation
+// calculation of a project, as one iteration of the goal seeking runs it.
+#include <CLI/CLI.hpp>
+#include <array>
+#include <charconv>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "apps/bermwise-cli/command.h"
+#include "engine/control/kv_UGMain.h"
+#include "engine/io/kv_FileIO.h"
+#include "platform/platform.h"
+#include "project/delmdMain.h"
+#include "text/mdTips.h"
+
+namespace bermwise::cli {
+namespace {
+
+struct CalcArguments {
+    std::string project;
+    std::string csv;
+    bool write = false;
+};
+
+// Seventeen significant digits: enough to tell any two 64-bit values apart.
+std::string Exact(double value) {
+    std::array<char, 40> digits{};
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value,
+                                      std::chars_format::general, 17);
+    return {digits.data(), result.ptr};
+}
+
+int RunCalc(const CalcArguments& args) {
+    if (!platform::Files().FileExists(args.project)) {
+        ReportError("ﾌｧｲﾙが見つかりません。");
+        return kFailure;
+    }
+    project::ProjectData data;
+    if (!project::ReadProject(args.project, data, true)) return kFailure;  // the reader said why
+
+    // Where the add-in puts it: the project's folder and name up to its first ".", with ".csv".
+    const std::string csv = args.csv.empty() ? text::SplitPath(args.project, 4) + ".csv" : args.csv;
+    engine::RunCalculation(csv, data);
+    const engine::EngineState& st = engine::TheEngineState();
+    std::cout << "EngineError=" << st.EngineError << " SurfaceLevel=" << Exact(st.SurfaceLevel)
+              << '\n';
+    if (st.EngineError != 0) {
+        // As in the add-in: a failed calculation leaves the project file as it was.
+        std::cout << engine::ErrorMessage(st.EngineError) << '\n';
+        return kFailure;
+    }
+    if (args.write && !project::TryWriteProject(args.project, data)) {
+        ReportError("ﾌｧｲﾙに書き込めません。元のﾌｧｲﾙはそのままです。: " + args.project);
+        return kFailure;
+    }
+    return kSuccess;
+}
+
+Action ConfigureCalc(CLI::App& sub) {
+    auto args = std::make_shared<CalcArguments>();
+    sub.add_option("PROJECT", args->project, "project file (format 1.2) to calculate")->required();
+    sub.add_option("--csv", args->csv,
+                   "result file to write; without it the project's folder and name with .csv");
+    sub.add_flag("--write", args->write,
+                 "after a calculation without error, write the project back with its new "
+                 "[RESULT] section");
+    return [args] { return RunCalc(*args); };
+}
+
+}  // namespace
+
+Command CalcCommand() {
+    return {"calc",
+            "calculate a project once; prints \"EngineError=<n> SurfaceLevel=<value>\" and the "
+            "message of a code that is not 0",
+            ConfigureCalc};
+}
+
+}  // namespace bermwise::cli

@@ -1,0 +1,140 @@
+// tests/apps/bermwise-cli/cmd_check_calc_test.cpp - `bermwise-cli check` and `calc` through the
+// command table on the in-memory platform: what they print, their exit codes, where the result
+// file goes and when the project is written back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apps/bermwise-cli/command.h"
+#include "engine/core/engine_state.h"
+#include "tests/support/fakes.h"
+
+namespace bermwise::cli {
+namespace {
+
+// A clay layer of 10 m in 5 elements filled by 1 m in two steps.
+std::string Project(const char* mv = "1.000E-3") {
+    return std::string(R"(KVP12#
+[PROPERTY]
+    gw=9.800
+    mthsc=1
+[LAYER]
+    wz=0.000
+    lower=0.000
+    top=1
+    bottom=1
+    [MODEL]
+        label="粘土"
+        upper=10.000
+        div=5
+        gt=18.000
+        mdl=1
+        mv=)") +
+           mv + R"(
+        cv=1.000
+[PROCESS]
+    [STAGE]
+        label="盛土"
+        days=10.000
+        divd=2
+        result=2
+    [BANK]
+        gt=19.000
+        h=1.000
+)";
+}
+
+struct CliRun {
+    int code;
+    std::string out;
+};
+
+CliRun RunCli(std::vector<const char*> args) {
+    args.insert(args.begin(), "bermwise-cli");
+    const Command commands[] = {CheckCommand(), CalcCommand()};
+    ::testing::internal::CaptureStdout();
+    const int code = RunCommandLine(commands, static_cast<int>(args.size()), args.data());
+    return {code, ::testing::internal::GetCapturedStdout()};
+}
+
+TEST(CheckCommand, PrintsTheCodeAndItsMessage) {
+    const struct {
+        const char* mv;
+        int code;
+        const char* out;
+    } cases[] = {{"1.000E-3", kSuccess, "code 0: 正常終了しました。\n"},
+                 {"0.000", kFailure, "code 2001: mvの値が不正です。\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mv);
+        test::FakePlatform os;
+        os.text.Put("/p/site.kvp", Project(c.mv));
+        const CliRun run = RunCli({"check", "/p/site.kvp"});
+        EXPECT_EQ(run.code, c.code);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_TRUE(os.text.committed.empty());  // checking writes nothing
+    }
+}
+
+TEST(CheckCommand, AMissingProjectIsReported) {
+    test::FakePlatform os;
+    const CliRun run = RunCli({"check", "/p/none.kvp"});
+    EXPECT_EQ(run.code, kFailure);
+    ASSERT_EQ(os.dialogs.messages.size(), 1u);
+    EXPECT_EQ(os.dialogs.messages[0].text, "ﾌｧｲﾙが見つかりません。");
+}
+
+TEST(CalcCommand, CalculatesIntoTheResultFileBesideTheProject) {
+    test::FakePlatform os;
+    const std::string text = Project();
+    os.text.Put("/p/site.old.kvp", text);
+    const CliRun run = RunCli({"calc", "/p/site.old.kvp"});
+    EXPECT_EQ(run.code, kSuccess);
+    // The surface after the last step, printed so that it reads back exactly.
+    const double surface = engine::TheEngineState().SurfaceLevel;
+    ASSERT_EQ(run.out.rfind("EngineError=0 SurfaceLevel=", 0), 0u) << run.out;
+    const std::string value = run.out.substr(27, run.out.size() - 28);
+    EXPECT_EQ(std::stod(value), surface);
+    EXPECT_EQ(run.out.back(), '\n');
+    EXPECT_GT(surface, 10.5);
+    EXPECT_LT(surface, 11.0);
+    // The name up to its first dot, as the add-in names it; the project is left as it was.
+    EXPECT_EQ(os.text.Lines("/p/site.csv").at(0), "KVCSV10#");
+    EXPECT_EQ(os.text.Text("/p/site.old.kvp"), text);
+}
+
+TEST(CalcCommand, WritesTheCsvWhereAskedAndTheProjectWhenAsked) {
+    test::FakePlatform os;
+    os.text.Put("/p/site.kvp", Project());
+    EXPECT_EQ(RunCli({"calc", "/p/site.kvp", "--csv", "/q/out.csv", "--write"}).code, kSuccess);
+    EXPECT_TRUE(os.text.Has("/q/out.csv"));
+    EXPECT_FALSE(os.text.Has("/p/site.csv"));
+    const std::string written = os.text.Text("/p/site.kvp");
+    EXPECT_NE(written.find("[RESULT]"), std::string::npos);
+    EXPECT_NE(written.find("[STEP]"), std::string::npos);
+}
+
+TEST(CalcCommand, AnErrorPrintsItsMessageAndLeavesTheProject) {
+    test::FakePlatform os;
+    const std::string text = Project("0.000");
+    os.text.Put("/p/site.kvp", text);
+    const CliRun run = RunCli({"calc", "/p/site.kvp", "--write"});
+    EXPECT_EQ(run.code, kFailure);
+    EXPECT_EQ(run.out.rfind("EngineError=2001 SurfaceLevel=", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("\nmvの値が不正です。\n"), std::string::npos) << run.out;
+    EXPECT_EQ(os.text.Text("/p/site.kvp"), text);
+}
+
+TEST(CalcCommand, AProjectThatCannotBeWrittenBackIsReported) {
+    test::FakePlatform os;
+    const std::string text = Project();
+    os.text.Put("/p/site.kvp", text);
+    os.text.Fail(test::WriteFault::RenameRefused, "/p/site.kvp");
+    EXPECT_EQ(RunCli({"calc", "/p/site.kvp", "--write"}).code, kFailure);
+    ASSERT_EQ(os.dialogs.messages.size(), 1u);
+    EXPECT_EQ(os.dialogs.messages[0].text.rfind("ﾌｧｲﾙに書き込めません。", 0), 0u);
+    EXPECT_EQ(os.text.Text("/p/site.kvp"), text);
+}
+
+}  // namespace
+}  // namespace bermwise::cli
