@@ -146,7 +146,12 @@ public:
         list->setUniformRowHeights(true);
         list->setIconSize(QSize(16, 16));
         list->setFocusPolicy(Qt::NoFocus);  // the focus order is the boxes and the buttons
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the columns fit
         list->setColumnCount(0);
+        // Rows as high as a small icon or a line of text, and a header no higher, so that the
+        // six rows of a run fit the list without scrolling, as they do in the form.
+        rowHeight = qMax(16, list->fontMetrics().height()) + 1;
+        list->header()->setFixedHeight(rowHeight + 2);
 
         const char* captions[kButtons] = {"計算開始", "閉じる"};
         const int lefts[kButtons] = {3840, 5220};
@@ -188,6 +193,7 @@ public:
     QTreeWidget* list = nullptr;
     QProgressBar* progress = nullptr;
     bool waiting = false;
+    int rowHeight = 0;
 
 private:
     static void Label(int index, const QString& caption, QWidget* parent, const QRect& where) {
@@ -271,6 +277,7 @@ void QtMainWindow::SetListRows(std::span<const MainViewRow> rows) {
         item->setIcon(0, ListIcon(row.icon.c_str()));
         item->setData(0, Qt::UserRole, Q(row.icon));  // the key, as the image list names it
         item->setTextAlignment(1, Qt::AlignCenter);
+        item->setSizeHint(0, QSize(0, form_->rowHeight));
     }
 }
 

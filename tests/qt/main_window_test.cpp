@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -336,6 +337,24 @@ private slots:
             QCOMPARE(item->icon(0).pixmap(16, 16).toImage().convertToFormat(kPremultiplied),
                      expected.convertToFormat(kPremultiplied));
         }
+    }
+
+    void theSixRowsOfARunFitWithoutScrolling() {
+        OpenWindow window;
+        QVERIFY(window.Active());
+        window.view.SetListColumns("項目", "値");
+        const std::vector<MainViewRow> rows(6, MainViewRow{"最大繰り返し", "-0.98244", "standard"});
+        window.view.SetListRows(rows);
+        QTreeWidget* list = window.List();
+        QTRY_VERIFY(list->viewport()->isVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(!list->verticalScrollBar()->isVisible());
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        const QRect last = list->visualItemRect(list->topLevelItem(5));
+        QVERIFY2(last.bottom() < list->viewport()->height(),
+                 qPrintable(QStringLiteral("row 6 ends at %1 of %2")
+                                .arg(last.bottom())
+                                .arg(list->viewport()->height())));
     }
 
     void theFourIconsDiffer() {
