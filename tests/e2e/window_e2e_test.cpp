@@ -60,6 +60,8 @@ public:
         if (pid_ == 0) {
             ::setenv("DISPLAY", display.c_str(), 1);
             ::unsetenv("QT_QPA_PLATFORM");  // the X server, not a platform of the test's
+            // In a sanitizer build, what libdbus keeps until the end is no leak of ours.
+            ::setenv("LSAN_OPTIONS", "suppressions=" BERMWISE_LSAN_SUPPRESSIONS, 1);
             std::freopen(errorLog.c_str(), "w", stderr);
             ::execl(BERMWISE_PROGRAM, "bermwise", "-a", project.c_str(),
                     static_cast<char*>(nullptr));
