@@ -30,7 +30,7 @@ std::string NormalizedText(std::string_view kind, std::string_view text) {
 void MainPresenter::PrepareWindow() {
     view_.SetListColumns(kItemHeading, kValueHeading);
     view_.SetToolTip(0, kStartToolTip);
-    view_.SetToolTip(1, kCloseToolTip);
+    view_.SetToolTip(1, std::string(project::kProgramTitle) + kCloseToolTipAfterTitle);
     view_.FocusTxtLev(kTargetBox);
     txtLev_GotFocus(kTargetBox);
 }

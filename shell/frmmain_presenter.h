@@ -25,9 +25,10 @@ namespace bermwise::shell {
 /// Headings of the result list's two columns.
 inline constexpr char kItemHeading[] = "項目";
 inline constexpr char kValueHeading[] = "値";
-/// Tool tips of the start and the close button ("bermwise" + "の終了": end of bermwise).
+/// Tool tips of the start and the close button; the close button's is the program's title
+/// followed by this ("bermwiseの終了": end of bermwise).
 inline constexpr char kStartToolTip[] = "計算開始";
-inline constexpr char kCloseToolTip[] = "bermwiseの終了";
+inline constexpr char kCloseToolTipAfterTitle[] = "の終了";
 
 /// The number of each box, and the kind of number it holds (see NormalizeField).
 inline constexpr int kTargetBox = 0;
