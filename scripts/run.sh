@@ -26,10 +26,17 @@ if [[ $status -ne 0 ]]; then
 fi
 
 echo "== bermwise.log"
-iconv -f CP932 -t UTF-8 "$scratch/bermwise.log" | tr -d '\r'
+log=$(iconv -f CP932 -t UTF-8 "$scratch/bermwise.log" | tr -d '\r')
+echo "$log"
 echo "== corrected fill load (before, after)"
 # The h lines that changed: the fill load's height, given as an elevation ("+") or thickness.
 changed=$(diff <(iconv -f CP932 -t UTF-8 "$scratch/before.kvp" | tr -d '\r') \
                <(iconv -f CP932 -t UTF-8 "$scratch/embankment.kvp" | tr -d '\r') |
           grep -E '^[<>][[:space:]]*h=' || true)
 echo "${changed:-(unchanged)}"
+
+# The flag of every entry (characters 6 to 10 of its line) is 0 when its surface met the target.
+if awk 'NR > 1 && substr($0, 6, 5) + 0 != 0 { failed = 1 } END { exit !failed }' <<<"$log"; then
+    echo "run: an entry did not reach its target (see the log above)" >&2
+    exit 1
+fi

@@ -4,10 +4,17 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/frmmain_internal.h"
 #include "text/mdTips.h"
 
 namespace bermwise::shell {
+namespace {
+
+// Every message box of the add-in: its title, the error icon, one OK button.
+void ShowError(const std::string& message) {
+    platform::Ui().ShowMessage(kMessageTitle, message, platform::MessageIcon::Error);
+}
+
+}  // namespace
 
 StartRequest ReadCommandLine(std::string_view cmd) {
     const std::string_view afterOption = text::FromCodePoint(cmd, 2);
@@ -31,10 +38,6 @@ StartRequest ReadCommandLine(std::string_view cmd) {
         request.path = std::move(path);
     }
     return request;
-}
-
-void ShowError(const std::string& message) {
-    platform::Ui().ShowMessage(kMessageTitle, message, platform::MessageIcon::Error);
 }
 
 LoadOutcome frmmain::Form_Load(std::string_view cmd) {

@@ -51,5 +51,8 @@ Command CheckCommand();
 /// calc PROJECT [--csv PATH] [--write]: one calculation; prints "EngineError=<n>
 /// SurfaceLevel=<17 significant digits>" and the message of a code that is not 0.
 Command CalcCommand();
+/// seek PROJECT [--target T] [--allow A] [--max N]: the goal seeking of one project, the
+/// window's result list on standard output; exit 0 converged, 3 not converged, 1 failed.
+Command SeekCommand();
 
 }  // namespace bermwise::cli

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
             cli::FmtCommand(),
             cli::CheckCommand(),
             cli::CalcCommand(),
+            cli::SeekCommand(),
         };
         return cli::RunCommandLine(commands, argc, argv);
     } catch (const std::exception& e) {

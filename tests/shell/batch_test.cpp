@@ -253,7 +253,7 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     put("mv.kvp", kSite);
     put("d.kvp", kSite);
     put("batch.txt",
-        "# the edge cases of a batch\n"
+        "# a batch with an entry of every outcome\n"
         "iteration = 3\n"
         "allow = 0.05\n"
         "level = 12.5\n"
@@ -295,9 +295,9 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     frmmain form(calculation);
     EXPECT_EQ(form.Form_Load("-c " + dir.File("batch.txt")), LoadOutcome::BatchDone);
 
-    EXPECT_EQ(
-        bermwise::test::ReadBytes(dir.File("bermwise.log")),
-        bermwise::test::ReadBytes(std::string(BERMWISE_TEST_DATA) + "/shell/batch_edge_cases.log"));
+    EXPECT_EQ(bermwise::test::ReadBytes(dir.File("bermwise.log")),
+              bermwise::test::ReadBytes(std::string(BERMWISE_TEST_DATA) +
+                                        "/shell/batch_every_outcome.log"));
     for (std::size_t i = 0; i < before.size(); ++i) {
         EXPECT_EQ(bermwise::test::ReadBytes(dir.File(untouched[i])), before[i]) << untouched[i];
     }

@@ -45,7 +45,7 @@ SeekRun Seek(std::vector<std::string> arguments) {
 }
 
 class SeekCommandTest : public ::testing::Test {
-  protected:
+protected:
     test::TempDir dir;
     test::RealPlatform os;
     std::string path = dir.File("site.kvp");

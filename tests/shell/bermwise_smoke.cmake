@@ -1,0 +1,58 @@
+# The real bermwise program: the exit status of every start-up path, and a batch run whose log,
+# written beside the program file, reports a converged and a failed entry.
+# Called as: cmake -DPROGRAM=<bermwise> -DWORK=<scratch folder> -P bermwise_smoke.cmake
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+# The log goes to the program's own folder: run a copy that lives in the scratch folder.
+file(COPY "${PROGRAM}" DESTINATION "${WORK}")
+get_filename_component(name "${PROGRAM}" NAME)
+set(program "${WORK}/${name}")
+
+function(expect_run expected_code stderr_pattern)
+    execute_process(COMMAND "${program}" ${ARGN} WORKING_DIRECTORY "${WORK}"
+                    RESULT_VARIABLE code ERROR_VARIABLE err)
+    if(NOT code EQUAL expected_code)
+        message(FATAL_ERROR "bermwise ${ARGN}: exit ${code}, expected ${expected_code}\n${err}")
+    endif()
+    if(NOT err MATCHES "${stderr_pattern}")
+        message(FATAL_ERROR "bermwise ${ARGN}: standard error was\n${err}")
+    endif()
+endfunction()
+
+# Refusals and missing settings: status 2, the message box on standard error, no log.
+expect_run(2 "BermWise: Kolvaneから実行して下さい。")
+expect_run(2 "BermWise: Kolvaneから実行して下さい。" -x site.kvp)
+expect_run(2 "BermWise: 計算用ファイルが見つかりません。" -c missing.txt)
+expect_run(2 "BermWise: 計算用ファイルが見つかりません。" -c "\"batch.txt\"")
+file(WRITE "${WORK}/empty.txt" "# no entries\nLevel = 12\n")
+expect_run(2 "BermWise: ファイルが設定されていません。" -c empty.txt)
+# The window is not part of this program yet.
+expect_run(1 "window is not available" -a site.kvp)
+if(EXISTS "${WORK}/bermwise.log")
+    message(FATAL_ERROR "a run that did not start wrote a log")
+endif()
+
+# A batch: one clay layer under a 2 m fill, aimed at 12.5 m; then a project that is missing.
+file(WRITE "${WORK}/site.kvp"
+     "KVP12#\n[property]\ngw=9.8\n[layer]\nlower=0\n[model]\nlabel=clay\nupper=10\ndiv=10\n"
+     "gt=16\nmdl=1\nmv=0.001\ncv=100\n[process]\n[stage]\nlabel=fill\ndays=100\ndivd=10\n"
+     "[bank]\ngt=18\nh=2.0\n")
+file(WRITE "${WORK}/batch.txt"
+     "iteration = 20\nallow = 0.001\nlevel = 12.5\nkvfile = site.kvp\n"
+     "level = 12.5\nkvfile = gone.kvp\n")
+expect_run(0 "^$" "-C batch.txt")
+execute_process(COMMAND iconv -f CP932 -t UTF-8 "${WORK}/bermwise.log" OUTPUT_VARIABLE log
+                RESULT_VARIABLE code)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the log is not code page 932")
+endif()
+string(REPLACE "\r\n" "\n" lines "${log}")
+if(NOT lines MATCHES "^#  No  収束   誤差   エラーメッセージ\n    1    0 *-?[0-9.E-]+ 正常終了しました。\n    2   -1     0.000 ﾌｧｲﾙが見つかりません。\n$")
+    message(FATAL_ERROR "unexpected log:\n${log}")
+endif()
+file(STRINGS "${WORK}/site.kvp" heights REGEX "^ *h=")
+if(NOT heights MATCHES "h=2\\.[5-9]")
+    message(FATAL_ERROR "the fill height was not corrected: ${heights}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
