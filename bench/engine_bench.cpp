@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/allocation_counter.h"
+#include "bench/engine_bench_project.h"
 #include "engine/control/kv_UGMain.h"
 #include "engine/io/kv_FileIO.h"
 #include "platform/platform.h"
@@ -17,20 +18,22 @@
 namespace bermwise::engine {
 namespace {
 
+using bench::BenchProject;
+
 constexpr int kElements = 999;
 
 // Text files whose replacements keep nothing: the cost of our writers without the disk's.
 class NullSink final : public platform::TextSink {
-  public:
+public:
     void WriteLine(std::string_view line) override { bytes_ += line.size(); }
     bool Commit() override { return bytes_ > 0 || bytes_ == 0; }
 
-  private:
+private:
     std::size_t bytes_ = 0;
 };
 
 class NullTextFiles final : public platform::TextFiles {
-  public:
+public:
     std::optional<std::vector<std::string>> ReadLines(const std::string&) override {
         return std::nullopt;
     }
@@ -44,70 +47,6 @@ class NullTextFiles final : public platform::TextFiles {
     bool ReplaceLines(const std::string&, std::span<const std::string>) override { return true; }
     int AnsiByteLength(std::string_view text) override { return static_cast<int>(text.size()); }
 };
-
-project::ModelRecord Layer(int model, float top, int divisions) {
-    project::ModelRecord layer;
-    layer.Label = "層";
-    layer.ModelType = model;
-    layer.TopElevation = top;
-    layer.Divisions = divisions;
-    layer.UnitWeight = 18;
-    layer.Cvc = 50;
-    layer.Cvs = 500;
-    switch (model) {
-        case 1:
-            layer.Mv = 0.001f;
-            layer.Cv = 50;
-            break;
-        case 3:
-            layer.E0 = 2;
-            layer.Cc = 0.6f;
-            layer.Cs = 0.06f;
-            layer.PcMode = 2;
-            layer.Pc = 1.2f;
-            break;
-        default:
-            for (const auto& [p, e] : {std::pair{10.0f, 2.2f}, {100.0f, 1.8f}, {1000.0f, 1.3f}}) {
-                layer.PTable.P.Append(p);
-                layer.PTable.Value.Append(e);
-            }
-            layer.PTable.Count = 3;
-            break;
-    }
-    return layer;
-}
-
-// 999 elements: two boundary elements and 333, 333 and 331 in the three layers; a fill of
-// 3 m placed over the first tenth of the steps, then consolidation.
-project::ProjectData BenchProject(int steps, int resultFlag) {
-    project::ProjectData p;
-    p.Property.WaterUnitWeight = 9.8f;
-    p.Property.SolverMethod = 1;
-    p.Property.FloatIterations = 1;
-    p.Layers.TopDrainage = 1;
-    p.Layers.BottomDrainage = 1;
-    p.Layers.WaterLevel = 30;
-    p.Layers.Models.Append(Layer(1, 30, 333));
-    p.Layers.Models.Append(Layer(3, 20, 333));
-    p.Layers.Models.Append(Layer(5, 10, 331));
-    p.Layers.ModelCount = 3;
-    for (int j = 0; j < 2; ++j) {
-        project::StageRecord stage;
-        stage.TimeDivisions = j == 0 ? steps / 10 : steps - steps / 10;
-        stage.Days = static_cast<float>(stage.TimeDivisions);
-        stage.ResultFlag = resultFlag;
-        if (j == 0) {
-            project::LoadRecord fill;
-            fill.Height = 3;
-            fill.UnitWeight = 19;
-            stage.Loads.Append(fill);
-            stage.LoadCount = 1;
-        }
-        p.Process.Stages.Append(stage);
-    }
-    p.Process.StageCount = 2;
-    return p;
-}
 
 // Installs the text files that receive the CSV: the real code page 932 backend writing to a
 // temporary folder, or one that keeps nothing.
@@ -125,7 +64,7 @@ struct Files {
         return folder_.empty() ? "/null/bench.csv" : (folder_ / "bench.csv").string();
     }
 
-  private:
+private:
     platform::Services Services(bool real) {
         platform::Services set = posix_.services();
         if (!real) set.text = &null_;

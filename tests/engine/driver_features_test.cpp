@@ -79,6 +79,18 @@ TEST(RunCalculation, TheSelfWeightSwitchSkipsTheUnitWeightCheckAndPutsTheProject
     }
 }
 
+TEST(RunCalculation, ASelfWeightRunEndedBeforeItsStartLeavesTheModelTypesAlone) {
+    // Model types are put back from the copies the start of the self-weight run makes; a run
+    // that ends at its input checks made none, and the types must stay as they were read.
+    test::FakePlatform os;
+    os.text.Put(kDefinitions, "CALCZIZYU 1\nINILEVEL 5.0\n");
+    project::ProjectData p = TwoLayerProject();
+    p.Layers.Models(2).Mv = 0;
+    EXPECT_EQ(Calculate(p), 2001);
+    EXPECT_EQ(p.Layers.Models(1).ModelType, 3);
+    EXPECT_EQ(p.Layers.Models(2).ModelType, 1);
+}
+
 TEST(RunCalculation, ADepositedLayerSettlesAndTheProjectComesBackOnEveryPath) {
     // The upper layer does not exist at first; it is deposited after 5 days.
     const char* definitions =
