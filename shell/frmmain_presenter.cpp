@@ -9,10 +9,19 @@
 #include <string>
 
 #include "engine/io/kv_FileIO.h"
-#include "shell/frmmain_internal.h"
+#include "platform/platform.h"
 #include "text/mdTips.h"
 
 namespace bermwise::shell {
+namespace {
+
+// The add-in's message box: its title, the error icon, one OK button. Through the platform's
+// message boxes, where the project reader's own message goes too, so both keep their order.
+void ShowError(const std::string& message) {
+    platform::Ui().ShowMessage(kMessageTitle, message, platform::MessageIcon::Error);
+}
+
+}  // namespace
 
 std::string NormalizedText(std::string_view kind, std::string_view text) {
     const std::string form = text::AsciiLower(kind);
