@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
     qt6-base-dev libx11-dev
-    fonts-ipafont-gothic xvfb xauth
+    fonts-ipafont-gothic xvfb xauth xdotool
     clang libclang-rt-14-dev
 )
 

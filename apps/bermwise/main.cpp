@@ -9,7 +9,9 @@
 #include "shell/frmmain.h"
 #ifdef BERMWISE_WITH_QT
 #include "platform/qt/gui_session.h"
+#include "platform/qt/main_window.h"
 #include "platform/qt/qt_dialogs.h"
+#include "shell/frmmain_presenter.h"
 #endif
 
 namespace {
@@ -38,6 +40,25 @@ int ExitStatus(LoadOutcome outcome) {
     return 1;
 }
 
+#ifdef BERMWISE_WITH_QT
+// "-a": the window over the host until the engineer closes it. Without a display there is no
+// one to show it to.
+int RunWindow(const bermwise::platform::qt::GuiSession& gui, bermwise::shell::frmmain& form,
+              bermwise::shell::Calculation& calculation) {
+    if (!gui.Active()) {
+        std::cerr << "bermwise: no display for the window (DISPLAY is not set or cannot be "
+                     "opened)\n";
+        return 1;
+    }
+    bermwise::platform::qt::QtMainWindow window;
+    bermwise::shell::MainPresenter presenter(window, form, calculation);
+    window.SetEvents(presenter);
+    presenter.PrepareWindow();
+    window.Run();
+    return 0;
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,7 +75,12 @@ int main(int argc, char** argv) {
         const bermwise::platform::ScopedServices installed(services);
         bermwise::shell::EngineCalculation calculation;
         bermwise::shell::frmmain form(calculation);
-        return ExitStatus(form.Form_Load(bermwise::platform::ThisProcess().CommandLine()));
+        const LoadOutcome outcome =
+            form.Form_Load(bermwise::platform::ThisProcess().CommandLine());
+#ifdef BERMWISE_WITH_QT
+        if (outcome == LoadOutcome::WindowReady) return RunWindow(gui, form, calculation);
+#endif
+        return ExitStatus(outcome);
     } catch (const std::exception& e) {
         std::cerr << "bermwise: " << e.what() << '\n';
     } catch (...) {

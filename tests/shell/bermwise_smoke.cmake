@@ -27,8 +27,8 @@ expect_run(2 "BermWise: 計算用ファイルが見つかりません。" -c mis
 expect_run(2 "BermWise: 計算用ファイルが見つかりません。" -c "\"batch.txt\"")
 file(WRITE "${WORK}/empty.txt" "# no entries\nLevel = 12\n")
 expect_run(2 "BermWise: ファイルが設定されていません。" -c empty.txt)
-# The window is not part of this program yet.
-expect_run(1 "window is not available" -a site.kvp)
+# Without a display (or in a build without Qt) the window cannot open.
+expect_run(1 "no display for the window|window is not available in this build" -a site.kvp)
 if(EXISTS "${WORK}/bermwise.log")
     message(FATAL_ERROR "a run that did not start wrote a log")
 endif()

@@ -1,0 +1,311 @@
+// platform/qt/main_window.cpp - frmmain's controls as Qt Widgets, laid out in twips.
+#include "platform/qt/main_window.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+#include <array>
+#include <cassert>
+#include <functional>
+
+#include "platform/qt/install_dialog.h"
+
+namespace bermwise::platform::qt {
+namespace {
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+constexpr int kInnerWidth = 6630;  // twips
+constexpr int kInnerHeight = 3150;
+constexpr int kBoxes = 3;
+constexpr int kButtons = 2;
+
+// A twip is 1/1440 inch; the form's numbers become pixels at the screen's logical dpi (15
+// twips to the pixel at 96 dpi).
+class Twips {
+public:
+    explicit Twips(const QWidget& widget)
+        : perTwipX_(widget.logicalDpiX() / 1440.0), perTwipY_(widget.logicalDpiY() / 1440.0) {}
+    [[nodiscard]] int X(int twips) const { return qRound(twips * perTwipX_); }
+    [[nodiscard]] int Y(int twips) const { return qRound(twips * perTwipY_); }
+    [[nodiscard]] QRect Rect(int left, int top, int width, int height) const {
+        return {X(left), Y(top), X(width), Y(height)};
+    }
+
+private:
+    double perTwipX_;
+    double perTwipY_;
+};
+
+// A text box that tells when the focus enters or leaves it for another control of the window.
+// A click that brings the focus in is told after the click has placed the caret, so that what
+// entering the box does (selecting its text) is not undone by the click.
+class TextBox final : public QLineEdit {
+public:
+    TextBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {}
+
+    std::function<void()> gotFocus;
+    std::function<void()> lostFocus;
+    bool quietFocusIn = false;  // the program moves the focus and does the rest itself
+
+protected:
+    void focusInEvent(QFocusEvent* event) override {
+        QLineEdit::focusInEvent(event);
+        if (quietFocusIn || !WithinWindow(event->reason())) return;
+        if (event->reason() == Qt::MouseFocusReason) {
+            clickBroughtFocus_ = true;
+        } else if (gotFocus) {
+            gotFocus();
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        QLineEdit::mousePressEvent(event);
+        if (clickBroughtFocus_) {
+            clickBroughtFocus_ = false;
+            if (gotFocus) gotFocus();
+        }
+    }
+    void focusOutEvent(QFocusEvent* event) override {
+        QLineEdit::focusOutEvent(event);
+        clickBroughtFocus_ = false;
+        if (WithinWindow(event->reason()) && lostFocus) lostFocus();
+    }
+
+private:
+    // Switching to another program or opening a menu or message box is no move of the focus
+    // between the window's controls.
+    static bool WithinWindow(Qt::FocusReason reason) {
+        return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    }
+
+    bool clickBroughtFocus_ = false;
+};
+
+QIcon ListIcon(const char* key) {
+    return QIcon(QStringLiteral(":/bermwise/ImageList1/%1.png").arg(QLatin1String(key)));
+}
+
+}  // namespace
+
+class QtMainWindow::Form final : public QDialog {
+public:
+    Form() {
+        setObjectName(QStringLiteral("frmmain"));
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                       Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                       Qt::WindowCloseButtonHint);
+        setWindowTitle(QStringLiteral("目標標高確保"));
+        setFont(InstallDialogFont());
+        const Twips tw(*this);
+        setFixedSize(tw.X(kInnerWidth), tw.Y(kInnerHeight));
+
+        Label(4, QStringLiteral("進捗状況"), this, tw.Rect(240, 120, 855, 255));
+        progress = new QProgressBar(this);
+        progress->setObjectName(QStringLiteral("ProgressBar1"));
+        progress->setTextVisible(false);
+        progress->setRange(0, 100);
+        progress->setValue(0);
+        progress->setGeometry(tw.Rect(1020, 120, 5415, 195));
+
+        auto* frame = new QGroupBox(QStringLiteral("標高"), this);
+        frame->setObjectName(QStringLiteral("Frame1"));
+        frame->setGeometry(tw.Rect(240, 480, 3075, 1875));
+        const struct {
+            int label;
+            const char* caption;
+            const char* text;
+            int top;  // of the box; its caption lies 60 twips lower
+        } rows[kBoxes] = {{2, "目標標高", "20.000", 360},
+                          {0, "標高最大許容誤差", "0.100", 840},
+                          {1, "最大繰り返し計算数", "10", 1320}};
+        for (int i = 0; i < kBoxes; ++i) {
+            Label(rows[i].label, QString::fromUtf8(rows[i].caption), frame,
+                  tw.Rect(120, rows[i].top + 60, 1575, 255));
+            auto* box = new TextBox(QString::fromUtf8(rows[i].text), frame);
+            box->setObjectName(QStringLiteral("txtLev%1").arg(i));
+            box->setGeometry(tw.Rect(1740, rows[i].top, 1155, 315));
+            boxes[static_cast<std::size_t>(i)] = box;
+        }
+
+        list = new QTreeWidget(this);
+        list->setObjectName(QStringLiteral("ListView1"));
+        list->setGeometry(tw.Rect(3480, 540, 2955, 1875));
+        list->setRootIsDecorated(false);
+        list->setItemsExpandable(false);
+        list->setUniformRowHeights(true);
+        list->setIconSize(QSize(16, 16));
+        list->setFocusPolicy(Qt::NoFocus);  // the focus order is the boxes and the buttons
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);  // the columns fit
+        list->setColumnCount(0);
+        // Rows as high as a small icon or a line of text, and a header no higher, so that the
+        // six rows of a run fit the list without scrolling, as they do in the form.
+        rowHeight = qMax(16, list->fontMetrics().height()) + 1;
+        list->header()->setFixedHeight(rowHeight + 2);
+
+        const char* captions[kButtons] = {"計算開始", "閉じる"};
+        const int lefts[kButtons] = {3840, 5220};
+        for (int i = 0; i < kButtons; ++i) {
+            auto* button = new QPushButton(QString::fromUtf8(captions[i]), this);
+            button->setObjectName(QStringLiteral("Command1_%1").arg(i));
+            button->setGeometry(tw.Rect(lefts[i], 2640, 1215, 375));
+            buttons[static_cast<std::size_t>(i)] = button;
+        }
+        buttons[0]->setDefault(true);
+
+        setTabOrder(boxes[0], boxes[1]);
+        setTabOrder(boxes[1], boxes[2]);
+        setTabOrder(boxes[2], buttons[0]);
+        setTabOrder(buttons[0], buttons[1]);
+        boxes[0]->setFocus();
+    }
+
+    void Connect(MainViewEvents& events) {
+        for (int i = 0; i < kBoxes; ++i) {
+            TextBox* box = boxes[static_cast<std::size_t>(i)];
+            box->gotFocus = [&events, i] { events.txtLev_GotFocus(i); };
+            box->lostFocus = [&events, i] { events.txtLev_LostFocus(i); };
+        }
+        for (int i = 0; i < kButtons; ++i) {
+            QObject::connect(buttons[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                             [&events, i] { events.Command1_Click(i); });
+        }
+        cancel_ = [&events] { events.Command1_Click(1); };
+    }
+
+    // Esc and the close box are the cancel button, and do nothing while it is disabled.
+    void reject() override {
+        if (buttons[1]->isEnabled() && cancel_) cancel_();
+    }
+
+    std::array<TextBox*, kBoxes> boxes{};
+    std::array<QPushButton*, kButtons> buttons{};
+    QTreeWidget* list = nullptr;
+    QProgressBar* progress = nullptr;
+    bool waiting = false;
+    int rowHeight = 0;
+
+private:
+    static void Label(int index, const QString& caption, QWidget* parent, const QRect& where) {
+        auto* label = new QLabel(caption, parent);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(index));
+        label->setGeometry(where);
+    }
+
+    std::function<void()> cancel_;
+};
+
+namespace {
+
+std::size_t Box(int index) {
+    assert(index >= 0 && index < kBoxes && "txtLev has the boxes 0 to 2");
+    return static_cast<std::size_t>(index);
+}
+
+std::size_t Button(int index) {
+    assert(index >= 0 && index < kButtons && "Command1 has the buttons 0 and 1");
+    return static_cast<std::size_t>(index);
+}
+
+}  // namespace
+
+QtMainWindow::QtMainWindow() : form_(std::make_unique<Form>()) {}
+
+QtMainWindow::~QtMainWindow() { SetWaitCursor(false); }
+
+void QtMainWindow::SetEvents(MainViewEvents& events) noexcept { form_->Connect(events); }
+
+void QtMainWindow::Run() {
+    if (const QScreen* screen = form_->screen()) {
+        QRect frame = form_->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        form_->move(frame.topLeft());
+    }
+    form_->exec();
+}
+
+QDialog& QtMainWindow::Widget() noexcept { return *form_; }
+
+std::string QtMainWindow::txtLev(int index) {
+    return form_->boxes[Box(index)]->text().toStdString();
+}
+
+void QtMainWindow::SetTxtLev(int index, const std::string& text) {
+    form_->boxes[Box(index)]->setText(Q(text));
+}
+
+void QtMainWindow::SelectAll(int index) { form_->boxes[Box(index)]->selectAll(); }
+
+void QtMainWindow::FocusTxtLev(int index) {
+    TextBox* box = form_->boxes[Box(index)];
+    box->quietFocusIn = true;
+    box->setFocus(Qt::OtherFocusReason);
+    box->quietFocusIn = false;
+}
+
+void QtMainWindow::SetToolTip(int index, const std::string& text) {
+    form_->buttons[Button(index)]->setToolTip(Q(text));
+}
+
+void QtMainWindow::SetListColumns(const std::string& item, const std::string& value) {
+    QTreeWidget* list = form_->list;
+    list->setColumnCount(2);
+    list->setHeaderLabels({Q(item), Q(value)});
+    list->headerItem()->setTextAlignment(0, Qt::AlignLeft | Qt::AlignVCenter);
+    list->headerItem()->setTextAlignment(1, Qt::AlignCenter);
+    // Half of the list each: the first column is set, the last one takes what remains of the
+    // inside of the frame, so no scroll bar appears across.
+    list->header()->setStretchLastSection(true);
+    list->setColumnWidth(0, (list->width() - 2 * list->frameWidth()) / 2);
+}
+
+void QtMainWindow::SetListRows(std::span<const MainViewRow> rows) {
+    QTreeWidget* list = form_->list;
+    list->clear();
+    for (const MainViewRow& row : rows) {
+        auto* item = new QTreeWidgetItem(list, {Q(row.caption), Q(row.value)});
+        item->setIcon(0, ListIcon(row.icon.c_str()));
+        item->setData(0, Qt::UserRole, Q(row.icon));  // the key, as the image list names it
+        item->setTextAlignment(1, Qt::AlignCenter);
+        item->setSizeHint(0, QSize(0, form_->rowHeight));
+    }
+}
+
+void QtMainWindow::SetProgressRange(int minimum, int maximum) {
+    form_->progress->setRange(minimum, maximum);
+}
+
+void QtMainWindow::SetProgressValue(int value) { form_->progress->setValue(value); }
+
+void QtMainWindow::SetButtonsEnabled(bool enabled) {
+    for (QPushButton* button : form_->buttons) button->setEnabled(enabled);
+}
+
+void QtMainWindow::SetWaitCursor(bool waiting) {
+    if (waiting == form_->waiting) return;
+    form_->waiting = waiting;
+    if (waiting) {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void QtMainWindow::Repaint() {
+    form_->repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void QtMainWindow::Close() { form_->done(QDialog::Rejected); }
+
+}  // namespace bermwise::platform::qt
