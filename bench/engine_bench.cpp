@@ -24,16 +24,16 @@ constexpr int kElements = 999;
 
 // Text files whose replacements keep nothing: the cost of our writers without the disk's.
 class NullSink final : public platform::TextSink {
-  public:
+public:
     void WriteLine(std::string_view line) override { bytes_ += line.size(); }
     bool Commit() override { return bytes_ > 0 || bytes_ == 0; }
 
-  private:
+private:
     std::size_t bytes_ = 0;
 };
 
 class NullTextFiles final : public platform::TextFiles {
-  public:
+public:
     std::optional<std::vector<std::string>> ReadLines(const std::string&) override {
         return std::nullopt;
     }
@@ -64,7 +64,7 @@ struct Files {
         return folder_.empty() ? "/null/bench.csv" : (folder_ / "bench.csv").string();
     }
 
-  private:
+private:
     platform::Services Services(bool real) {
         platform::Services set = posix_.services();
         if (!real) set.text = &null_;

@@ -41,8 +41,9 @@ void ClearPassTables();
 
 /// At pass start: the effective stress, initial and present yield stress, state, pore-water
 /// pressure (ElemPore and ElemLoadPore), current thickness, void ratio and initial strain offset
-/// of every element, from the element column. A negative effective stress sets EngineError
-/// 11001 and the pass goes on.
+/// of every element, from the element column; ElemInitStress starts again from the division's
+/// ElemColumnStress, whatever the previous pass did to it. A negative effective stress sets
+/// EngineError 11001 and the pass goes on.
 void InitPassState(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& ElemPcInput,
                    ElemTable<double>& ElemHeadPress, ElemTable<double>& ElemLoadPore,
                    const project::ProjectData& project);

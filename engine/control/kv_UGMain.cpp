@@ -79,7 +79,7 @@ PassTables& DriverTables() {
 }
 
 class Calculation {
-  public:
+public:
     Calculation(const std::string& csvPath, project::ProjectData& project)
         : st_(TheEngineState()), t_(DriverTables()), csvPath_(csvPath), project_(project) {}
 
@@ -110,7 +110,7 @@ class Calculation {
         }
     }
 
-  private:
+private:
     bool SetUp() {
         EnterPhase(phase_, Phase::SetUp);
         for (auto* table : {&t_.ElemPcInput, &t_.ElemHeadPress, &t_.ElemLoadPore, &t_.ElemDSettle})

@@ -28,7 +28,7 @@ using text::kTrue;
 /// phase, a limit the tables cannot hold, a file that cannot be read). Engine routines throw it;
 /// only the driver catches it and turns it into the running phase's code in EngineError.
 class EngineFault : public std::runtime_error {
-  public:
+public:
     using std::runtime_error::runtime_error;
 };
 
@@ -44,7 +44,7 @@ inline constexpr int RadialNodeCount = 30;
 /// driver turns into the running phase's code instead of a plausible wrong number.
 template <class T, int N>
 class FixedTable {
-  public:
+public:
     T& operator()(int i) { return items_[Checked(i)]; }
     const T& operator()(int i) const { return items_[Checked(i)]; }
     void Fill(const T& value) { items_.fill(value); }
@@ -54,7 +54,7 @@ class FixedTable {
     std::span<T> First(int n) { return {items_.data(), CheckedCount(n)}; }
     std::span<const T> First(int n) const { return {items_.data(), CheckedCount(n)}; }
 
-  private:
+private:
     static std::size_t Checked(int i) {
         if (i < 1 || i > N) throw TableIndexError("element table index outside 1..N");
         return static_cast<std::size_t>(i - 1);
@@ -73,7 +73,7 @@ using ElemTable = FixedTable<T, kElementLimit>;
 /// A band matrix of rows 1..n and columns 1..(2 nb - 1); the full entry A(i, j), |j - i| < nb,
 /// lives at (i, j - i + nb). Sized once per pass, never per step.
 class BandMatrix {
-  public:
+public:
     BandMatrix() = default;
     BandMatrix(int rows, int columns) { Resize(rows, columns); }
     void Resize(int rows, int columns) {
@@ -96,7 +96,7 @@ class BandMatrix {
     /// check their range once; TableIndexError for a row outside 1..Rows().
     double* Row(int row) { return data_.data() + Checked(row, 1); }
 
-  private:
+private:
     std::size_t Checked(int row, int column) const {
         if (row < 1 || row > rows_ || column < 1 || column > columns_)
             throw TableIndexError("band matrix index outside its size");
@@ -125,7 +125,7 @@ struct RectLoadRecord {
 
 /// Radial pore pressures of the drain cells: point j = 0..31 of cell k = 0..DrainCount.
 class DrainProfile {
-  public:
+public:
     void Resize(int cells) {
         if (cells < 0) throw TableIndexError("negative drain cell count");
         cells_ = cells;
@@ -138,7 +138,7 @@ class DrainProfile {
     /// TableIndexError for a cell outside 0..Cells().
     double* Cell(int k) { return data_.data() + Checked(0, k); }
 
-  private:
+private:
     static constexpr std::size_t kPoints = 32;
     std::size_t Checked(int j, int k) const {
         if (j < 0 || j > 31 || k < 0 || k > cells_)

@@ -91,6 +91,22 @@ void SolveBandSystem(BandMatrix& K, Table<double>& F, int n, int nb) {
     double* const rhs = F.data();
     auto f = [rhs](int i) -> double& { return rhs[i - 1]; };
 
+    if (nb == 2) {
+        // The three-diagonal case of every step, written out: the same operations in the same
+        // order as the general loops below, without their bookkeeping.
+        for (int i = 1; i <= n - 1; ++i) {
+            const double pivot = k(i, 2);
+            k(i, 3) /= pivot;
+            f(i) /= pivot;
+            const double factor = k(i + 1, 1);
+            k(i + 1, 2) -= factor * k(i, 3);
+            f(i + 1) -= factor * f(i);
+        }
+        f(n) /= k(n, 2);
+        for (int r = n - 1; r >= 1; --r) f(r) -= k(r, 3) * f(r + 1);
+        return;
+    }
+
     for (int i = 1; i <= n - 1; ++i) {
         const double pivot = k(i, nb);
         const int last = i + nb - 1 < n ? i + nb - 1 : n;

@@ -42,7 +42,7 @@ void CheckInput(project::ProjectData& project, const SelfWeightDefs& defs);
 /// old file; the old file is never left half-replaced. One line buffer is reused for every
 /// line, so writing allocates nothing once it has grown to the longest line.
 class ResultFile {
-  public:
+public:
     /// Starts the replacement of path; false (nothing changed) when no temporary can be made.
     [[nodiscard]] bool Open(const std::string& path);
     [[nodiscard]] bool IsOpen() const noexcept { return sink_ != nullptr; }
@@ -54,7 +54,7 @@ class ResultFile {
     /// gives true and changes nothing.
     [[nodiscard]] bool Close();
 
-  private:
+private:
     std::unique_ptr<platform::TextSink> sink_;
     std::string line_;
 };

@@ -369,6 +369,26 @@ TEST(RunCalculation, TheSteadyInitialSolutionStartsFromDrainedPressures) {
     EXPECT_NEAR(last.Values(3)(4), 2.0f * 1.875f / 5.0f, 1e-5f);
 }
 
+TEST(RunCalculation, EveryPassOfTheSteadySolutionStartsWithoutCompression) {
+    test::FakePlatform os;
+    // Water above the surface: no submergence load, so the last of two passes must repeat the
+    // one pass of a calculation without submergence. A compression left from the end of the
+    // first pass must not reach the second pass's steady solution.
+    auto project = [](bool passes) {
+        project::ProjectData p = ClayProject();
+        p.Layers.WaterLevel = 20;
+        p.Property.InitialStressSolve = kTrue;
+        p.Property.FloatEnabled = passes ? kTrue : kFalse;
+        p.Property.FloatIterations = 2;
+        return p;
+    };
+    project::ProjectData once = project(false);
+    ASSERT_EQ(Calculate(once), 0);
+    project::ProjectData twice = project(true);
+    ASSERT_EQ(Calculate(twice), 0);
+    EXPECT_EQ(twice.Results, once.Results);
+}
+
 TEST(RunCalculation, GoldenResultFileOfThreeElements) {
     test::TempDir dir;
     test::RealPlatform os;
