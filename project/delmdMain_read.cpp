@@ -180,7 +180,7 @@ Record* Newest(std::int32_t count, Table<Record>& table) {
 }
 
 class ProjectFileReader {
-  public:
+public:
     explicit ProjectFileReader(ProjectData& project)
         : project_(project), results_(project.Results) {}
 
@@ -213,7 +213,7 @@ class ProjectFileReader {
         }
     }
 
-  private:
+private:
     void ApplyLayerLine(const std::string& key, bool heading, const std::string& value) {
         LayerSection& layers = project_.Layers;
         if (key == "[model]") {

@@ -19,7 +19,7 @@ using platform::TextSink;
 
 // One buffer per file written: a line is built in place and handed to the sink.
 class LineWriter {
-  public:
+public:
     explicit LineWriter(TextSink& sink) : sink_(sink) {}
 
     TextSink& Sink() { return sink_; }
@@ -51,7 +51,7 @@ class LineWriter {
         WriteProtectingHashes(sink_, line_, scratch_);
     }
 
-  private:
+private:
     TextSink& sink_;
     std::string line_;
     std::string scratch_;

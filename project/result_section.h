@@ -24,11 +24,11 @@ inline constexpr std::size_t kItemListRoom = 500;
 /// be applied (a step key before the first [step], a number that does not convert) leaves
 /// everything as it was.
 class ResultSectionReader {
-  public:
+public:
     explicit ResultSectionReader(ResultSection& results) : results_(results) {}
     void Apply(std::string_view key, bool heading, const text::KeyValueLine& line);
 
-  private:
+private:
     void ReadDivisions(const std::string& value);
     void ReadItems(const std::string& value);
     void ReadValues(const std::string& value);

@@ -34,11 +34,11 @@ std::optional<std::string> TextValue(std::string_view text);
 /// long as the object, so the thousands of numbers of a result list cost no allocation once the
 /// first list has been split.
 class ListItems {
-  public:
+public:
     /// Splits value and returns its first min(found, room) items, valid until the next Split.
     std::span<const std::string> Split(std::string_view value, std::size_t room);
 
-  private:
+private:
     std::vector<std::string> items_;
 };
 

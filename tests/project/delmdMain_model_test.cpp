@@ -37,6 +37,7 @@ TEST(ResetProject, ReplacesEverythingWithTheDefaults) {
 struct RestoreCase {
     double saved;
     std::int32_t type;
+    friend void PrintTo(const RestoreCase& c, std::ostream* os) { *os << c.saved; }
 };
 
 class RestoreModelTypesTest : public ::testing::TestWithParam<RestoreCase> {};

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "project/delmdMain.h"
@@ -23,6 +24,7 @@ struct TagCase {
     const char* name;
     const char* text;
     bool accepted;
+    friend void PrintTo(const TagCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ProjectTagTest : public ::testing::TestWithParam<TagCase> {};
@@ -84,6 +86,7 @@ struct ScalarCase {
     const char* lines;  // after "KVP12#"; a layer with one model is opened by the prelude below
     std::function<double(const ProjectData&)> field;
     double expected;
+    friend void PrintTo(const ScalarCase& c, std::ostream* os) { *os << c.lines; }
 };
 
 double Gw(const ProjectData& p) { return p.Property.WaterUnitWeight; }
@@ -230,6 +233,7 @@ struct SectionCase {
     const char* name;
     const char* text;
     float waterLevel;
+    friend void PrintTo(const SectionCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SectionHeadingTest : public ::testing::TestWithParam<SectionCase> {};
@@ -308,6 +312,7 @@ struct HeightCase {
     const char* line;
     float height;
     Flag byElevation;
+    friend void PrintTo(const HeightCase& c, std::ostream* os) { *os << c.line; }
 };
 
 class HeightTest : public ::testing::TestWithParam<HeightCase> {};
@@ -447,6 +452,7 @@ struct ValuesCase {
     const char* name;
     int numbers;
     int filledRows;  // of 3 rows with 4 items
+    friend void PrintTo(const ValuesCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ValueListTest : public ::testing::TestWithParam<ValuesCase> {};

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,7 @@ struct ModelKeysCase {
     int type;
     std::vector<std::string> parameters;  // between "mdl" and the drain block
     bool drains;
+    friend void PrintTo(const ModelKeysCase& c, std::ostream* os) { *os << "mdl=" << c.type; }
 };
 
 class ModelKeysTest : public ::testing::TestWithParam<ModelKeysCase> {};
@@ -147,6 +149,7 @@ struct LoadCase {
     float height;
     std::vector<std::string> lines;
     Flag readBackByElevation;
+    friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.lines.back(); }
 };
 
 class LoadLinesTest : public ::testing::TestWithParam<LoadCase> {};
@@ -323,6 +326,7 @@ TEST(ResultWriter, RowsBelowAnIncompleteRowAreLeftOut) {
 struct FaultCase {
     const char* name;
     test::WriteFault fault;
+    friend void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class SafeWriteTest : public ::testing::TestWithParam<FaultCase> {};

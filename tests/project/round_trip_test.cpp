@@ -22,7 +22,7 @@ using testing::FixturePath;
 // The real files and code page, with a clock that does not move, so that a file without "desc"
 // reads the same twice.
 class DiskProject : public ::testing::Test {
-  protected:
+protected:
     ProjectData Read(const std::string& path) {
         ProjectData project;
         EXPECT_TRUE(ReadProject(path, project, true)) << path;

@@ -2,6 +2,7 @@
 // argument parsing, the exit codes and the messages, on the in-memory platform.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct FailureCase {
     const char* content;  // nullptr: no such file
     bool writeFails;
     const char* message;
+    friend void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FmtFailureTest : public ::testing::TestWithParam<FailureCase> {};
