@@ -34,25 +34,34 @@ void ApplyHeadChanges(int s, const project::ProjectData& project);
 // ---- stress file ----------------------------------------------------------------------------
 
 /// Per-layer loads of the stress file whose time has come at step s: while the cursor's record
-/// is due, adds its LayerLoads to ElemLoadPore (and ElemPore of consolidating elements) and
-/// advances the cursor. Only when the project uses a stress file.
+/// is due (StepTime(s) >= its StartTime), adds its LayerLoads(b) to ElemLoadPore (and ElemPore
+/// of consolidating elements) of every element of layer b (the boundary elements at the ends
+/// take the layer next to them) and advances the cursor. Only when the project uses a stress
+/// file. A record with fewer values than the layers it is asked for is a TableIndexError.
 void ApplyStressFileLoads(int s, std::int16_t& cursor, ElemTable<double>& ElemLoadPore,
                           const project::ProjectData& project);
 
-/// At pass start: adds the records with StartTime <= 0 to the initial effective stresses (and
-/// raises the yield stresses they exceed), advancing the cursor.
+/// At pass start: adds the records with StartTime <= 0 from the cursor on to ElemStress and
+/// ElemInitStress of every element of their layers, raises ElemInitYield and ElemYield to the
+/// new stress where it reaches them, and advances the cursor. Only when the project uses a
+/// stress file; a record short of a layer is a TableIndexError, as above.
 void ApplyInitialStressFileLoads(std::int16_t& cursor, const project::ProjectData& project);
 
-/// Fills LayerInfluence with the summed influence factors (at most 1) of the rectangles active
-/// at step s. False when the project uses no stress file or it has no rectangles.
+/// Fills LayerInfluence(1..LayerDepthCount) with the summed influence factors, at the plan point
+/// and each layer's mid-depth, of the rectangles active at step s (StepTime(s) >= StartTime),
+/// each factor at most 1, and returns true. False, with nothing changed, when the project uses
+/// no stress file or it has no rectangles. Allocates nothing after the first call.
 bool ComputeLayerInfluence(int s, const project::ProjectData& project);
 
-/// Vertical stress under the point per surface load q of a uniformly loaded rectangle B x L
-/// offset by (dx, dy), at depth z (negative downwards; 0 is taken as -0.001, z > 0 gives 0).
+/// Vertical stress under the point of a rectangle B x L loaded by q, the point lying dx and dy
+/// beyond the rectangle's far corner (x2, y2), at depth z (negative downwards; 0 is taken as
+/// -0.001, z > 0 gives 0): the four corner factors superposed, times q.
 double RectInfluence(double q, double z, double B, double L, double dx, double dy);
 
-/// The elastic half-space's influence factor under the corner of a rectangle m z by n z, with
-/// the signs of m and n.
+/// The elastic half-space's influence factor (Newmark's corner solution) under the corner of a
+/// rectangle m z by n z, with the signs of m and n: 0 when either is 0, towards 0.25 for large
+/// sides (1 by 1: 0.1752). Defined everywhere; raises no floating-point flag for finite
+/// arguments.
 double CornerInfluence(double m, double n);
 
 }  // namespace bermwise::engine

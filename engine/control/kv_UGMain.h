@@ -60,28 +60,46 @@ void SolveInitialSteadyState(BandMatrix& FlowMatrix, Table<double>& FlowRhs, int
 
 // ---- definitions file and self-weight deposition -------------------------------------------
 
-/// Reads the definitions file into defs (starting from IniLevel -1e10 and everything else 0).
-/// False on a read fault: the file cannot be read, a block is not closed by "END", or a line
-/// has more than 100 tokens.
+/// Reads the definitions file at path into defs, which is first reset (IniLevel -1e10, all else
+/// zero): the keywords CALCZIZYU, INILEVEL and LOADMETHOD, the MATERIAL and LOADDATA blocks up
+/// to their "END" lines (lines with too few tokens skipped), nothing else. Keywords are
+/// case-sensitive; numbers are read from the leading numeric part of a token and whole numbers
+/// rounded, halves to even. False on a read fault, with defs partly read: the file cannot be
+/// read, a block is not closed by "END", a line has more than 100 tokens, or a whole number does
+/// not fit 32 bits.
 [[nodiscard]] bool ReadDefinitions(const std::string& path, SelfWeightDefs& defs);
 
-/// Before the first pass: holds back every layer and element above IniLevel, and keeps the
-/// layers' Drains and UnitWeight as read in defs.
+/// Before the first pass of a self-weight calculation: every layer keeps its ModelType in
+/// SavedModelType and its Drains and UnitWeight in defs; a layer whose mid-elevation lies above
+/// IniLevel becomes drained water of the drainage model (Drains set, ModelType 0, UnitWeight
+/// the project's WaterUnitWeight) until EndSelfWeight. Every element whose mid-point lies above
+/// IniLevel (strictly) is held back: not consolidating, model 0, state 1, pending, with its
+/// model and whether it consolidated kept.
 void StartSelfWeight(project::ProjectData& project, SelfWeightDefs& defs);
 
-/// At the start of a step ending at time t: deposits the first due deposition load.
+/// At the start of a step ending at time t [days], with water unit weight gw: uses up the
+/// first load of defs not yet done whose DueTime has come (one per step) and deposits the held
+/// back, once consolidating elements below its level (an elevation, raised by the settlement so
+/// far with LoadMethod 1; or a thickness above the current top with ByThickness). With a
+/// material they consolidate again with its void ratio and stress. The deposit's weight goes to
+/// ElemLoadPore (and ElemPore of consolidating elements) of it and everything below; the
+/// surface rises by its thickness. A Material number beyond the table is a TableIndexError.
 void ApplyDeposition(double gw, double t, project::ProjectData& project, SelfWeightDefs& defs,
                      ElemTable<double>& ElemLoadPore);
 
 /// At the end of a self-weight calculation (normal and fault path, after RestoreModelTypes):
-/// puts every layer's Drains and UnitWeight back as they were read.
+/// puts every layer's Drains and UnitWeight back as StartSelfWeight kept them; without a start
+/// (nothing kept) it changes nothing. Never fails.
 void EndSelfWeight(project::ProjectData& project, const SelfWeightDefs& defs) noexcept;
 
 // ---- stress file ----------------------------------------------------------------------------
 
-/// Reads the project's stress file into the stress-file tables when the project uses one.
-/// Sets EngineError to 7002 when the file does not exist, and to 7003 when it cannot be read or
-/// has value lines before its first "TIME" line.
+/// When the project uses a stress file: rebuilds the stress-file tables from it ("TIME t"
+/// records with one value line per layer, "FT t x1 x2 y1 y2" rectangles, "FLOATPOINT x y"; other
+/// lines ignored), with PointX and PointY 0 unless the file gives them, and the layer
+/// mid-depths when it has rectangles. Sets EngineError to 7002 when the file does not exist, and
+/// to 7003 when it cannot be read, has a value line before its first "TIME" line or more records
+/// than 32767; the tables are then left empty. Nothing when the project uses no stress file.
 void ReadStressFile(const project::ProjectData& project);
 
 }  // namespace bermwise::engine

@@ -134,6 +134,9 @@ public:
     [[nodiscard]] int Cells() const noexcept { return cells_; }
     double& operator()(int j, int k) { return data_[Checked(j, k)]; }
     double operator()(int j, int k) const { return data_[Checked(j, k)]; }
+    /// Points 0..31 of cell k, for loops over whole profiles that check the cell once;
+    /// TableIndexError for a cell outside 0..Cells().
+    double* Cell(int k) { return data_.data() + Checked(0, k); }
 
 private:
     static constexpr std::size_t kPoints = 32;

@@ -102,13 +102,16 @@ void AssembleDrainEquations(BandMatrix& K, Table<double>& rhs, int columns, int 
         throw TableIndexError("drain equations need a band of three columns around the diagonal");
     (void)K.Row(rows);
     (void)rhs(rows);
-    double* const band = K.Row(1);
-    double* const F0 = rhs.data();
     const auto width = static_cast<std::size_t>(columns);
-    const auto at = [band, width](int i, int c) -> double& {
-        return band[static_cast<std::size_t>(i - 1) * width + static_cast<std::size_t>(c - 1)];
-    };
-    const auto F = [F0](int i) -> double& { return F0[i - 1]; };
+    if (columns > 3) {
+        // Only the three columns around the diagonal are written below.
+        for (int i = 1; i <= rows; ++i) {
+            double* row = K.Row(i);
+            for (int c = 1; c <= columns; ++c) {
+                if (c < diagonal - 1 || c > diagonal + 1) row[c - 1] = 0.0;
+            }
+        }
+    }
     for (int k = 1; k <= st.DrainCount; ++k) {
         const int e = st.DrainElem(k);
         const double delta = st.DrainFactor(k) / RadialNodeCount;
@@ -119,36 +122,33 @@ void AssembleDrainEquations(BandMatrix& K, Table<double>& rhs, int columns, int 
         const double interval = kp / delta;
         const double storageRate = storage / dt;
         const int first = RadialNodeCount * (k - 1);
-        for (int j = 1; j <= RadialNodeCount; ++j) {
-            const int i = first + j;
-            // Only the three columns of the band are written below; a wider band is cleared.
-            for (int c = 1; c <= columns; ++c) {
-                if (c < diagonal - 1 || c > diagonal + 1) at(i, c) = 0.0;
-            }
-            if (j == 1) {
-                // The drain itself: free drainage, no excess pressure.
-                st.DrainPoreA(1, k) = 0.0;
-                F(i) = 0.0;
-                at(i, diagonal - 1) = 0.0;
-                at(i, diagonal) = 1.0;
-                at(i, diagonal + 1) = 0.0;
-                continue;
-            }
-            const double previous = st.DrainPoreA(j, k);
+        // row[0..2]: the coefficients towards the drain, of the point, towards the edge.
+        double* row = K.Row(first + 1) + (diagonal - 2);
+        double* F = rhs.data() + first;
+        double* profile = st.DrainPoreA.Cell(k);  // profile[j]: point j
+        // Point 1 is the drain itself: free drainage, no excess pressure.
+        profile[1] = 0.0;
+        F[0] = 0.0;
+        row[0] = 0.0;
+        row[1] = 1.0;
+        row[2] = 0.0;
+        for (int j = 2; j <= RadialNodeCount; ++j) {
+            row += width;
+            const double previous = profile[j];
             const double toDrain = j == 2 ? firstInterval : interval;
             // The outer edge of the cell is a symmetry line: no flow across it.
             const double toEdge = j == RadialNodeCount ? 0.0 : interval;
             const double g = toEdge + toDrain + storageRate;
-            at(i, diagonal - 1) = toDrain;
+            row[0] = toDrain;
             if (g == 0.0) {
                 // Neither storage nor flow: the point keeps its pressure.
-                at(i, diagonal) = 1.0;
-                F(i) = previous;
+                row[1] = 1.0;
+                F[j - 1] = previous;
             } else {
-                at(i, diagonal) = -g;
-                F(i) = -storageRate * previous;
+                row[1] = -g;
+                F[j - 1] = -storageRate * previous;
             }
-            at(i, diagonal + 1) = toEdge;
+            row[2] = toEdge;
         }
     }
 }
@@ -210,9 +210,10 @@ void ApplyDrains(double dt, BandMatrix& K, Table<double>& rhs, double gw) {
     }
     const double* u = rhs.data();
     for (int k = 1; k <= st.DrainCount; ++k, u += RadialNodeCount) {
+        double* profile = st.DrainPoreA.Cell(k);
         double weighted = 0.0;
         for (int j = 1; j <= RadialNodeCount; ++j) {
-            st.DrainPoreA(j, k) = u[j - 1];
+            profile[j] = u[j - 1];
             weighted += (j - 1) * u[j - 1];
         }
         // A cell of zero factor (an element that did not consolidate) was assembled by a

@@ -53,18 +53,27 @@ double BilogStrain(double p1, double p2, double C, int i, double& strain);
 
 // ---- time-dependent compression (SecondaryMode 1 and other non-zero values) ----------------
 
-/// Closed form (SecondaryMode 1) for element i of model 3 or 4: writes ElemDSettle(i) for the
-/// step's effective-stress increment dSigma, with the yield bookkeeping of the element.
+/// Closed form (SecondaryMode 1) for element i of model 3 or 4: writes ElemDSettle(i), the
+/// step's compression [m] for the effective-stress increment dSigma. The first step whose final
+/// stress reaches ElemYield marks the element yielded (ElemYielded, ElemYieldTime :=
+/// StepTimeNow); from then on the total strain is the elastic strain from the initial stress
+/// plus alpha ln(1 + t V0 / alpha exp(f / alpha)), t the time since that step, less what
+/// ElemSettle holds. Before yielding: the swelling line only. No checks: alpha 0, a zero stress
+/// or an overflowing exponential raise the floating-point flags for the caller's phase.
 void ClosedFormCompression(int i, double dSigma, ElemTable<double>& ElemDSettle,
                            const project::ProjectData& project);
 
 /// Rate form (SecondaryMode other than 0 and 1) for element i of model 3 or 4: writes
-/// ElemDSettle(i) and advances ElemCreepStrain(i).
+/// ElemDSettle(i), the elastic compression of the step plus, once yielded (as above),
+/// StepDtNow V0 exp((f - ElemCreepStrain) / alpha) of visco-plastic strain, which it adds to
+/// ElemCreepStrain(i). Faults as for the closed form.
 void RateFormCompression(int i, double dSigma, ElemTable<double>& ElemDSettle,
                          const project::ProjectData& project);
 
-/// Cc'-model strains of element i at stress p: X, the distance between the compression line and
-/// the swelling line; Y, the swelling-line strain from the initial stress to p.
+/// Cc'-model strains of element i at stress p, from its initial stress, initial yield stress,
+/// e0, Cc and Cs: X, the distance between the compression line (from the initial yield stress)
+/// and the swelling line, as strain (0 at the initial yield stress); Y, the swelling-line
+/// strain from the initial stress to p. No checks (a zero stress raises the flags).
 void BilogExcessStrain(int i, double p, double& X, double& Y);
 
 }  // namespace bermwise::engine

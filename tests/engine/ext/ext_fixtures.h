@@ -2,6 +2,7 @@
 // self-weight tests: a blank engine state, a hand-made element column and layers built in code.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -68,6 +69,12 @@ inline project::ProjectData MakeProject(std::initializer_list<project::ModelReco
     project.Layers.ModelCount = project.Layers.Models.Count();
     project.Layers.BottomElevation = bottom;
     return project;
+}
+
+/// Barron's drain function F(n) of the ideal drain (no smear, no well resistance), n the cell
+/// diameter over the drain diameter: U = 1 - exp(-8 Th / F(n)).
+inline double BarronF(double n) {
+    return n * n / (n * n - 1.0) * std::log(n) - (3.0 * n * n - 1.0) / (4.0 * n * n);
 }
 
 }  // namespace bermwise::engine::testing

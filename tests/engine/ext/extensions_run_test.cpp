@@ -8,6 +8,7 @@
 
 #include "engine/control/kv_UGMain.h"
 #include "project/delmdMain.h"
+#include "tests/engine/ext/ext_fixtures.h"
 #include "tests/engine/project_builder.h"
 #include "tests/support/fakes.h"
 
@@ -16,6 +17,7 @@ namespace {
 
 using testing::AddLayer;
 using testing::AddStage;
+using testing::BarronF;
 using testing::CcLayer;
 using testing::FillLoad;
 using testing::Model1Layer;
@@ -75,11 +77,6 @@ TEST(DrainedCalculation, ConsolidatesFasterThanWithoutDrains) {
     const double final = 1e-3 * 20.0 * 10.0;
     EXPECT_LT(without.back(), 0.4 * final);
     EXPECT_NEAR(with.back(), final, 0.02 * final);
-}
-
-/// Barron's drain function of the ideal drain.
-double BarronF(double n) {
-    return n * n / (n * n - 1.0) * std::log(n) - (3.0 * n * n - 1.0) / (4.0 * n * n);
 }
 
 TEST(DrainedCalculation, AThinLayerFollowsBarronsIdealDrain) {

@@ -16,6 +16,7 @@
 namespace bermwise::engine {
 namespace {
 
+using testing::BarronF;
 using testing::ColumnElement;
 using testing::FreshEngineState;
 using testing::MakeLayer;
@@ -294,11 +295,6 @@ TEST(ApplyDrains, ACellOfZeroFactorRaisesTheFloatingPointFlags) {
     ApplyDrains(1.0, K, rhs, 9.8);
     EXPECT_NE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0);
     std::feclearexcept(FE_ALL_EXCEPT);
-}
-
-/// Barron's drain function of the ideal (no smear, no well resistance) drain.
-double BarronF(double n) {
-    return n * n / (n * n - 1.0) * std::log(n) - (3.0 * n * n - 1.0) / (4.0 * n * n);
 }
 
 TEST(ApplyDrains, CellFollowsBarronsIdealDrain) {
