@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace bermwise::text::detail {
@@ -47,5 +48,8 @@ constexpr bool EndsWith(std::string_view text, std::string_view suffix) noexcept
 /// FifteenDigits gives the same result faster for the usual magnitudes.
 void FifteenDigitsExact(double magnitude, char* digits, int& exponent);
 void FifteenDigits(double magnitude, char* digits, int& exponent);
+/// The quick way alone: the 15 digits as one integer in [10^14, 10^15) and the exponent of its
+/// first digit; false where only the exact conversion can tell (then nothing is set).
+bool FifteenDigitInteger(double magnitude, std::uint64_t& integer, int& exponent);
 
 }  // namespace bermwise::text::detail

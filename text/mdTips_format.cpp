@@ -46,51 +46,53 @@ void FifteenDigitsExact(double magnitude, char* digits, int& exponent) {
     exponent = negative ? -value : value;
 }
 
-void FifteenDigits(double magnitude, char* digits, int& exponent) {
+bool FifteenDigitInteger(double magnitude, std::uint64_t& integer, int& exponent) {
     // For 1e-7 <= x < 1e15 the scaled value x * 10^(14 - e) is one correctly rounded product
-    // (or quotient) of exact doubles below 2^50, so it lies within 1/16 of the exact one. Unless
-    // its fraction is that close to one half, rounding it to an integer gives the same 15 digits
-    // as the exact conversion, at a tenth of the cost; the rare rest takes the exact way.
-    if (magnitude >= 1e-7 && magnitude < 1e15) {
-        // The decade from the binary exponent (log10 2 = 0.30103), corrected by one compare
-        // with the decade's start, the nearest double to 10^e.
-        int binary = 0;
-        std::frexp(magnitude, &binary);
-        int e = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
-        if (e < 14 && magnitude >= kDecadeStarts[static_cast<std::size_t>(e + 1 + 7)]) ++e;
-        if (e > -7 && magnitude < kDecadeStarts[static_cast<std::size_t>(e + 7)]) --e;
-        if (e < -7) e = -7;
-        const int k = 14 - e;  // 0 .. 21
-        double scaled = magnitude * kExactPowers[static_cast<std::size_t>(k)];
-        if (scaled < 1e14 - 0.5 && e > -7) {
-            // The decade of a value within an ulp below an inexact power of ten: one lower.
-            --e;
-            scaled = magnitude * kExactPowers[static_cast<std::size_t>(k + 1)];
-        }
-        const double whole = std::floor(scaled);
-        const double fraction = scaled - whole;
-        if (std::fabs(fraction - 0.5) > 0.0625 && scaled >= 1e14 - 0.5) {
-            auto integer = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-            if (integer >= 1'000'000'000'000'000ULL) {  // rounded up into the next decade
-                integer /= 10;
-                ++e;
-            }
-            // Two digits per division: the fifteen digits in eight steps.
-            auto high = static_cast<std::uint32_t>(integer / 100'000'000ULL);  // 7 digits
-            auto low = static_cast<std::uint32_t>(integer % 100'000'000ULL);   // 8 digits
-            for (int i = 14; i >= 7; --i) {
-                digits[i] = static_cast<char>('0' + low % 10);
-                low /= 10;
-            }
-            for (int i = 6; i >= 0; --i) {
-                digits[i] = static_cast<char>('0' + high % 10);
-                high /= 10;
-            }
-            exponent = e;
-            return;
-        }
+    // of exact doubles below 2^50, so it lies within 1/16 of the exact one. Unless its fraction
+    // is that close to one half, rounding it to an integer gives the same 15 digits as the exact
+    // conversion, at a fraction of the cost; the rare rest takes the exact way.
+    if (!(magnitude >= 1e-7 && magnitude < 1e15)) return false;
+    // The decade from the binary exponent (log10 2 = 0.30103), corrected by one compare with
+    // the decade's start, the nearest double to 10^e.
+    int binary = 0;
+    std::frexp(magnitude, &binary);
+    int e = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+    if (e < 14 && magnitude >= kDecadeStarts[static_cast<std::size_t>(e + 1 + 7)]) ++e;
+    if (e > -7 && magnitude < kDecadeStarts[static_cast<std::size_t>(e + 7)]) --e;
+    if (e < -7) e = -7;
+    const int k = 14 - e;  // 0 .. 21
+    const double scaled = magnitude * kExactPowers[static_cast<std::size_t>(k)];
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    // Below 1e14 the decade was one too high (a value within an ulp under an inexact power of
+    // ten): the exact way decides those.
+    if (std::fabs(fraction - 0.5) <= 0.0625 || scaled < 1e14 - 0.5) return false;
+    integer = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (integer >= 1'000'000'000'000'000ULL) {  // rounded up into the next decade
+        integer /= 10;
+        ++e;
     }
-    FifteenDigitsExact(magnitude, digits, exponent);
+    exponent = e;
+    return true;
+}
+
+void FifteenDigits(double magnitude, char* digits, int& exponent) {
+    std::uint64_t integer = 0;
+    if (!FifteenDigitInteger(magnitude, integer, exponent)) {
+        FifteenDigitsExact(magnitude, digits, exponent);
+        return;
+    }
+    // Two blocks of at most eight digits, so the divisions stay 32-bit.
+    auto high = static_cast<std::uint32_t>(integer / 100'000'000ULL);  // 7 digits
+    auto low = static_cast<std::uint32_t>(integer % 100'000'000ULL);   // 8 digits
+    for (int i = 14; i >= 7; --i) {
+        digits[i] = static_cast<char>('0' + low % 10);
+        low /= 10;
+    }
+    for (int i = 6; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + high % 10);
+        high /= 10;
+    }
 }
 
 }  // namespace bermwise::text::detail
@@ -242,6 +244,25 @@ std::size_t WriteScientific(char* const buffer, double x) {
     constexpr int kDecimals = 3;
     char* out = buffer;
     const double magnitude = std::fabs(x);
+    std::uint64_t fifteen = 0;
+    int exponent = 0;
+    if (magnitude != 0.0 && detail::FifteenDigitInteger(magnitude, fifteen, exponent)) {
+        // The result file's hot path: four digits straight from the 15-digit integer, rounded
+        // half away from zero on its fifth digit as the digit-string way does.
+        auto four = static_cast<std::uint32_t>((fifteen + 50'000'000'000ULL) / 100'000'000'000ULL);
+        if (four == 10000) {
+            four = 1000;
+            ++exponent;
+        }
+        if (std::signbit(x)) *out++ = '-';
+        *out++ = static_cast<char>('0' + four / 1000);
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + four / 100 % 10);
+        *out++ = static_cast<char>('0' + four / 10 % 10);
+        *out++ = static_cast<char>('0' + four % 10);
+        *out++ = 'E';
+        return static_cast<std::size_t>(WriteExponent(out, exponent, true) - buffer);
+    }
     DigitString number = SignificantDigits(magnitude);
     if (magnitude != 0.0 && std::signbit(x)) *out++ = '-';
     if (magnitude == 0.0) {

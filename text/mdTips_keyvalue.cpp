@@ -17,10 +17,13 @@ constexpr std::string_view kDoubleQuote = "\"";
 /// The length of text before its comment. comment is one whole UTF-8 character, so a byte match
 /// at any position of valid UTF-8 is a match of that character.
 std::size_t CommentStart(std::string_view text, std::string_view comment) {
-    // Only a quote or the comment's first byte can change the answer: jump between them.
-    const char stops[] = {'"', comment.empty() ? '"' : comment.front(), '\0'};
+    // Only a quote or the comment's first byte can change the answer: skip to the next one.
+    const char first = comment.empty() ? '"' : comment.front();
+    const std::size_t size = text.size();
     std::size_t i = 0;
-    while ((i = text.find_first_of(std::string_view(stops, 2), i)) != std::string_view::npos) {
+    while (true) {
+        while (i < size && text[i] != '"' && text[i] != first) ++i;
+        if (i >= size) break;
         if (text.compare(i, comment.size(), comment) == 0) return i;
         if (text[i] == '"') {
             // A quote encloses text only when a partner follows; the odd last quote of a line

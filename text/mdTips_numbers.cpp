@@ -119,15 +119,24 @@ constexpr bool IsExponentLetter(char c, bool allowD) noexcept {
 }  // namespace
 
 double NumericValue(std::string_view text) {
-    // Blanks, tabs and line feeds are dropped anywhere, as the host reads a number; most texts
-    // have none, and are read where they lie.
-    std::string packedText;
-    std::string_view packed = text;
-    if (text.find_first_of(" \t\n") != std::string_view::npos) {
-        for (char c : text) {
-            if (c != ' ' && c != '\t' && c != '\n') packedText.push_back(c);
+    // Most texts are a plain decimal number and nothing else (what the writer writes): those
+    // are read where they lie. The same digits reach the same conversion on the long way.
+    {
+        std::string_view plain = text;
+        const bool negative = !plain.empty() && plain.front() == '-';
+        if (!plain.empty() && (plain.front() == '-' || plain.front() == '+')) plain.remove_prefix(1);
+        if (!plain.empty() && (IsDigit(plain.front()) || plain.front() == '.')) {
+            double value = 0.0;
+            const char* last = plain.data() + plain.size();
+            const auto result =
+                std::from_chars(plain.data(), last, value, std::chars_format::general);
+            if (result.ec == std::errc{} && result.ptr == last) return negative ? -value : value;
         }
-        packed = packedText;
+    }
+    // Blanks, tabs and line feeds are dropped anywhere, as the host reads a number.
+    std::string packed;
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n') packed.push_back(c);
     }
     DecimalScanner number;
     std::size_t i = 0;

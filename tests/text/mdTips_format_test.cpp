@@ -182,3 +182,34 @@ TEST(FifteenDigits, AgreesWithTheExactConversion) {
         expectSame(9.999999999999995 * power);
     }
 }
+
+// The result file's form takes its four digits straight from the quick 15-digit integer; it
+// must round exactly as the digit string of the exact conversion does.
+TEST(FormatScientific, QuickDigitsRoundAsTheExactDigitString) {
+    std::mt19937_64 random(4711);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> decade(-8, 15);
+    auto reference = [](double x) {
+        char digits[15];
+        int exponent = 0;
+        bermwise::text::detail::FifteenDigitsExact(std::fabs(x), digits, exponent);
+        long four = (digits[0] - '0') * 1000 + (digits[1] - '0') * 100 + (digits[2] - '0') * 10 +
+                    (digits[3] - '0') + (digits[4] >= '5' ? 1 : 0);
+        if (four == 10000) {
+            four = 1000;
+            ++exponent;
+        }
+        std::string text = x < 0 ? "-" : "";
+        text += std::to_string(four / 1000) + "." + std::to_string(four % 1000 + 1000).substr(1);
+        return text + "E" + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
+    };
+    for (int n = 0; n < 200000; ++n) {
+        double x = mantissa(random) * std::pow(10.0, decade(random));
+        if (n % 2) x = -x;
+        if (n % 3 == 0) x = std::round(x * 1e4) / 1e4 + 0.00005;  // halves at the fourth digit
+        if (x == 0.0) continue;
+        ASSERT_EQ(bermwise::text::FormatScientific(x), reference(x)) << x;
+    }
+    EXPECT_EQ(bermwise::text::FormatScientific(9.9995), "1.000E+1");
+    EXPECT_EQ(bermwise::text::FormatScientific(-9.99949999), "-9.999E+0");
+}
