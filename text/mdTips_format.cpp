@@ -5,6 +5,7 @@
 // half away from zero at the last shown digit, so a value that prints as ...5 at 15 digits
 // always rounds up, whatever its binary neighbourhood.
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -54,9 +55,10 @@ bool FifteenDigitInteger(double magnitude, std::uint64_t& integer, int& exponent
     if (!(magnitude >= 1e-7 && magnitude < 1e15)) return false;
     // The decade from the binary exponent (log10 2 = 0.30103), corrected by one compare with
     // the decade's start, the nearest double to 10^e.
-    int binary = 0;
-    std::frexp(magnitude, &binary);
-    int e = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
+    // (Every magnitude here is a normal double, so its exponent field is the binary exponent.)
+    const int binary =
+        static_cast<int>((std::bit_cast<std::uint64_t>(magnitude) >> 52) & 0x7ff) - 1023;
+    int e = static_cast<int>(std::floor(binary * 0.30102999566398120));
     if (e < 14 && magnitude >= kDecadeStarts[static_cast<std::size_t>(e + 1 + 7)]) ++e;
     if (e > -7 && magnitude < kDecadeStarts[static_cast<std::size_t>(e + 7)]) --e;
     if (e < -7) e = -7;
@@ -301,8 +303,10 @@ void AppendFormatScientific(std::string& out, double x) {
         out.append(NonFiniteText(x));
         return;
     }
-    std::array<char, 32> buffer;
-    out.append(buffer.data(), WriteScientific(buffer.data(), x));
+    // Formed in place at the end of out: no copy, and no allocation once out has room.
+    const std::size_t start = out.size();
+    out.resize(start + 32);
+    out.resize(start + WriteScientific(out.data() + start, x));
 }
 
 std::string FormatScientific(double x) {
