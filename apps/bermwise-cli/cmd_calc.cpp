@@ -32,12 +32,8 @@ std::string Exact(double value) {
 }
 
 int RunCalc(const CalcArguments& args) {
-    if (!platform::Files().FileExists(args.project)) {
-        ReportError("ﾌｧｲﾙが見つかりません。");
-        return kFailure;
-    }
     project::ProjectData data;
-    if (!project::ReadProject(args.project, data, true)) return kFailure;  // the reader said why
+    if (!ReadProjectArgument(args.project, data)) return kFailure;
 
     // Where the add-in puts it: the project's folder and name up to its first ".", with ".csv".
     const std::string csv = args.csv.empty() ? text::SplitPath(args.project, 4) + ".csv" : args.csv;

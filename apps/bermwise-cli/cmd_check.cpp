@@ -29,12 +29,8 @@ int PrintCode(int code) {
 }
 
 int RunCheck(const CheckArguments& args) {
-    if (!platform::Files().FileExists(args.project)) {
-        ReportError("ﾌｧｲﾙが見つかりません。");
-        return kFailure;
-    }
     project::ProjectData data;
-    if (!project::ReadProject(args.project, data, true)) return kFailure;  // the reader said why
+    if (!ReadProjectArgument(args.project, data)) return kFailure;
 
     engine::SelfWeightDefs defs;
     const std::string definitions = text::SplitPath(args.project, 0) + kDefinitionsFile;

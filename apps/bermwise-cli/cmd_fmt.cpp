@@ -17,12 +17,8 @@ struct FmtArguments {
 };
 
 int RunFmt(const FmtArguments& args) {
-    if (!platform::Files().FileExists(args.project)) {
-        ReportError("ﾌｧｲﾙが見つかりません。");
-        return kFailure;
-    }
     project::ProjectData data;
-    if (!project::ReadProject(args.project, data, true)) return kFailure;  // the reader said why
+    if (!ReadProjectArgument(args.project, data)) return kFailure;
     const std::string& target = args.output.empty() ? args.project : args.output;
     if (!project::TryWriteProject(target, data)) {
         ReportError("ﾌｧｲﾙに書き込めません。元のﾌｧｲﾙはそのままです。: " + target);

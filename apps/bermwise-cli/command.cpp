@@ -35,4 +35,12 @@ void ReportError(const std::string& text) {
     platform::Ui().ShowMessage(project::kProgramTitle, text, platform::MessageIcon::Error);
 }
 
+bool ReadProjectArgument(const std::string& path, project::ProjectData& project) {
+    if (!platform::Files().FileExists(path)) {
+        ReportError("ﾌｧｲﾙが見つかりません。");
+        return false;
+    }
+    return project::ReadProject(path, project, true);  // on false the reader said why
+}
+
 }  // namespace bermwise::cli

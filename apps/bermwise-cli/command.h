@@ -14,6 +14,10 @@ namespace CLI {
 class App;
 }
 
+namespace bermwise::project {
+struct ProjectData;
+}
+
 namespace bermwise::cli {
 
 /// Exit codes: 0 success; 1 a failure the command reported (message on standard error); CLI11's
@@ -42,6 +46,10 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
 /// Tells the user about a failure: the platform's message box with the error icon and the
 /// program's title (standard error when there is no display).
 void ReportError(const std::string& text);
+
+/// Reads the project file a command was given: false, after telling the user, when it does not
+/// exist ("ﾌｧｲﾙが見つかりません。") or fails the reader's tag check (the reader's own message).
+[[nodiscard]] bool ReadProjectArgument(const std::string& path, project::ProjectData& project);
 
 // The commands.
 /// fmt PROJECT [-o OUT]: reads the project and writes it back in the writer's form.
