@@ -9,6 +9,7 @@
 
 #include "engine/core/engine_state.h"
 #include "project/delmdMain.h"
+#include "tests/engine/project_builder.h"
 
 namespace bermwise::engine::testing {
 
@@ -50,14 +51,9 @@ inline void SetColumn(EngineState& st, double top, std::initializer_list<ColumnE
     st.NodeZ(i + 1) = z;
 }
 
-/// A layer from its top elevation with a model type and the unit weight 18.
+/// A layer from its top elevation with a model type, no set divisions and the unit weight 18.
 inline project::ModelRecord MakeLayer(float top, int modelType) {
-    project::ModelRecord layer;
-    layer.Label = "layer";
-    layer.TopElevation = top;
-    layer.ModelType = modelType;
-    layer.UnitWeight = 18.0f;
-    return layer;
+    return Layer(modelType, top, 0);
 }
 
 /// A project holding these layers above the bottom elevation, water unit weight 9.8.
