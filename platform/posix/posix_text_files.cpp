@@ -14,32 +14,11 @@
 #include <limits>
 
 #include "platform/posix/cp932.h"
+#include "platform/posix/descriptor.h"
 #include "platform/posix/posix_platform.h"
 
 namespace bermwise::platform::posix {
 namespace {
-
-/// A file descriptor closed when it goes out of scope.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) noexcept : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
-    /// Closes now and reports whether the close succeeded (a deferred write error shows here).
-    bool Close() noexcept {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 /// Reads up to maxBytes from the start of the file; nullopt when it cannot be opened or read.
 std::optional<std::string> ReadBytes(const std::string& path, std::size_t maxBytes) {
@@ -150,18 +129,8 @@ class PosixTextSink final : public TextSink {
 
   private:
     void Flush() {
-        const char* p = buffer_.data();
-        std::size_t left = failed_ ? 0 : buffer_.size();
-        while (left > 0) {
-            const ssize_t written = ::write(file_.get(), p, left);
-            if (written < 0) {
-                if (errno == EINTR) continue;
-                failed_ = true;  // disk full, quota, I/O error: the old file must stay
-                break;
-            }
-            p += written;
-            left -= static_cast<std::size_t>(written);
-        }
+        // Disk full, quota, I/O error: the old file must stay.
+        if (!failed_ && !WriteAll(file_.get(), buffer_.data(), buffer_.size())) failed_ = true;
         buffer_.clear();
     }
 

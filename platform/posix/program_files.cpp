@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/posix/descriptor.h"
+
 namespace bermwise::platform::posix {
 
 bool PosixProgramFiles::WriteProgram(const std::string& path,
@@ -24,20 +26,10 @@ bool PosixProgramFiles::WriteProgram(const std::string& path,
 
     // All bytes in one request; a short write (disk full) only then goes on with the rest, and
     // any byte that does not arrive fails the whole placement.
-    std::span<const unsigned char> rest = bytes;
-    bool written = true;
-    while (!rest.empty()) {
-        const ssize_t n = ::write(fd, rest.data(), rest.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            written = false;
-            break;
-        }
-        rest = rest.subspan(static_cast<std::size_t>(n));
-    }
-    written = written && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) != 0) written = false;
-    if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
+    const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0755) == 0 &&
+                         ::fsync(fd) == 0;
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
     }

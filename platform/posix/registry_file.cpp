@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/posix/descriptor.h"
 #include "platform/posix/registry_hive.h"
 
 namespace bermwise::platform::posix {
@@ -65,39 +66,10 @@ bool MakeFolders(const std::string& folder) {
     return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) noexcept : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    [[nodiscard]] int get() const noexcept { return fd_; }
-    [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
-    [[nodiscard]] bool Close() noexcept {
-        const int fd = std::exchange(fd_, -1);
-        return ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
-
-bool WriteAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
 // The hive as it is on disk: an empty one when the file is missing, nullopt when it cannot be
 // read or is not a hive file.
 std::optional<Hive> ReadHive(const std::string& path) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd.valid()) {
         if (errno == ENOENT) return Hive{};
         return std::nullopt;
@@ -120,7 +92,7 @@ template <class Change>
 bool Rewrite(const std::string& path, const std::function<void()>& beforeRename, Change change) {
     const std::string folder = FolderOf(path);
     if (!MakeFolders(folder)) return false;
-    FileDescriptor lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    Descriptor lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (!lock.valid()) return false;
     while (::flock(lock.get(), LOCK_EX) != 0) {
         if (errno != EINTR) return false;
@@ -134,12 +106,13 @@ bool Rewrite(const std::string& path, const std::function<void()>& beforeRename,
     // Under the lock no other writer owns the temporary: one left over was a crashed writer's.
     const std::string temporary = path + ".tmp";
     ::unlink(temporary.c_str());
-    FileDescriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    Descriptor out(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (!out.valid()) return false;
+    const std::string text = FormatHive(*hive);
     struct stat old {};
     const bool written =
         (::stat(path.c_str(), &old) != 0 || ::fchmod(out.get(), old.st_mode & 07777) == 0) &&
-        WriteAll(out.get(), FormatHive(*hive)) && ::fsync(out.get()) == 0;
+        WriteAll(out.get(), text.data(), text.size()) && ::fsync(out.get()) == 0;
     if (!out.Close() || !written) {
         ::unlink(temporary.c_str());
         return false;
@@ -150,7 +123,7 @@ bool Rewrite(const std::string& path, const std::function<void()>& beforeRename,
         return false;
     }
     // The rename itself reaches the disk with the folder's entry.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.valid()) ::fsync(dir.get());
     return true;
 }
