@@ -9,16 +9,10 @@ file(COPY "${PROGRAM}" DESTINATION "${WORK}")
 get_filename_component(name "${PROGRAM}" NAME)
 set(program "${WORK}/${name}")
 
-function(expect_run expected_code stderr_pattern)
-    execute_process(COMMAND "${program}" ${ARGN} WORKING_DIRECTORY "${WORK}"
-                    RESULT_VARIABLE code ERROR_VARIABLE err)
-    if(NOT code EQUAL expected_code)
-        message(FATAL_ERROR "bermwise ${ARGN}: exit ${code}, expected ${expected_code}\n${err}")
-    endif()
-    if(NOT err MATCHES "${stderr_pattern}")
-        message(FATAL_ERROR "bermwise ${ARGN}: standard error was\n${err}")
-    endif()
-endfunction()
+set(EXPECT_RUN_PROGRAM "${program}")
+set(EXPECT_RUN_STREAM ERROR)
+set(EXPECT_RUN_FOLDER "${WORK}")
+include("${CMAKE_CURRENT_LIST_DIR}/../support/expect_run.cmake")
 
 # Refusals and missing settings: status 2, the message box on standard error, no log.
 expect_run(2 "BermWise: Kolvaneから実行して下さい。")

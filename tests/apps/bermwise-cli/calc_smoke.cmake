@@ -6,16 +6,9 @@
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
-function(expect_run expected_code stdout_pattern)
-    execute_process(COMMAND "${CLI}" ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out
-                    ERROR_VARIABLE err)
-    if(NOT code EQUAL expected_code)
-        message(FATAL_ERROR "bermwise-cli ${ARGN}: exit ${code}, expected ${expected_code}\n${out}${err}")
-    endif()
-    if(NOT out MATCHES "${stdout_pattern}")
-        message(FATAL_ERROR "bermwise-cli ${ARGN}: standard output was\n${out}")
-    endif()
-endfunction()
+set(EXPECT_RUN_PROGRAM "${CLI}")
+set(EXPECT_RUN_STREAM OUTPUT)
+include("${CMAKE_CURRENT_LIST_DIR}/../../support/expect_run.cmake")
 
 configure_file("${EXAMPLE}" "${WORK}/site.kvp" COPYONLY)
 file(SHA256 "${WORK}/site.kvp" original)

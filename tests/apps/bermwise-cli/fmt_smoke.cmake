@@ -6,15 +6,9 @@
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
-function(expect_run expected_code stderr_pattern)
-    execute_process(COMMAND "${CLI}" ${ARGN} RESULT_VARIABLE code ERROR_VARIABLE err)
-    if(NOT code EQUAL expected_code)
-        message(FATAL_ERROR "bermwise-cli ${ARGN}: exit ${code}, expected ${expected_code}\n${err}")
-    endif()
-    if(NOT err MATCHES "${stderr_pattern}")
-        message(FATAL_ERROR "bermwise-cli ${ARGN}: standard error was\n${err}")
-    endif()
-endfunction()
+set(EXPECT_RUN_PROGRAM "${CLI}")
+set(EXPECT_RUN_STREAM ERROR)
+include("${CMAKE_CURRENT_LIST_DIR}/../../support/expect_run.cmake")
 
 configure_file("${EXAMPLE}" "${WORK}/site.kvp" COPYONLY)
 expect_run(0 "^$" fmt "${WORK}/site.kvp")
