@@ -9,11 +9,11 @@
 
 #include "bench/allocation_counter.h"
 #include "bench/engine_bench_project.h"
-#include "engine/control/kv_UGMain.h"
-#include "engine/io/kv_FileIO.h"
+#include "engine/control/calculation.h"
+#include "engine/io/engine_io.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
-#include "project/delmdMain.h"
+#include "project/project.h"
 
 namespace bermwise::engine {
 namespace {

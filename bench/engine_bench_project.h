@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "project/delmdMain.h"
+#include "project/project.h"
 
 namespace bermwise::bench {
 

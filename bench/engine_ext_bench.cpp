@@ -8,8 +8,8 @@
 #include <string>
 
 #include "bench/engine_bench_project.h"
-#include "engine/control/kv_UGMain.h"
-#include "project/delmdMain.h"
+#include "engine/control/calculation.h"
+#include "project/project.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise::bench {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
 

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/control/kv_UGMain.h"
+#include "engine/control/calculation.h"
 #include "engine/core/engine_state.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "shell/calculation.h"
-#include "shell/frmmain.h"
+#include "shell/addin.h"
 
 namespace {
 
@@ -178,7 +178,7 @@ void BM_Batch(benchmark::State& state) {
         scratch.Restore();  // every batch starts from the same fill height
         state.ResumeTiming();
         shell::EngineCalculation calculation;
-        shell::frmmain form(calculation);
+        shell::AddIn form(calculation);
         if (form.Form_Load("-c " + settingsPath) != shell::LoadOutcome::BatchDone) {
             state.SkipWithError("the batch did not run");
         }

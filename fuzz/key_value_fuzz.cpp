@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/mdTips.h"
+#include "text/text.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "tests/support/fakes.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
-#include "text/mdTips.h"
+#include "text/text.h"
 
 namespace {
 

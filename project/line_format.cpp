@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "text/mdTips.h"
+#include "text/text.h"
 
 namespace bermwise::project {
 namespace {

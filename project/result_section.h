@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "project/value_conversion.h"
-#include "text/mdTips.h"
+#include "text/text.h"
 
 namespace bermwise::project {
 

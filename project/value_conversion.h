@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/mdTips.h"
+#include "text/text.h"
 
 namespace bermwise::project {
 

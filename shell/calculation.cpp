@@ -1,7 +1,7 @@
 // shell/calculation.cpp - the engine behind the goal seeking's Calculation.
 #include "shell/calculation.h"
 
-#include "engine/control/kv_UGMain.h"
+#include "engine/control/calculation.h"
 #include "engine/core/engine_state.h"
 
 namespace bermwise::shell {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "project/delmdMain.h"
+#include "project/project.h"
 
 namespace bermwise::shell {
 

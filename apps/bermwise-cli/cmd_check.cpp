@@ -6,11 +6,11 @@
 #include <string>
 
 #include "apps/bermwise-cli/command.h"
-#include "engine/control/kv_UGMain.h"
-#include "engine/io/kv_FileIO.h"
+#include "engine/control/calculation.h"
+#include "engine/io/engine_io.h"
 #include "platform/platform.h"
-#include "project/delmdMain.h"
-#include "text/mdTips.h"
+#include "project/project.h"
+#include "text/text.h"
 
 namespace bermwise::cli {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "apps/bermwise-cli/command.h"
 #include "platform/platform.h"
-#include "project/delmdMain.h"
+#include "project/project.h"
 
 namespace bermwise::cli {
 namespace {

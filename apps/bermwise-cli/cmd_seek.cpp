@@ -8,9 +8,9 @@
 
 #include "apps/bermwise-cli/command.h"
 #include "platform/platform.h"
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "shell/calculation.h"
-#include "shell/frmmain.h"
+#include "shell/addin.h"
 
 namespace bermwise::cli {
 namespace {
@@ -28,7 +28,7 @@ struct SeekArguments {
 
 int RunSeek(const SeekArguments& args) {
     shell::EngineCalculation calculation;
-    shell::frmmain form(calculation);
+    shell::AddIn form(calculation);
     form.ProjectFiles.Append(args.project);
     form.TargetElevations.Append(args.target);
     form.AllowedError = args.allow;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "project/delmdMain.h"
+#include "project/project.h"
 
 namespace bermwise::cli {
 

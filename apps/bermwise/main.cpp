@@ -6,12 +6,12 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "shell/calculation.h"
-#include "shell/frmmain.h"
+#include "shell/addin.h"
 #ifdef BERMWISE_WITH_QT
 #include "platform/qt/gui_session.h"
 #include "platform/qt/main_window.h"
 #include "platform/qt/qt_dialogs.h"
-#include "shell/frmmain_presenter.h"
+#include "shell/window_presenter.h"
 #endif
 
 namespace {
@@ -43,7 +43,7 @@ int ExitStatus(LoadOutcome outcome) {
 #ifdef BERMWISE_WITH_QT
 // "-a": the window over the host until the engineer closes it. Without a display there is no
 // one to show it to.
-int RunWindow(const bermwise::platform::qt::GuiSession& gui, bermwise::shell::frmmain& form,
+int RunWindow(const bermwise::platform::qt::GuiSession& gui, bermwise::shell::AddIn& form,
               bermwise::shell::Calculation& calculation) {
     if (!gui.Active()) {
         std::cerr << "bermwise: no display for the window (DISPLAY is not set or cannot be "
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
 #endif
         const bermwise::platform::ScopedServices installed(services);
         bermwise::shell::EngineCalculation calculation;
-        bermwise::shell::frmmain form(calculation);
+        bermwise::shell::AddIn form(calculation);
         const LoadOutcome outcome =
             form.Form_Load(bermwise::platform::ThisProcess().CommandLine());
 #ifdef BERMWISE_WITH_QT

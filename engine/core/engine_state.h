@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "project/table.h"
-#include "text/mdTips.h"
+#include "text/text.h"
 
 namespace bermwise::engine {
 

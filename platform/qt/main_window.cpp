@@ -1,4 +1,4 @@
-// platform/qt/main_window.cpp - frmmain's controls as Qt Widgets, laid out in twips.
+// platform/qt/main_window.cpp - the window's controls as Qt Widgets, laid out in twips.
 #include "platform/qt/main_window.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-// platform/qt/main_window.h - the add-in's window frmmain with Qt Widgets.
+// platform/qt/main_window.h - the add-in's window with Qt Widgets.
 #pragma once
 
 #include <memory>

@@ -16,9 +16,9 @@
 #include <thread>
 #include <vector>
 
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "shell/calculation.h"
-#include "shell/frmmain.h"
+#include "shell/addin.h"
 #include "tests/platform/x11_test_display.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
@@ -132,7 +132,7 @@ TEST(WindowEndToEnd, EnterInTheTargetBoxRunsTheProjectAndWritesItBack) {
     test::RealPlatform os;
     {
         shell::EngineCalculation calculation;
-        shell::frmmain form(calculation);
+        shell::AddIn form(calculation);
         form.ProjectFiles.Append(reference);
         form.TargetElevations.Append(3.0F);
         form.AllowedError = 0.1F;

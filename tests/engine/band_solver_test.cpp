@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/kv_DarcySolve.h"
+#include "engine/core/flow_equations.h"
 
 namespace bermwise::engine {
 namespace {

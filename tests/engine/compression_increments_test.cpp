@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/core/kv_calc.h"
+#include "engine/core/compression.h"
 #include "tests/engine/project_builder.h"
 
 namespace bermwise::engine {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/control/kv_UGMain.h"
+#include "engine/control/calculation.h"
 #include "tests/engine/project_builder.h"
 #include "tests/support/fakes.h"
 

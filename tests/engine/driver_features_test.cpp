@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/control/kv_UGMain.h"
-#include "engine/io/kv_FileIO.h"
-#include "project/delmdMain.h"
+#include "engine/control/calculation.h"
+#include "engine/io/engine_io.h"
+#include "project/project.h"
 #include "tests/engine/project_builder.h"
 #include "tests/support/fakes.h"
 #include "tests/support/real_platform.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/control/kv_UGMain.h"
-#include "engine/io/kv_FileIO.h"
+#include "engine/control/calculation.h"
+#include "engine/io/engine_io.h"
 #include "tests/engine/project_builder.h"
 #include "tests/support/fakes.h"
 #include "tests/support/real_platform.h"

@@ -1,7 +1,7 @@
 // tests/engine/flow_equations_test.cpp - the rows of the implicit flow equations.
 #include <gtest/gtest.h>
 
-#include "engine/core/kv_DarcySolve.h"
+#include "engine/core/flow_equations.h"
 
 namespace bermwise::engine {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/control/kv_Initial.h"
+#include "engine/control/initial_state.h"
 #include "tests/engine/project_builder.h"
 
 namespace bermwise::engine {

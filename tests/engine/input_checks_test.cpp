@@ -5,7 +5,7 @@
 #include <functional>
 #include <limits>
 
-#include "engine/io/kv_FileIO.h"
+#include "engine/io/engine_io.h"
 #include "tests/engine/project_builder.h"
 
 namespace bermwise::engine {

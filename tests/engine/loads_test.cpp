@@ -1,8 +1,8 @@
 // tests/engine/loads_test.cpp - fill and removal, the submergence load and water-head changes.
 #include <gtest/gtest.h>
 
-#include "engine/control/Kv_Load.h"
-#include "engine/control/kv_Initial.h"
+#include "engine/control/loads.h"
+#include "engine/control/initial_state.h"
 #include "tests/engine/project_builder.h"
 
 namespace bermwise::engine {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
-#include "project/delmdMain.h"
+#include "project/project.h"
 
 namespace bermwise::engine::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/io/kv_FileIO.h"
+#include "engine/io/engine_io.h"
 #include "tests/engine/project_builder.h"
 #include "tests/support/fakes.h"
 

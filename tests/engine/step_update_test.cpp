@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "engine/control/kv_UGMain.h"
+#include "engine/control/calculation.h"
 #include "tests/engine/project_builder.h"
 
 namespace bermwise::engine {

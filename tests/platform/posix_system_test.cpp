@@ -13,7 +13,7 @@
 #include "platform/posix/posix_platform.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
-#include "text/mdTips.h"
+#include "text/text.h"
 
 namespace bermwise::platform::posix {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "platform/posix/posix_platform.h"
 #include "tests/support/temp_dir.h"
-#include "text/mdTips.h"
+#include "text/text.h"
 
 namespace bermwise::platform::posix {
 namespace {

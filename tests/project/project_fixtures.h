@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise::project::testing {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "tests/project/project_fixtures.h"
 #include "tests/support/fakes.h"
 #include "tests/support/real_platform.h"

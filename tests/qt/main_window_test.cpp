@@ -23,8 +23,8 @@
 #include "platform/platform.h"
 #include "platform/qt/qt_dialogs.h"
 #include "shell/calculation.h"
-#include "shell/frmmain.h"
-#include "shell/frmmain_presenter.h"
+#include "shell/addin.h"
+#include "shell/window_presenter.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise {
@@ -422,7 +422,7 @@ private slots:
                     "[stage]\nlabel=fill\ndays=100\ndivd=10\n[bank]\ngt=18\nh=2.0\n");
 
         FixedCalculation calculation(20.04);
-        shell::frmmain form(calculation);
+        shell::AddIn form(calculation);
         QCOMPARE(form.Form_Load("-a /w/site.kvp"), shell::LoadOutcome::WindowReady);
         QtMainWindow view;
         shell::MainPresenter presenter(view, form, calculation);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/posix/posix_platform.h"
-#include "project/delmdMain.h"
-#include "shell/frmmain.h"
+#include "project/project.h"
+#include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
 #include "tests/support/temp_dir.h"
@@ -44,7 +44,7 @@ allow = -
 level = -1.5e1
 )");
     ScriptedCalculation calculation;
-    frmmain form(calculation);
+    AddIn form(calculation);
     form.ProjectFiles.Append("/stale.kvp");  // the lists start empty
     form.TargetElevations.Append(1.0F);
 
@@ -89,7 +89,7 @@ TEST(ReadBatchSettings, NumberConversions) {
         os.text.Put("/w/batch.txt",
                     std::string("iteration = 7\nallow = 0.5\n") + c.line + "\nlevel = 1\n");
         ScriptedCalculation calculation;
-        frmmain form(calculation);
+        AddIn form(calculation);
         EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 1);
         EXPECT_EQ(form.MaxIterations, c.iterations);
         EXPECT_EQ(form.AllowedError, c.allowed);
@@ -104,7 +104,7 @@ TEST(ReadBatchSettings, NoEntriesWithoutALevelLine) {
         FakePlatform os;
         os.text.Put("/w/batch.txt", settings);
         ScriptedCalculation calculation;
-        frmmain form(calculation);
+        AddIn form(calculation);
         EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 0);
         EXPECT_EQ(form.ProjectFiles.Count(), 0);
     }
@@ -112,7 +112,7 @@ TEST(ReadBatchSettings, NoEntriesWithoutALevelLine) {
     os.text.Put("/w/batch.txt", "level = 1\n");
     os.text.MakeUnreadable("/w/batch.txt");
     ScriptedCalculation calculation;
-    frmmain form(calculation);
+    AddIn form(calculation);
     EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 0);
 }
 
@@ -120,7 +120,7 @@ TEST(ReadBatchSettings, NoEntriesWithoutALevelLine) {
 struct Batch {
     FakePlatform os;
     ScriptedCalculation calculation;
-    frmmain form{calculation};
+    AddIn form{calculation};
     explicit Batch(std::initializer_list<Outcome> script) : calculation(script) {
         os.process.programFolder = "/opt/kolvane/addin";
     }
@@ -292,7 +292,7 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     // three, entry 6 fails in its first, entry 7 converges below the target.
     ScriptedCalculation calculation{{0, 13.0}, {0, 12.55}, {0, 12.3}, {0, 12.2},
                                     {0, 12.1}, {2001, 0},  {0, 9.96}};
-    frmmain form(calculation);
+    AddIn form(calculation);
     EXPECT_EQ(form.Form_Load("-c " + dir.File("batch.txt")), LoadOutcome::BatchDone);
 
     EXPECT_EQ(bermwise::test::ReadBytes(dir.File("bermwise.log")),

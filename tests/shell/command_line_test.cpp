@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/frmmain.h"
+#include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
 
@@ -95,7 +95,7 @@ TEST(FormLoad, DecidesReportsAndRuns) {
         os.text.Put("/w/batch.txt", "level = 12\nkvfile = /w/none.kvp\n");
         os.text.Put("/w/empty.txt", "# no entries\nLevel = 12\n");
         bermwise::test::ScriptedCalculation calculation;
-        frmmain form(calculation);
+        AddIn form(calculation);
 
         EXPECT_EQ(form.Form_Load(c.cmd), c.outcome);
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "shell/calculation.h"
-#include "shell/frmmain.h"
+#include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
@@ -23,7 +23,7 @@ TEST(EngineSeek, FillHeightForTheTargetConverges) {
     bermwise::test::WriteBytes(path, bermwise::test::ProjectText("[bank]\ngt=18\nh=2.0"));
 
     EngineCalculation calculation;
-    frmmain form(calculation);
+    AddIn form(calculation);
     form.ProjectFiles.Append(path);
     form.TargetElevations.Append(12.5F);
     form.AllowedError = 0.001F;

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "shell/frmmain.h"
+#include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
 
 namespace bermwise::shell {

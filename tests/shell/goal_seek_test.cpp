@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "shell/frmmain.h"
+#include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
 
 namespace bermwise::shell {
@@ -37,7 +37,7 @@ TEST_P(RunIterationTest, CorrectsTheFillByTheFullDifference) {
     // Ground under stage 2: layer top 10.0 plus the fill of 1.0 in stage 1.
     project::ProjectData project = ProjectWithStages(10, {{{0, false, 1}}, {c.fill}});
     ScriptedCalculation calculation{c.outcome};
-    frmmain form(calculation);
+    AddIn form(calculation);
     form.TargetElevations.Append(c.target);
     form.AllowedError = c.allowed;
 
@@ -166,7 +166,7 @@ project::ProjectData ProjectWithResults(float height, bool byElevation, int step
 
 TEST(ShowResults, SixRowsOfTheLastRun) {
     ScriptedCalculation calculation{{0, 20.04}};
-    frmmain form(calculation);
+    AddIn form(calculation);
     form.TargetElevations.Append(20);
     form.AllowedError = 0.1F;
     project::ProjectData project = ProjectWithResults(1.75F, false, 3);
@@ -206,7 +206,7 @@ TEST(ShowResults, ElevationCaptionErrorIconAndMissingSettlement) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedCalculation calculation{{0, c.surface}};
-        frmmain form(calculation);
+        AddIn form(calculation);
         form.TargetElevations.Append(20);
         form.AllowedError = 0.1F;
         project::ProjectData project = ProjectWithResults(12.5F, c.byElevation, c.steps);
@@ -221,7 +221,7 @@ TEST(ShowResults, ElevationCaptionErrorIconAndMissingSettlement) {
 
 TEST(ShowResults, EmptyFirstRowHasNoSettlement) {
     ScriptedCalculation calculation{{0, 20.0}};
-    frmmain form(calculation);
+    AddIn form(calculation);
     form.TargetElevations.Append(20);
     project::ProjectData project = ProjectWithResults(1, false, 2);
     project.Results.Steps(2).Values(1).Clear();  // the file gave the row no values

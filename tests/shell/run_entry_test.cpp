@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "engine/io/kv_FileIO.h"
-#include "project/delmdMain.h"
-#include "shell/frmmain.h"
+#include "engine/io/engine_io.h"
+#include "project/project.h"
+#include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
 
@@ -25,7 +25,7 @@ const std::string kSite = ProjectText("[bank]\ngt=18\nh=2.0");
 struct EntryRun {
     FakePlatform os;
     ScriptedCalculation calculation;
-    frmmain form{calculation};
+    AddIn form{calculation};
     project::ProjectData project;
 
     EntryRun(std::initializer_list<Outcome> script, std::int16_t maxIterations)

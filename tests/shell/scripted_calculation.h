@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "shell/calculation.h"
 
 namespace bermwise::test {

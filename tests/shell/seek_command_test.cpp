@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "apps/bermwise-cli/command.h"
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
 #include "tests/support/real_platform.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "apps/bermwise-cli/command.h"
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise::cli {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "engine/core/engine_state.h"
-#include "project/delmdMain.h"
+#include "project/project.h"
 #include "tests/engine/project_builder.h"
 
 namespace bermwise::engine::testing {

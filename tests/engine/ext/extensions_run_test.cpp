@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/control/kv_UGMain.h"
-#include "project/delmdMain.h"
+#include "engine/control/calculation.h"
+#include "project/project.h"
 #include "tests/engine/ext/ext_fixtures.h"
 #include "tests/engine/project_builder.h"
 #include "tests/support/fakes.h"

@@ -1,0 +1,308 @@
+// engine/control/calculation.cpp - the calculation driver: set-up, passes, steps, and the one place
+// where faults become codes.
+#include "engine/control/calculation.h"
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/control/loads.h"
+#include "engine/control/initial_state.h"
+#include "engine/core/drains.h"
+#include "engine/core/flow_equations.h"
+#include "engine/core/compression.h"
+#include "engine/io/engine_io.h"
+#include "text/text.h"
+
+namespace bermwise::engine {
+namespace {
+
+constexpr int kFaultFlags = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
+
+// The phase marker: which part of the calculation a fault belongs to. Set-up faults have no
+// code of their own in the host; they are reported with one whose message is the general one.
+enum class Phase : std::int16_t {
+    SetUp = 20000,
+    PassSetUp = 20001,
+    Loads = 20002,
+    Assembly = 20003,
+    Solve = 20004,
+    Drains = 20005,
+    Compression = 20006,
+    Stress = 20007,
+    Update = 20008,
+};
+
+constexpr std::int16_t kResultFileCode = 7004;
+constexpr std::int16_t kNoStepsCode = 7005;
+constexpr int kBandwidth = 3;
+constexpr int kHalfBandwidth = 2;
+// Rows of the drain equations set aside per drained element; the cells use 30 of them.
+constexpr int kDrainRowsPerElement = 61;
+// The shortest step the flow equations are stepped over [days].
+constexpr double kShortestStep = 1e-10;
+constexpr char kDefinitionsFile[] = "zizyucons.def";
+
+void EnterPhase(Phase& marker, Phase next) {
+    marker = next;
+    std::feclearexcept(kFaultFlags);
+}
+
+void LeavePhase() {
+    if (std::fetestexcept(kFaultFlags) != 0)
+        throw EngineFault("floating-point overflow, division by zero or invalid operation");
+}
+
+// A safety net beside the flags: a NaN carried in from a value can pass through arithmetic
+// without raising any. The tables checked are those every later quantity is formed from: the
+// solved pressures, the compressions, the stresses and the permeabilities.
+void RequireFinite(const ElemTable<double>& table, int last) {
+    // All exponent bits set is inf or NaN; tested without branches so that the loop stays
+    // cheap beside the step's real work.
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+    bool bad = false;
+    for (const double x : table.First(last))
+        bad |= (std::bit_cast<std::uint64_t>(x) & kExponent) == kExponent;
+    if (bad) throw EngineFault("a value of the step is not finite");
+}
+
+void RequireFinite(double value) {
+    if (!std::isfinite(value)) throw EngineFault("a value of the step is not finite");
+}
+
+// The driver's tables live for the process and are cleared for every calculation, so that a
+// calculation allocates only its step-sized tables.
+PassTables& DriverTables() {
+    static PassTables tables;
+    return tables;
+}
+
+class Calculation {
+public:
+    Calculation(const std::string& csvPath, project::ProjectData& project)
+        : st_(TheEngineState()), t_(DriverTables()), csvPath_(csvPath), project_(project) {}
+
+    // Runs everything; false from SetUp ends the calculation with the code already set.
+    void Run() {
+        if (!SetUp()) return;
+        for (int pass = 1; pass <= passCount_; ++pass) {
+            RunPass(static_cast<std::int16_t>(pass));
+            if (project_.Property.FloatEnabled == 0) return;
+            EnterPhase(phase_, Phase::Update);
+            UpdateBuoyLoads(pass);
+            LeavePhase();
+        }
+    }
+
+    [[nodiscard]] std::int16_t FaultCode() const { return static_cast<std::int16_t>(phase_); }
+
+    // Closes the result file and puts the project back; runs on every path and never throws.
+    void Finish() noexcept {
+        try {
+            if (!file_.Close() && st_.EngineError == 0) st_.EngineError = kResultFileCode;
+        } catch (...) {
+            if (st_.EngineError == 0) st_.EngineError = kResultFileCode;
+        }
+        if (selfWeight_) {
+            project::RestoreModelTypes(project_);
+            EndSelfWeight(project_, defs_);
+        }
+    }
+
+private:
+    bool SetUp() {
+        EnterPhase(phase_, Phase::SetUp);
+        for (auto* table : {&t_.ElemPcInput, &t_.ElemHeadPress, &t_.ElemLoadPore, &t_.ElemDSettle})
+            table->Fill(0);
+        t_.ElemPcMode.Fill(0);
+
+        const std::string definitions = text::SplitPath(csvPath_, 0) + kDefinitionsFile;
+        if (text::FileExists(definitions) && !ReadDefinitions(definitions, defs_))
+            throw EngineFault("the definitions file cannot be read");
+
+        st_.EngineError = 0;
+        CheckInput(project_, defs_);
+        if (st_.EngineError > 0) return false;
+
+        if (!file_.Open(csvPath_)) {
+            st_.EngineError = kResultFileCode;
+            return false;
+        }
+        BuildElementColumn(t_.ElemPcMode, t_.ElemPcInput, t_.ElemHeadPress, project_, defs_);
+        BuildTimeSteps(initialSurface_, project_);
+        if (st_.StepCount > 0) {
+            t_.StepSettle = Table<double>(st_.StepCount);
+            t_.BuoyLoad = Table<double>(st_.StepCount);
+            t_.BuoyLoadNew = Table<double>(st_.StepCount);
+        } else {
+            st_.EngineError = kNoStepsCode;
+        }
+        ReadStressFile(project_);
+        InitDrains(project_);
+        if (st_.EngineError > 0) return false;
+
+        if (defs_.CalcSelfWeight != 0) {
+            initialSurface_ = defs_.IniLevel;
+            // Saved here as well, so that a fault inside the start still finds every layer's
+            // model type to put back.
+            for (int b = 1; b <= project_.Layers.ModelCount; ++b)
+                project_.Layers.Models(b).SavedModelType = project_.Layers.Models(b).ModelType;
+            selfWeight_ = true;
+            StartSelfWeight(project_, defs_);
+        }
+        const std::int32_t iterations = project_.Property.FloatIterations;
+        if (iterations < INT16_MIN || iterations > INT16_MAX)
+            throw EngineFault("the number of passes does not fit 16 bits");
+        passCount_ = iterations < 1 ? 1 : iterations;
+        LeavePhase();
+        return true;
+    }
+
+    void RunPass(std::int16_t pass) {
+        EnterPhase(phase_, Phase::PassSetUp);
+        st_.SurfaceLevel = initialSurface_;
+        cursor_ = 1;
+        gw_ = project_.Property.WaterUnitWeight;
+        ClearPassTables();
+        InitPassState(t_.ElemPcMode, t_.ElemPcInput, t_.ElemHeadPress, t_.ElemLoadPore, project_);
+        ApplyInitialStressFileLoads(cursor_, project_);
+
+        const int n = st_.ElemCount;
+        t_.FlowMatrix.Resize(n, kBandwidth);
+        t_.FlowRhs.Resize(n);
+        for (double& x : t_.FlowRhs) x = 0;
+        if (st_.DrainCount > 0) {
+            const int rows = kDrainRowsPerElement * st_.DrainCount;
+            t_.DrainMatrix.Resize(rows, kBandwidth);
+            t_.DrainRhs.Resize(rows);
+            for (double& x : t_.DrainRhs) x = 0;
+        }
+        SolveInitialSteadyState(t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth,
+                                t_.ElemLoadPore, t_.ElemDSettle, t_.ElemPcMode, t_.ElemPcInput,
+                                t_.ElemHeadPress, project_);
+        UpdateMvAndPermeability(project_);
+        WriteResultHeader(file_, pass, project_);
+        RequireFinite(st_.ElemStress, n);
+        RequireFinite(st_.ElemPore, n);
+        RequireFinite(st_.ElemMv, n);
+        RequireFinite(st_.ElemPerm, n);
+        LeavePhase();
+
+        const bool writes =
+            pass == project_.Property.FloatIterations || project_.Property.FloatEnabled == 0;
+        for (int s = 1; s <= st_.StepCount; ++s) RunStep(s, writes);
+    }
+
+    void RunStep(int s, bool writes) {
+        const int n = st_.ElemCount;
+        EnterPhase(phase_, Phase::Loads);
+        const double dt = st_.StepDt(s) < kShortestStep ? kShortestStep : st_.StepDt(s);
+        st_.StepTimeNow = st_.StepTime(s);
+        st_.StepDtNow = st_.StepDt(s);
+        if (selfWeight_) {
+            ApplyDeposition(gw_, st_.StepTime(s), project_, defs_, t_.ElemLoadPore);
+            UpdateMvAndPermeability(project_);
+        }
+        ApplyFillLoad(s, t_.ElemLoadPore, project_);
+        ApplyBuoyLoad(s, t_.BuoyLoad, t_.ElemLoadPore, project_);
+        ApplyHeadChanges(s, project_);
+        ApplyStressFileLoads(s, cursor_, t_.ElemLoadPore, project_);
+        RequireFinite(st_.SurfaceLevel);
+        LeavePhase();
+
+        EnterPhase(phase_, Phase::Assembly);
+        AssembleFlowEquations(t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth, dt, gw_,
+                              project_.Property.SolverMethod);
+        LeavePhase();
+
+        EnterPhase(phase_, Phase::Solve);
+        SolveBandSystem(t_.FlowMatrix, t_.FlowRhs, n, kHalfBandwidth);
+        for (int i = 1; i <= n; ++i) st_.ElemPore(i) = t_.FlowRhs(i);
+        RequireFinite(st_.ElemPore, n);
+        LeavePhase();
+
+        EnterPhase(phase_, Phase::Drains);
+        ApplyDrains(dt, t_.DrainMatrix, t_.DrainRhs, gw_);
+        LeavePhase();
+
+        EnterPhase(phase_, Phase::Compression);
+        ComputeCompressionIncrements(t_.ElemLoadPore, t_.ElemDSettle, project_);
+        RequireFinite(t_.ElemDSettle, n);
+        LeavePhase();
+
+        EnterPhase(phase_, Phase::Stress);
+        UpdateStressState(t_.ElemLoadPore, t_.ElemDSettle);
+        RequireFinite(st_.ElemStress, n);
+        LeavePhase();
+
+        EnterPhase(phase_, Phase::Update);
+        UpdateMvAndPermeability(project_);
+        UpdateCurrentThickness(t_.ElemDSettle, project_);
+        UpdateSettlement(s, t_.StepSettle);
+        RequireFinite(st_.ElemPerm, n);
+        RequireFinite(t_.StepSettle(s));
+        RequireFinite(st_.SurfaceLevel);
+        if (writes) {
+            const auto step = static_cast<std::int16_t>(s);
+            WriteStepResult(step, file_, initialSurface_, project_);
+            RecordStepResult(step, outputCount_, initialSurface_, project_);
+        }
+        ComputeBuoyLoad(s, t_.StepSettle, t_.BuoyLoadNew, project_);
+        LeavePhase();
+    }
+
+    // The submergence loads of the next pass: those of the first pass as they came; later ones
+    // only when some step moved by at least the tolerance. The passes always run to their
+    // number, because results are written only in the last.
+    void UpdateBuoyLoads(int pass) {
+        if (pass == project_.Property.FloatIterations) return;
+        bool replace = pass == 1;
+        if (!replace) {
+            const float tolerance = std::fabs(project_.Property.FloatTolerance);
+            for (int s = 1; s <= st_.StepCount && !replace; ++s) {
+                const auto difference =
+                    static_cast<float>(std::fabs(t_.BuoyLoad(s) - t_.BuoyLoadNew(s)));
+                replace = difference >= tolerance;
+            }
+        }
+        if (!replace) return;
+        for (int s = 1; s <= st_.StepCount; ++s) t_.BuoyLoad(s) = t_.BuoyLoadNew(s);
+    }
+
+    EngineState& st_;
+    PassTables& t_;
+    const std::string& csvPath_;
+    project::ProjectData& project_;
+    Phase phase_ = Phase::SetUp;
+    SelfWeightDefs defs_;
+    ResultFile file_;
+    bool selfWeight_ = false;
+    double initialSurface_ = 0;
+    int passCount_ = 1;
+    double gw_ = 0;
+    std::int16_t cursor_ = 1;
+    std::int16_t outputCount_ = 0;
+};
+
+}  // namespace
+
+void RunCalculation(const std::string& csvPath, project::ProjectData& project) noexcept {
+    EngineState& st = TheEngineState();
+    st.EngineError = 0;
+    try {
+        Calculation calculation(csvPath, project);
+        try {
+            calculation.Run();
+        } catch (...) {
+            // Every fault of a phase, whatever raised it, is that phase's code.
+            st.EngineError = calculation.FaultCode();
+        }
+        calculation.Finish();
+    } catch (...) {
+        // Only the construction of the calculation's own records can get here.
+        st.EngineError = static_cast<std::int16_t>(Phase::SetUp);
+    }
+}
+
+}  // namespace bermwise::engine

@@ -1,0 +1,95 @@
+// engine/control/loads.cpp - fill and excavation, the submergence load and water-head changes
+// of a time step.
+#include "engine/control/loads.h"
+
+namespace bermwise::engine {
+namespace {
+
+constexpr int kFillLoad = 0;
+constexpr int kRemovalLoad = 1;
+constexpr int kHeadLoad = 2;
+
+// A total-stress increment: every element carries it; consolidating ones first as pore pressure.
+void AddToColumn(double increment, ElemTable<double>& ElemLoadPore) {
+    EngineState& st = TheEngineState();
+    for (int j = 1; j <= st.ElemCount; ++j) {
+        ElemLoadPore(j) = ElemLoadPore(j) + increment;
+        if (st.ElemConsol(j) == 1) st.ElemPore(j) = st.ElemPore(j) + increment;
+    }
+}
+
+}  // namespace
+
+void ApplyFillLoad(int s, ElemTable<double>& ElemLoadPore, const project::ProjectData& project) {
+    EngineState& st = TheEngineState();
+    const project::StageRecord& stage = project.Process.Stages(st.StepStage(s));
+    const project::LoadRecord* fill = nullptr;
+    for (int l = 1; l <= stage.LoadCount; ++l) {
+        const project::LoadRecord& load = stage.Loads(l);
+        if (load.Kind == kFillLoad || load.Kind == kRemovalLoad) fill = &load;
+    }
+    double increment = 0;
+    if (fill != nullptr) {
+        const double unitWeight = fill->UnitWeight;
+        double change = 0;
+        if (fill->ByElevation != 0) {
+            change = st.StepLevel(s) - st.SurfaceLevel;
+            increment = change * unitWeight;
+        } else {
+            change = st.StepRise(s);
+            increment = unitWeight * change;
+        }
+        st.SurfaceLevel = st.SurfaceLevel + change;
+        AddToColumn(increment, ElemLoadPore);
+    }
+    for (int k = 1; k <= st.DrainCount; ++k) {
+        if (st.DrainElemLayer(k) == 0) continue;
+        for (int l = 1; l <= RadialNodeCount; ++l)
+            st.DrainPoreA(l, k) = st.DrainPoreA(l, k) + increment;
+    }
+}
+
+void ApplyBuoyLoad(int s, const Table<double>& BuoyLoad, ElemTable<double>& ElemLoadPore,
+                   const project::ProjectData& project) {
+    EngineState& st = TheEngineState();
+    const double load = BuoyLoad(s);
+    if (!ComputeLayerInfluence(s, project)) {
+        AddToColumn(load, ElemLoadPore);
+        return;
+    }
+    for (int j = 1; j <= st.ElemCount; ++j) {
+        int layer = st.ElemLayer(j);
+        if (layer < 1) {
+            // The boundary elements take the factor of the layer they close.
+            if (j == 1) {
+                layer = 1;
+            } else if (j == st.ElemCount) {
+                layer = project.Layers.ModelCount;
+            }
+        }
+        const double increment = load * st.LayerInfluence(layer);
+        ElemLoadPore(j) = ElemLoadPore(j) + increment;
+        if (st.ElemConsol(j) == 1) st.ElemPore(j) = st.ElemPore(j) + increment;
+    }
+}
+
+void ApplyHeadChanges(int s, const project::ProjectData& project) {
+    EngineState& st = TheEngineState();
+    const project::StageRecord& stage = project.Process.Stages(st.StepStage(s));
+    const double gw = project.Property.WaterUnitWeight;
+    for (int l = 1; l <= stage.LoadCount; ++l) {
+        const project::LoadRecord& load = stage.Loads(l);
+        if (load.Kind != kHeadLoad) continue;
+        if (load.Layer < 1 || load.Layer > kDrainageLayerLimit) continue;
+        const int layer = st.DrainLayerNo(load.Layer);
+        // Layer 0 is what the boundary elements carry; a load beyond the profile's drainage
+        // layers must not reach them.
+        if (layer == 0) continue;
+        const double pore = gw * static_cast<double>(load.Height);
+        for (int j = 1; j <= st.ElemCount; ++j) {
+            if (st.ElemLayer(j) == layer) st.ElemPore(j) = pore;
+        }
+    }
+}
+
+}  // namespace bermwise::engine

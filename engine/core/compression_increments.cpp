@@ -1,0 +1,201 @@
+// engine/core/compression_increments.cpp - the compression of every element in one time step, by its
+// compression model.
+#include <cmath>
+
+#include "engine/core/compression.h"
+#include "engine/core/pair_tables.h"
+
+namespace bermwise::engine {
+namespace {
+
+constexpr double kSmallestStress = 0.0001;
+constexpr double kSmallestThickness = 0.0001;
+
+// p2 floored where an unloading step would otherwise take the logarithm of a non-positive stress.
+double Floored(double p2) { return p2 > kSmallestStress ? p2 : kSmallestStress; }
+
+// The quantities every rule of one element shares. p2 is held as a 64-bit value before it is
+// compared with the yield stress.
+struct Increment {
+    double dSigma;  // effective-stress increment of the step; positive is loading
+    double p1;      // effective stress before the step
+    double p2;      // effective stress after it
+    double pc;      // present yield stress
+    double h0;      // initial thickness
+};
+
+// Mv-table model: mv of the unloading branch or of the table at the mid-step stress.
+double MvTableIncrement(int i, const Increment& x, const project::ModelRecord& layer,
+                        const project::ProjectData& project) {
+    const EngineState& st = TheEngineState();
+    double h = 0;
+    if (layer.MviMode == 1) {
+        h = x.h0;
+    } else if (layer.MviMode == 0) {
+        h = x.h0 - st.ElemSettle(i);
+        if (h < kSmallestThickness) h = kSmallestThickness;
+    }
+    double mv = 0;
+    if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0)) {
+        mv = layer.Cr;
+    } else {
+        mv = MvFromTable(i, x.p1 + x.dSigma / 2, project);
+    }
+    return x.dSigma * mv * h;
+}
+
+// Cc model without creep: e - log p with Cc above the yield stress, Cs (or the recompression
+// index cr) below it.
+double CcIncrement(int i, const Increment& x, const project::ModelRecord& layer) {
+    if (x.dSigma == 0) return 0;
+    const EngineState& st = TheEngineState();
+    const double e0 = st.ElemE0(i);
+    const double lambda = kLog10E * st.ElemCc(i) / (1 + e0);
+    const double kappa = kLog10E * st.ElemCs(i) / (1 + e0);
+    const double p1 = x.p1;
+    const double p2 = x.p2;
+    const double pc = x.pc;
+
+    if (layer.Subm > 0 && layer.CalcType == 2) {
+        // Subloading surface: an over-consolidated element compresses more than along Cs, by a
+        // term that fades as Subm grows.
+        const double r = p1 / pc;
+        const double mu = kLog10E * (st.ElemCc(i) - st.ElemCs(i)) / (1 + e0) / layer.Subm;
+        if (x.dSigma > 0) {
+            if (pc <= p1) return lambda * std::log(p2 / p1) * x.h0;
+            if (p2 < pc) return (mu * r * x.dSigma / pc + kappa * std::log(p2 / p1)) * x.h0;
+            return (lambda * std::log(p2 / pc) + kappa * std::log(pc / p1) +
+                    mu * r * (pc - p1) / pc) *
+                   x.h0;
+        }
+        return kappa * std::log(Floored(p2) / p1) * x.h0;
+    }
+
+    if (layer.CalcType == 1) {
+        // Recompression limit: below the limiting over-consolidation ratio L the element
+        // follows cr, split at ps and at pc.
+        const double rho = kLog10E * st.ElemCr(i) / (1 + e0);
+        const double limit = st.ElemLimOcr(i);
+        if (x.dSigma < 0) return rho * std::log(Floored(p2) / p1) * x.h0;
+        if (pc <= p1) return lambda * std::log(p2 / p1) * x.h0;
+        const double ocr1 = pc / p1;
+        const double ocr2 = pc / p2;
+        const double ps = p1 * (1 + ocr1 - limit);
+        double strain = 0;
+        if (ocr1 <= limit && p2 <= pc) {
+            strain = kappa * std::log(p2 / p1);
+        } else if (ocr1 <= limit) {
+            strain = kappa * std::log(pc / p1) + lambda * std::log(p2 / pc);
+        } else if (ocr2 <= limit && p2 <= pc) {
+            strain = rho * std::log(ps / p1) + kappa * std::log(p2 / ps);
+        } else if (ocr2 <= limit) {
+            strain =
+                rho * std::log(ps / p1) + kappa * std::log(pc / ps) + lambda * std::log(p2 / pc);
+        } else if (p2 <= pc) {
+            strain = rho * std::log(p2 / p1);
+        } else {
+            // Only a limit below 1 gets here: the element stays on cr up to pc and follows Cc
+            // beyond it, as row 2 does for Cs.
+            strain = rho * std::log(pc / p1) + lambda * std::log(p2 / pc);
+        }
+        return strain * x.h0;
+    }
+
+    if (x.dSigma > 0) {
+        if (p1 >= pc) return lambda * std::log(p2 / p1) * x.h0;
+        if (p2 < pc) return kappa * std::log(p2 / p1) * x.h0;
+        return (kappa * std::log(pc / p1) + lambda * std::log(p2 / pc)) * x.h0;
+    }
+    return kappa * std::log(Floored(p2) / p1) * x.h0;
+}
+
+// Cc' model without creep: log(1 + e) - log p. Every part starts from the present void ratio.
+double BilogIncrement(int i, const Increment& x) {
+    const EngineState& st = TheEngineState();
+    const double cc = st.ElemCc(i);
+    const double cs = st.ElemCs(i);
+    double strain = 0;
+    double second = 0;
+    if (x.dSigma > 0 && x.p1 >= x.pc) {
+        BilogStrain(x.p1, x.p2, cc, i, strain);
+        return strain * x.h0;
+    }
+    if (x.dSigma > 0 && x.pc <= x.p2) {
+        BilogStrain(x.p1, x.pc, cs, i, strain);
+        BilogStrain(x.pc, x.p2, cc, i, second);
+        return (strain + second) * x.h0;
+    }
+    if (x.dSigma > 0) {
+        BilogStrain(x.p1, x.p2, cs, i, strain);
+        return strain * x.h0;
+    }
+    const double q = x.p2 >= kSmallestStress ? x.p2 : kSmallestStress;
+    BilogStrain(x.p1, q, cs, i, strain);
+    return strain * x.h0;
+}
+
+// e - log p table model; Cs holds the layer's Cr for the unloading branch.
+double PeTableIncrement(int i, const Increment& x, const project::ModelRecord& layer,
+                        SegmentLogMemo& memo) {
+    const EngineState& st = TheEngineState();
+    const double e0 = st.ElemE0(i);
+    if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0))
+        return kLog10E * st.ElemCs(i) / (1 + e0) * std::log(Floored(x.p2) / x.p1) * x.h0;
+    return (VoidRatioOnTable(layer.PTable, x.p1, memo) -
+            VoidRatioOnTable(layer.PTable, x.p2, memo)) /
+           (1 + e0) * x.h0;
+}
+
+}  // namespace
+
+void ComputeCompressionIncrements(const ElemTable<double>& ElemLoadPore,
+                                  ElemTable<double>& ElemDSettle,
+                                  const project::ProjectData& project) {
+    EngineState& st = TheEngineState();
+    SegmentLogMemo memo;
+    for (int i = 1; i <= st.ElemCount; ++i) {
+        Increment x{};
+        x.dSigma = ElemLoadPore(i) - st.ElemPore(i);
+        x.p1 = st.ElemStress(i);
+        x.p2 = x.p1 + x.dSigma;
+        x.pc = st.ElemYield(i);
+        x.h0 = st.ElemThick(i);
+
+        if (st.ElemConsol(i) != 1) {
+            // A drainage-layer element compresses at once with its layer's mv; the boundary
+            // elements have no thickness and give 0.
+            ElemDSettle(i) = x.h0 * st.ElemMv(i) * x.dSigma;
+            continue;
+        }
+        const project::ModelRecord& layer = project.Layers.Models(st.ElemPropLayer(i));
+        switch (st.ElemModel(i)) {
+            case 1:
+                ElemDSettle(i) = x.h0 * st.ElemMv(i) * x.dSigma;
+                break;
+            case 2:
+                ElemDSettle(i) = MvTableIncrement(i, x, layer, project);
+                break;
+            case 3:
+            case 4:
+                // The Cc and Cc' models may creep: SecondaryMode 1 is the closed form, any
+                // other non-zero value the rate form.
+                if (layer.SecondaryMode == 0) {
+                    ElemDSettle(i) =
+                        st.ElemModel(i) == 3 ? CcIncrement(i, x, layer) : BilogIncrement(i, x);
+                } else if (layer.SecondaryMode == 1) {
+                    ClosedFormCompression(i, x.dSigma, ElemDSettle, project);
+                } else {
+                    RateFormCompression(i, x.dSigma, ElemDSettle, project);
+                }
+                break;
+            case 5:
+                ElemDSettle(i) = PeTableIncrement(i, x, layer, memo);
+                break;
+            default:
+                // No rule for this model number: the entry keeps what it had.
+                break;
+        }
+    }
+}
+
+}  // namespace bermwise::engine

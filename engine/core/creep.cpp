@@ -1,0 +1,154 @@
+// engine/core/creep.cpp - time-dependent (visco-plastic) compression of the Cc and Cc'
+// models: the closed form, which gives the total strain reached after a time at or beyond the
+// yield stress, and the rate form, which integrates the visco-plastic strain rate step by step.
+#include <cmath>
+
+#include "engine/core/compression.h"
+
+namespace bermwise::engine {
+
+namespace {
+
+/// What both forms read of element i for the step's increment dSigma.
+struct CreepInputs {
+    int model;     ///< 3 Cc model, 4 Cc' model
+    double p1;     ///< effective stress before the step
+    double p2;     ///< effective stress after the step's increment
+    double pc;     ///< present yield stress
+    double e0;     ///< initial void ratio
+    double cc;     ///< compression index
+    double cs;     ///< swelling index
+    double h0;     ///< initial thickness [m]
+    double alpha;  ///< secondary-compression coefficient
+    double v0;     ///< initial visco-plastic strain rate [1/day]
+};
+
+CreepInputs ReadInputs(int i, double dSigma, const project::ProjectData& project) {
+    const EngineState& st = TheEngineState();
+    const project::ModelRecord& layer = project.Layers.Models(st.ElemPropLayer(i));
+    CreepInputs in{};
+    in.model = st.ElemModel(i);
+    in.p1 = st.ElemStress(i);
+    in.p2 = in.p1 + dSigma;
+    in.pc = st.ElemYield(i);
+    in.e0 = st.ElemE0(i);
+    in.cc = st.ElemCc(i);
+    in.cs = st.ElemCs(i);
+    in.h0 = st.ElemThick(i);
+    in.alpha = layer.Alpha;
+    in.v0 = layer.V0;
+    return in;
+}
+
+/// The yield bookkeeping of the step: marks the element yielded in the first step whose final
+/// stress reaches the yield stress, and returns the time spent since that step [days]. Until
+/// it yields, the yield time follows the present time.
+double TimeSinceYield(int i, const CreepInputs& in) {
+    EngineState& st = TheEngineState();
+    const bool reached = in.p2 >= in.pc;
+    if (reached && st.ElemYielded(i) == 0) {
+        st.ElemYielded(i) = kTrue;
+        st.ElemYieldTime(i) = st.StepTimeNow;
+    } else if (st.ElemYielded(i) == 0) {
+        st.ElemYieldTime(i) = st.StepTimeNow;
+    }
+    return st.StepTimeNow - st.ElemYieldTime(i);
+}
+
+/// The increment of an element that has not yielded: along the swelling line, in both forms.
+double SwellingLineIncrement(int i, const CreepInputs& in) {
+    if (in.model == 3) {
+        const double kappa = kLog10E * in.cs / (1.0 + in.e0);
+        const double pf = in.p2 > 0.0001 ? in.p2 : 0.0001;
+        return kappa * std::log(pf / in.p1) * in.h0;
+    }
+    const double q = in.p2 >= 0.0001 ? in.p2 : 0.0001;
+    double strain = 0.0;
+    BilogStrain(in.p1, q, in.cs, i, strain);
+    return strain * in.h0;
+}
+
+}  // namespace
+
+void BilogExcessStrain(int i, double p, double& X, double& Y) {
+    const EngineState& st = TheEngineState();
+    const double s0 = st.ElemInitStress(i);
+    const double pc0 = st.ElemInitYield(i);
+    const double e0 = st.ElemE0(i);
+    const double cc = st.ElemCc(i);
+    const double cs = st.ElemCs(i);
+    // Swelling-line strain from the initial stress to the initial yield stress, and the void
+    // ratio that line reaches there.
+    const double a0 = 1.0 - std::pow(pc0 / s0, -cs);
+    const double ey = e0 - (1.0 + e0) * a0;
+    const double m = std::log(1.0 + ey);
+    // Strain along the compression line from the initial yield stress to p.
+    const double v = m - cc * std::log(p / pc0);
+    const double onLine = (std::exp(m) - std::exp(v)) / (1.0 + e0);
+    Y = 1.0 - std::pow(p / s0, -cs);
+    X = onLine + a0 - Y;
+}
+
+void ClosedFormCompression(int i, double dSigma, ElemTable<double>& ElemDSettle,
+                           const project::ProjectData& project) {
+    const EngineState& st = TheEngineState();
+    const CreepInputs in = ReadInputs(i, dSigma, project);
+    const double t = TimeSinceYield(i, in);
+    if (st.ElemYielded(i) == 0) {
+        ElemDSettle(i) = SwellingLineIncrement(i, in);
+        return;
+    }
+    // Below the yield stress after yielding, the plastic part stays where the yield stress put it.
+    const double pm = in.pc <= in.p2 ? in.p2 : in.pc;
+    const double accumulated = st.ElemSettle(i) / in.h0;
+    double elastic = 0.0;
+    double excess = 0.0;  // plastic strain that drives the creep rate
+    if (in.model == 3) {
+        const double kappa = kLog10E * in.cs / (1.0 + in.e0);
+        const double kappaP = kLog10E * (in.cc - in.cs) / (1.0 + in.e0);
+        elastic = kappa * std::log(in.p2 / st.ElemInitStress(i));
+        excess = kappaP * std::log(pm / st.ElemInitYield(i));
+    } else {
+        double unusedX = 0.0;
+        double unusedY = 0.0;
+        BilogExcessStrain(i, in.p2, unusedX, elastic);
+        BilogExcessStrain(i, pm, excess, unusedY);
+    }
+    // Total visco-plastic strain after a time t at the stress: alpha ln(1 + t V0 / alpha
+    // e^(f/alpha)).
+    const double viscoPlastic =
+        in.alpha * std::log(1.0 + t * in.v0 / in.alpha * std::exp(excess / in.alpha));
+    ElemDSettle(i) = (viscoPlastic + elastic - accumulated) * in.h0;
+}
+
+void RateFormCompression(int i, double dSigma, ElemTable<double>& ElemDSettle,
+                         const project::ProjectData& project) {
+    EngineState& st = TheEngineState();
+    const CreepInputs in = ReadInputs(i, dSigma, project);
+    TimeSinceYield(i, in);
+    if (st.ElemYielded(i) == 0) {
+        ElemDSettle(i) = SwellingLineIncrement(i, in);
+        return;
+    }
+    double elastic = 0.0;
+    double excess = 0.0;
+    if (in.model == 3) {
+        const double kappa = kLog10E * in.cs / (1.0 + in.e0);
+        const double kappaP = kLog10E * (in.cc - in.cs) / (1.0 + in.e0);
+        elastic = kappa * std::log(in.p2 / in.p1);
+        excess = kappaP * std::log(in.p2 / st.ElemInitYield(i));
+    } else {
+        const double q = in.p2 >= 0.0001 ? in.p2 : 0.0001;
+        BilogStrain(in.p1, q, in.cs, i, elastic);
+        double unusedY = 0.0;
+        BilogExcessStrain(i, in.p2, excess, unusedY);
+    }
+    // The rate falls exponentially as the accumulated visco-plastic strain overtakes the
+    // plastic strain the stress calls for.
+    const double rate = in.v0 * std::exp((excess - st.ElemCreepStrain(i)) / in.alpha);
+    const double viscoPlastic = st.StepDtNow * rate;
+    ElemDSettle(i) = (elastic + viscoPlastic) * in.h0;
+    st.ElemCreepStrain(i) += viscoPlastic;
+}
+
+}  // namespace bermwise::engine

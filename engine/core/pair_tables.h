@@ -1,0 +1,26 @@
+// engine/core/pair_tables.h - the pair-table look-ups shared by the compressibility pass and
+// the compression increments (private to engine/core).
+#pragma once
+
+#include "project/project.h"
+
+namespace bermwise::engine {
+
+/// The logarithm of a table segment's pressure ratio, kept from one look-up to the next within
+/// one pass over the elements: the elements of a layer mostly fall in the same segment, and the
+/// kept value is the very one the look-up would compute again.
+struct SegmentLogMemo {
+    const project::PairTable* table = nullptr;
+    int segment = 0;
+    double log = 0;
+};
+
+/// Segment s of the table for stress p, so that P(s) <= p < P(s + 1); below the table 1, at or
+/// above its last pressure Count - 1. Pressures that do not increase can leave no segment: 0
+/// then, which the table turns into an index fault instead of a plausible value.
+int SegmentOf(const project::PairTable& table, double p);
+
+/// The void ratio of a p - e table at stress p (VoidRatioFromTable without the element).
+double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMemo& memo);
+
+}  // namespace bermwise::engine

@@ -1,0 +1,83 @@
+// engine/io/engine_io.h - what the engine says to the outside: the input checks of a project,
+// the table of error codes and messages, the result CSV file and the recording of output steps
+// into the project's result section.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/engine_state.h"
+#include "platform/platform.h"
+#include "project/project.h"
+
+namespace bermwise::engine {
+
+// ---- messages and input checks --------------------------------------------------------------
+
+/// The message of an error code (0 is the message of a normal end); every code the table does
+/// not list, negative ones included, gives the general "エラーが発生しました。". Never fails.
+[[nodiscard]] std::string ErrorMessage(int code);
+
+/// 0 when value passes (greater than 0, or with allowZero 0 or greater; NaN never passes), else
+/// the code of the check letter ("MV", "CV", "CC", "D", ...). With allowZero only "E0" has a
+/// code of its own; an unknown letter gives 9999.
+[[nodiscard]] std::int16_t CheckValue(double value, std::string_view letter, bool allowZero);
+
+/// 1001 without layers; 1002 when some layer's top is not strictly above the next one's; 1003
+/// (replacing 1002) when the last layer's top is not strictly above the bottom elevation; else 0.
+[[nodiscard]] std::int16_t CheckLayerElevations(const project::ProjectData& project);
+
+/// Runs every input check in order and leaves the first failing code in EngineError (which the
+/// caller has set to 0). Changes the project in one place: a model 3 or 4 layer with Cvs <= 0
+/// (and Cs not 0) gets Cvs := Cc / Cs * Cvc. defs gives the self-weight switch (which skips the
+/// unit-weight check) and the deposition loads, whose times must increase (8001).
+void CheckInput(project::ProjectData& project, const SelfWeightDefs& defs);
+
+// ---- the result CSV file --------------------------------------------------------------------
+
+/// The result CSV of one calculation, in the host's code page with CR LF. It replaces the file
+/// at its path as a whole: lines go to a temporary beside it, and Close() renames it over the
+/// old file; the old file is never left half-replaced. One line buffer is reused for every
+/// line, so writing allocates nothing once it has grown to the longest line.
+class ResultFile {
+public:
+    /// Starts the replacement of path; false (nothing changed) when no temporary can be made.
+    [[nodiscard]] bool Open(const std::string& path);
+    [[nodiscard]] bool IsOpen() const noexcept { return sink_ != nullptr; }
+    /// The buffer of the line being built; WriteLine() writes and empties it.
+    [[nodiscard]] std::string& Line() noexcept { return line_; }
+    /// Writes Line() (when open) and empties it. Write faults are not reported here.
+    void WriteLine();
+    /// Commits what was written; true when the file now holds it. A file that is not open
+    /// gives true and changes nothing.
+    [[nodiscard]] bool Close();
+
+private:
+    std::unique_ptr<platform::TextSink> sink_;
+    std::string line_;
+};
+
+/// Writes the header block (tag, element count, one line per element, the bottom) when pass is
+/// 1; nothing otherwise.
+void WriteResultHeader(ResultFile& file, std::int16_t pass, const project::ProjectData& project);
+
+/// Writes the block of step `step` (time, total settlement, elevation, layer thickness, then
+/// eleven values per element) when StepOutput(step) is set; startLevel [m] is the surface
+/// elevation at the start of the pass. A value that is not finite, or a floating-point flag
+/// raised while forming a line's values, ends the block there with an EngineFault.
+void WriteStepResult(std::int16_t step, ResultFile& file, double startLevel,
+                     const project::ProjectData& project);
+
+// ---- the project's result section ------------------------------------------------------------
+
+/// When StepOutput(step) is set: counts the output, makes project.Results hold exactly
+/// outputCount steps (the first output of a calculation also replaces the mesh and the eight
+/// result items) and fills the newest step from the engine state. Storage for the pass's later
+/// output steps is set aside at its first output, so later steps allocate nothing. A value that
+/// overflows a 32-bit float raises the floating-point flags for the caller's phase.
+void RecordStepResult(std::int16_t step, std::int16_t& outputCount, double startLevel,
+                      project::ProjectData& project);
+
+}  // namespace bermwise::engine

@@ -1,0 +1,226 @@
+// project/result_section.cpp - the [result] section: element boundaries, result quantities and
+// one block of surface values and element values per output step.
+#include <algorithm>
+#include <cstdlib>
+
+#include "project/line_format.h"
+#include "project/result_section.h"
+
+namespace bermwise::project {
+namespace {
+
+ResultStep* NewestStep(ResultSection& results) {
+    if (results.StepCount <= 0 || results.StepCount > results.Steps.Count()) return nullptr;
+    return &results.Steps(results.StepCount);
+}
+
+void AddStep(ResultSection& results) {
+    results.StepCount += 1;
+    results.Steps.Resize(results.StepCount);
+    ResultStep step;
+    step.Values = Table<Table<float>>(results.Divisions.Count);
+    results.Steps(results.StepCount) = std::move(step);
+}
+
+void ReadStepReal(ResultSection& results, float ResultStep::*field, const std::string& value) {
+    ResultStep* step = NewestStep(results);
+    if (step == nullptr) return;
+    if (const auto number = RealValue(value)) step->*field = *number;
+}
+
+}  // namespace
+
+void ResultSectionReader::Apply(std::string_view key, bool heading,
+                                const text::KeyValueLine& line) {
+    if (key == "[step]") {
+        AddStep(results_);
+    } else if (heading) {
+        // Any other heading is not ours and must not be taken for a value list.
+    } else if (key == "divlay") {
+        ReadDivisions(line.Value);
+    } else if (key == "item") {
+        ReadItems(line.Value);
+    } else if (key == "time") {
+        ReadStepReal(results_, &ResultStep::Time, line.Value);
+    } else if (key == "disp") {
+        ReadStepReal(results_, &ResultStep::Displacement, line.Value);
+    } else if (key == "bk") {
+        ReadStepReal(results_, &ResultStep::Bank, line.Value);
+    } else if (key == "bkh") {
+        ReadStepReal(results_, &ResultStep::BankHeight, line.Value);
+    } else {
+        // The writer calls its value list "values", but the host takes any other key for it.
+        ReadValues(line.Value);
+    }
+}
+
+void ResultSectionReader::ReadDivisions(const std::string& value) {
+    const auto items = items_.Split(value, kDivisionListRoom);
+    const std::size_t pairs = items.size() / 2;
+    Table<float> depth(static_cast<int>(pairs));
+    Table<std::int32_t> model(static_cast<int>(pairs));
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const auto z = RealValue(items[2 * i]);
+        const auto number = LongValue(items[2 * i + 1]);
+        if (!z || !number) return;
+        depth(static_cast<int>(i) + 1) = *z;
+        model(static_cast<int>(i) + 1) = *number;
+    }
+    DivisionTable& divisions = results_.Divisions;
+    divisions.Depth = std::move(depth);
+    divisions.ModelNo = std::move(model);
+    // m boundaries enclose m - 1 elements.
+    divisions.Count = std::max(static_cast<std::int32_t>(pairs) - 1, 0);
+}
+
+void ResultSectionReader::ReadItems(const std::string& value) {
+    const auto items = items_.Split(value, kItemListRoom);
+    const std::size_t pairs = items.size() / 2;
+    Table<std::string> names(static_cast<int>(pairs));
+    Table<std::int16_t> codes(static_cast<int>(pairs));
+    for (std::size_t i = 0; i < pairs; ++i) {
+        const auto code = ShortValue(items[2 * i + 1]);
+        if (!code) return;
+        names(static_cast<int>(i) + 1) = items[2 * i];
+        codes(static_cast<int>(i) + 1) = *code;
+    }
+    ItemTable& table = results_.Items;
+    table.Name = std::move(names);
+    table.Code = std::move(codes);
+    table.Count = static_cast<std::int32_t>(pairs);
+}
+
+void ResultSectionReader::ReadValues(const std::string& value) {
+    ResultStep* step = NewestStep(results_);
+    if (step == nullptr) return;
+    const int rows = std::max(results_.Divisions.Count, 0);
+    const int columns = std::max(results_.Items.Count, 0);
+    const std::size_t room = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    if (!RealItems(items_.Split(value, room), numbers_)) return;
+
+    Table<Table<float>> values(rows);
+    if (columns > 0) {
+        const int filled = std::min(static_cast<int>(numbers_.size()) / columns, rows);
+        auto number = numbers_.begin();
+        for (int d = 1; d <= filled; ++d) {
+            Table<float>& row = values(d);
+            row.Resize(columns);
+            std::copy_n(number, columns, row.begin());
+            number += columns;
+        }
+    }
+    step->Values = std::move(values);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+namespace {
+
+void WriteDivisions(platform::TextSink& sink, const DivisionTable& divisions, std::string& line) {
+    sink.WriteLine("    divlay={                  \\");
+    // Count elements have Count + 1 boundaries; a boundary the tables lack is left out.
+    const int stored = std::min(divisions.Depth.Count(), divisions.ModelNo.Count());
+    const int boundaries =
+        static_cast<int>(std::min<std::int64_t>(std::int64_t{divisions.Count} + 1, stored));
+    for (int i = 1; i <= boundaries; ++i) {
+        line.assign(10, ' ');
+        AppendRealRight(line, divisions.Depth(i), 10);
+        line += ", ";
+        AppendIntegerRight(line, divisions.ModelNo(i), 5);
+        line += i <= divisions.Count ? ",  \\" : "   \\";
+        sink.WriteLine(line);
+    }
+    sink.WriteLine("           }");
+}
+
+// A name goes into the list bare, as the host writes it, unless the list would not give it back
+// so: the reader trims each item and takes off one pair of enclosing quotes, and a "#" may start
+// a comment. Such a name is enclosed in quotes of its own.
+bool NeedsQuotes(const std::string& name) {
+    if (name.empty()) return false;
+    if (name.front() == ' ' || name.back() == ' ') return true;
+    if (name.front() == '"' && name.back() == '"') return true;
+    return name.find('#') != std::string::npos;
+}
+
+void WriteItems(platform::TextSink& sink, const ItemTable& items, std::string& line,
+                std::string& scratch) {
+    const int count = std::min({items.Count, items.Name.Count(), items.Code.Count()});
+    std::vector<std::string> written(static_cast<std::size_t>(std::max(count, 0)));
+    std::vector<std::int32_t> widths(written.size());
+    std::int32_t width = 0;  // in code-page bytes, so the commas stand in one column
+    for (int i = 1; i <= count; ++i) {
+        const std::string& name = items.Name(i);
+        std::string& form = written[static_cast<std::size_t>(i - 1)];
+        form = NeedsQuotes(name) ? '"' + name + '"' : name;
+        widths[static_cast<std::size_t>(i - 1)] = text::AnsiByteLength(form);
+        width = std::max(width, widths[static_cast<std::size_t>(i - 1)]);
+    }
+    line.assign("    item={");
+    line.append(static_cast<std::size_t>(width) + 7, ' ');
+    line += " \\";
+    sink.WriteLine(line);
+    for (int i = 1; i <= count; ++i) {
+        line.assign(9, ' ');
+        line += written[static_cast<std::size_t>(i - 1)];
+        line.append(static_cast<std::size_t>(width - widths[static_cast<std::size_t>(i - 1)]), ' ');
+        line += ", ";
+        AppendIntegerRight(line, items.Code(i), 5);
+        line += i < count ? ", \\" : "  \\";
+        WriteProtectingHashes(sink, line, scratch);
+    }
+    sink.WriteLine("         }");
+    sink.WriteLine("");
+}
+
+void WriteStepReal(platform::TextSink& sink, const char* prefix, float value, std::string& line) {
+    line.assign(prefix);
+    AppendReal(line, value);
+    sink.WriteLine(line);
+}
+
+void WriteStep(platform::TextSink& sink, const ResultStep& step, int rows, int columns,
+               std::string& line) {
+    sink.WriteLine("    [STEP]");
+    WriteStepReal(sink, "    time=", step.Time, line);
+    WriteStepReal(sink, "    disp=", step.Displacement, line);
+    WriteStepReal(sink, "    bk=", step.Bank, line);
+    WriteStepReal(sink, "    bkh=", step.BankHeight, line);
+    sink.WriteLine("    values={   \\");
+    bool complete = true;  // every row so far held a value for every item
+    for (int r = 1; r <= rows; ++r) {
+        line.clear();
+        if (complete && r <= step.Values.Count() && step.Values(r).Count() >= columns) {
+            const Table<float>& row = step.Values(r);
+            for (int c = 1; c <= columns; ++c) {
+                AppendRealRight(line, row(c), 10);
+                line += ',';
+            }
+            if (r == rows && columns > 0) line.back() = ' ';
+        } else {
+            complete = false;
+        }
+        line += "  \\";
+        sink.WriteLine(line);
+    }
+    sink.WriteLine("           }");
+    sink.WriteLine("");
+}
+
+}  // namespace
+
+void WriteResultSection(platform::TextSink& sink, const ResultSection& results, std::string& line) {
+    if (results.Divisions.Count <= 0) return;
+    std::string scratch;
+    sink.WriteLine("[RESULT]");
+    WriteDivisions(sink, results.Divisions, line);
+    WriteItems(sink, results.Items, line, scratch);
+    const int steps = std::min(results.StepCount, results.Steps.Count());
+    const int columns = std::max(results.Items.Count, 0);
+    for (int s = 1; s <= steps; ++s) {
+        WriteStep(sink, results.Steps(s), results.Divisions.Count, columns, line);
+    }
+}
+
+}  // namespace bermwise::project

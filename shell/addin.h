@@ -1,0 +1,209 @@
+// shell/addin.h - the add-in without its widgets: the run settings, start-up
+// on the command line, the goal seeking of one run entry with the choice and correction of the
+// fill load, the result list, and batch mode with its log.
+//
+// The goal seeking: calculate the whole project, compare the final surface elevation with the
+// target, shift the fill load's Height by the difference, and repeat until the difference is
+// within AllowedError or MaxIterations calculations have run; then write the project back.
+//
+// Everything reaches the system through the platform layer (message boxes titled "BermWise"
+// with the error icon, text files, the program folder) and the calculation through Calculation.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "project/project.h"
+#include "shell/calculation.h"
+#include "text/text.h"
+
+namespace bermwise::shell {
+
+/// Title of every message box of the add-in.
+inline constexpr char kMessageTitle[] = "BermWise";
+/// The host that starts the add-in; the refusal names it.
+inline constexpr char kHostName[] = "Kolvane";
+/// The batch log, in the program's own folder.
+inline constexpr char kLogName[] = "bermwise.log";
+
+// The add-in's own messages, verbatim.
+inline constexpr char kRunFromHost[] = "から実行して下さい。";  // after kHostName
+inline constexpr char kSettingsNotFound[] = "計算用ファイルが見つかりません。";
+inline constexpr char kNoEntries[] = "ファイルが設定されていません。";
+inline constexpr char kProjectNotFound[] = "ﾌｧｲﾙが見つかりません。";
+inline constexpr char kProjectInvalid[] = "ﾌｧｲﾙが不正です。";
+inline constexpr char kNoFillLoad[] = "施工工程ﾃﾞｰﾀに盛土がありません。";
+/// The corrected project could not be stored (the old file is still whole).
+inline constexpr char kProjectNotWritten[] = "ﾌｧｲﾙに書き込めません。";
+/// First line of the batch log: No, converged, error, error message.
+inline constexpr char kLogHeader[] = "#  No  収束   誤差   エラーメッセージ";
+
+// ---------------------------------------------------------------------------------------------
+// Fill load
+
+/// The load whose Height the goal seeking changes: stage and load numbers (from 1); both 0 when
+/// the project has no fill or removal load.
+struct FillLoadRef {
+    std::int16_t stage = 0;
+    std::int16_t load = 0;
+    [[nodiscard]] bool Found() const noexcept { return stage != 0 && load != 0; }
+    friend bool operator==(const FillLoadRef&, const FillLoadRef&) = default;
+};
+
+/// The first fill (Kind 0) or removal (Kind 1) load of the last stage that has one; water-head
+/// loads are passed over. Stages and loads beyond 32767 cannot be named and are not searched.
+[[nodiscard]] FillLoadRef FindFillLoad(const project::ProjectData& project);
+
+/// Makes Kind of load `load` of stage `stage` agree with its Height. A thickness load (ByElevation
+/// clear) with a negative Height becomes a removal of |Height|, any other a fill. An elevation
+/// load becomes a removal when it lies strictly below the ground under it, else a fill; the
+/// ground is the nearest earlier elevation load plus the thickness loads met on the way back
+/// (fills and removals alike), or the top of soil layer 1 plus them; with no earlier fill or
+/// removal at all its Kind stays as it is. Sums are 32-bit floats. A load that does not exist is
+/// a TableIndexError.
+void NormalizeFillLoad(std::int16_t stage, std::int16_t load, project::ProjectData& project);
+
+// ---------------------------------------------------------------------------------------------
+// Command line
+
+enum class StartMode {
+    Interactive,  ///< "-a" or "/a": the window for one project
+    Batch,        ///< "-c" or "/c": the entries of a settings file, without a window
+    Refused,      ///< anything else
+};
+
+struct StartRequest {
+    StartMode mode = StartMode::Refused;
+    std::string path;  ///< the project file (Interactive) or the settings file (Batch)
+};
+
+/// The decision on the command-line text that follows the program path. The first two
+/// characters, lower-cased, are the option; the path is the text from the fourth character
+/// (code point) on, so exactly one separator after the option is skipped, whatever it is, and
+/// nothing else is removed. For "-a" one pair of enclosing double quotes is removed; for "-c" the
+/// quotes stay. A text shorter than four characters gives an empty path.
+[[nodiscard]] StartRequest ReadCommandLine(std::string_view cmd);
+
+// ---------------------------------------------------------------------------------------------
+// The run of one entry
+
+/// What the first steps of a run found: the files and the fill load, or the failure's text.
+struct EntryStart {
+    std::string path;     ///< the project file
+    std::string csvPath;  ///< the result file: folder and name up to its first ".", then ".csv"
+    FillLoadRef fill;
+    std::string failure;  ///< empty when the calculations can start
+};
+
+enum class EntryStatus { Converged, NotConverged, Failed };
+
+struct EntryOutcome {
+    EntryStatus status = EntryStatus::Failed;
+    std::string message;            ///< text of the failure; empty unless Failed
+    std::int32_t calculations = 0;  ///< calculations run
+    text::Flag flag = text::kTrue;  ///< continue flag of the last RunIteration (-1 before any)
+    FillLoadRef fill;
+};
+
+/// One row of the result list: caption, value text and the key of its icon ("file",
+/// "success", "error", "standard").
+struct ResultRow {
+    std::string caption;
+    std::string value;
+    std::string icon;
+    friend bool operator==(const ResultRow&, const ResultRow&) = default;
+};
+
+/// Value text of the settlement row when the project holds no result value to show.
+inline constexpr char kNoSettlement[] = "-";
+
+// ---------------------------------------------------------------------------------------------
+// The window's behaviour
+
+/// What Form_Load did, for the program's exit status.
+enum class LoadOutcome {
+    WindowReady,      ///< "-a": run settings of one entry prepared; the window is to be shown
+    BatchDone,        ///< "-c": every entry ran and the log was written
+    BatchLogLost,     ///< "-c": every entry ran, the projects were written, the log was not
+    Refused,          ///< no or another option: the refusal was shown
+    SettingsMissing,  ///< "-c": the settings file does not exist; shown
+    NoEntries,        ///< "-c": the settings file has no "level" entry; shown
+};
+
+class AddIn {
+  public:
+    /// calculation must outlive the window.
+    explicit AddIn(Calculation& calculation) noexcept : calculation_(calculation) {}
+
+    // The run settings, numbered from 1; ProjectFiles and TargetElevations always hold the same
+    // number of entries.
+    project::Table<std::string> ProjectFiles;
+    project::Table<float> TargetElevations;
+    float AllowedError = 0;                   ///< largest accepted |surface - target| [m]
+    std::int16_t MaxIterations = 0;           ///< largest number of calculations per entry
+    std::array<std::string, 6> ResultLabels;  ///< captions of the result list while it is filled
+
+    /// The start-up decision on the command-line text (see ReadCommandLine). Batch: a missing
+    /// settings file shows "計算用ファイルが見つかりません。", one without entries shows
+    /// "ファイルが設定されていません。", otherwise every entry is run and the log written.
+    /// Interactive: ProjectFiles and TargetElevations become one entry, the path (not tested
+    /// here) and 0. Refused: shows "Kolvaneから実行して下さい。". Run-time failures other than
+    /// the ones reported (a TableIndexError from an inconsistent project) propagate.
+    LoadOutcome Form_Load(std::string_view cmd);
+
+    /// One calculation of entry e with its test and correction. Returns true (continue) when the
+    /// calculation failed (no test, no correction) or |SurfaceLevel - target|, rounded to a
+    /// 32-bit float, is greater than AllowedError; then the fill load's Height is shifted by
+    /// target - SurfaceLevel (a removal counting as a negative thickness), stored as a 32-bit
+    /// float. False (0) when converged; Height is then left as it is. In both cases without
+    /// a calculation error the load's Kind is then made to agree (NormalizeFillLoad), a
+    /// converged removal staying a removal.
+    bool RunIteration(std::int16_t stage, std::int16_t load, std::int16_t e,
+                      const std::string& csvPath, project::ProjectData& project);
+
+    /// The first steps of the run of entry e: the result-file path, then the tests that the
+    /// project file exists ("ﾌｧｲﾙが見つかりません。"), reads ("ﾌｧｲﾙが不正です。", after the
+    /// reader's own message) and has a fill load ("施工工程ﾃﾞｰﾀに盛土がありません。"). A failure
+    /// marks the shell's failure in the calculation's EngineError. project is reset and read.
+    EntryStart PrepareEntry(std::int16_t e, project::ProjectData& project);
+
+    /// Called after each calculation k (1..) that neither converged nor failed.
+    using Progress = std::function<void(int k)>;
+
+    /// The run of entry e: PrepareEntry, up to MaxIterations calls of RunIteration, then the
+    /// project written back (also when it did not converge; with MaxIterations 0 or less as it
+    /// was read). On any failure the project file is not written: the message is the shell's
+    /// text or the engine's ErrorMessage. A project that cannot be written is a failure too
+    /// ("ﾌｧｲﾙに書き込めません。", the shell's), with the old file left whole.
+    EntryOutcome RunEntry(std::int16_t e, project::ProjectData& project,
+                          const Progress& progress = {});
+
+    /// The result list after a run of entry 1 with `calculations` calculations: sets
+    /// ResultLabels and returns the six rows (input height, stage, remaining difference, final
+    /// surface elevation, settlement of the last result step, number of calculations), values
+    /// in FormatReal(…, 3, true) or decimal digits. Without a first value in the last result
+    /// step the settlement row shows kNoSettlement.
+    std::array<ResultRow, 6> ShowResults(std::int32_t calculations, FillLoadRef fill,
+                                         const project::ProjectData& project);
+
+    /// Empties the run lists and fills the run settings from a batch settings file (key/value
+    /// syntax, "#" comments): "iteration", "allow", "level" (starts an entry) and "kvfile" (the
+    /// latest entry's project), keys compared exactly; numbers by the strict conversion, a
+    /// rejected one leaving its setting unchanged and a rejected "level" starting its entry
+    /// with target 0. Other lines are ignored. Returns the number of entries; 0 when the file
+    /// cannot be read. Entries beyond 32767 are ignored.
+    std::int16_t ReadBatchSettings(const std::string& path);
+
+    /// Runs entries 1..count, each reported in the log only, then replaces "bermwise.log" in the
+    /// program's folder whole (code page 932, CR LF). False when the log could not be written
+    /// (the projects are written all the same).
+    bool RunBatch(std::int16_t count);
+
+  private:
+    Calculation& calculation_;
+};
+
+}  // namespace bermwise::shell

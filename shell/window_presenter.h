@@ -1,0 +1,85 @@
+// shell/window_presenter.h - what the add-in window does: the boxes, the start command, the
+// result list. The presenter works on the abstract view of platform/platform.h, so every
+// behaviour of the window is tested with a fake view and no display.
+//
+// The engineer types a target elevation, an allowed error and a maximum number of
+// calculations, and presses start: the project named on the command line is read, calculated,
+// corrected and recalculated until the surface is within the allowed error of the target, the
+// outcome fills the list, and the corrected project is written back. Every failure is a message
+// box titled "BermWise" with the error icon (through platform::Ui(), like the project reader's
+// own message, so that the two appear in the order they are raised); the file is then left as
+// it was and the list keeps the outcome of the previous run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "project/project.h"
+#include "shell/calculation.h"
+#include "shell/addin.h"
+
+namespace bermwise::shell {
+
+/// Headings of the result list's two columns.
+inline constexpr char kItemHeading[] = "項目";
+inline constexpr char kValueHeading[] = "値";
+/// Tool tips of the start and the close button; the close button's is the program's title
+/// followed by this ("bermwiseの終了": end of bermwise).
+inline constexpr char kStartToolTip[] = "計算開始";
+inline constexpr char kCloseToolTipAfterTitle[] = "の終了";
+
+/// The number of each box, and the kind of number it holds (see NormalizeField).
+inline constexpr int kTargetBox = 0;
+inline constexpr int kAllowedErrorBox = 1;
+inline constexpr int kMaximumBox = 2;
+
+/// The text a box shows after it was left: for kind "n", "i" or "l" (any case) the number read
+/// from text (text::NumericValue) rounded to the nearest 32-bit integer, halves to the even
+/// neighbour, in plain decimal digits with "-" when negative; for "f", "d" or "e"
+/// FormatReal(number, 3, true) ("20" -> "20.000", "abc" -> "0.000"). Any other kind, and a
+/// number its form cannot hold (beyond the 32-bit integer range, or too large for a 64-bit
+/// float), gives text unchanged, so the engineer sees what was typed.
+[[nodiscard]] std::string NormalizedText(std::string_view kind, std::string_view text);
+
+class MainPresenter final : public platform::MainViewEvents {
+public:
+    /// form holds the run settings and was built on calculation; it has already taken the "-a"
+    /// path of Form_Load (ProjectFiles and TargetElevations hold entry 1). view, form and
+    /// calculation must outlive the presenter, which is the view's MainViewEvents.
+    MainPresenter(platform::MainView& view, AddIn& form, Calculation& calculation) noexcept
+        : view_(view), form_(form), calculation_(calculation) {}
+
+    /// The rest of the window's load, before it is shown: the list's columns ("項目", "値"),
+    /// the buttons' tool tips, and the focus in the target box with its text selected.
+    void PrepareWindow();
+
+    /// Selects the whole text of the box.
+    void txtLev_GotFocus(int index) override;
+    /// Rewrites the box in its own form: the maximum as an integer ("i"), the other two with
+    /// three decimals ("f").
+    void txtLev_LostFocus(int index) override;
+    /// 0: the start command; 1: closes the window (nothing is saved).
+    void Command1_Click(int index) override;
+
+    /// Replaces the text of box index by NormalizedText(kind, its text).
+    void NormalizeField(std::string_view kind, int index);
+
+    /// Puts the six rows of AddIn::ShowResults for a run of `calculations` calculations on
+    /// the fill load `fill` of project into the list.
+    void ShowResults(std::int32_t calculations, FillLoadRef fill,
+                     const project::ProjectData& project);
+
+private:
+    void StartCommand();
+    void Busy(bool busy);
+    void Fail(const std::string& message);
+
+    platform::MainView& view_;
+    AddIn& form_;
+    Calculation& calculation_;
+    project::ProjectData project_;  // the project of the current run, read anew by every start
+};
+
+}  // namespace bermwise::shell

@@ -1,0 +1,456 @@
+// tests/shell/window_presenter_test.cpp - the window's behaviour over a fake view: the boxes,
+// the start command with its progress and result list, and every way it can fail.
+#include "shell/window_presenter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/io/engine_io.h"
+#include "project/project.h"
+#include "shell/addin.h"
+#include "tests/shell/scripted_calculation.h"
+#include "tests/support/fakes.h"
+
+namespace bermwise::platform {
+void PrintTo(const MainViewRow& row, std::ostream* out) {
+    *out << '{' << row.caption << ", " << row.value << ", " << row.icon << '}';
+}
+}  // namespace bermwise::platform
+
+namespace bermwise::shell {
+namespace {
+
+using platform::MainViewRow;
+using platform::MessageIcon;
+using test::FakeDialogs;
+using test::FakePlatform;
+using test::Outcome;
+using test::ProjectText;
+using test::ScriptedCalculation;
+using test::WriteFault;
+
+// The window as the presenter left it, and what it was told in which state.
+class FakeView final : public platform::MainView {
+public:
+    std::array<std::string, 3> boxes{"20.000", "0.100", "10"};
+    std::optional<int> selected;  // the box whose whole text is selected
+    std::optional<int> focused;
+    std::array<std::string, 2> toolTips;
+    std::string itemHeading;
+    std::string valueHeading;
+    std::vector<MainViewRow> rows;
+    int progressMinimum = 0;
+    int progressMaximum = 100;
+    int progressValue = 0;
+    bool buttonsEnabled = true;
+    bool waiting = false;
+    bool closed = false;
+    int calls = 0;  // of the methods that change what the window shows
+
+    struct Painted {
+        int progress;
+        bool waiting;
+        bool buttonsEnabled;
+        bool operator==(const Painted&) const = default;
+    };
+    std::vector<Painted> painted;  // at each Repaint
+    bool failOnRepaint = false;    // a run-time failure inside the start command
+
+    std::string txtLev(int index) override { return boxes.at(static_cast<std::size_t>(index)); }
+    void SetTxtLev(int index, const std::string& text) override {
+        ++calls;
+        boxes.at(static_cast<std::size_t>(index)) = text;
+        if (selected == index) selected.reset();
+    }
+    void SelectAll(int index) override {
+        ++calls;
+        selected = index;
+    }
+    void FocusTxtLev(int index) override {
+        ++calls;
+        focused = index;
+    }
+    void SetToolTip(int index, const std::string& text) override {
+        ++calls;
+        toolTips.at(static_cast<std::size_t>(index)) = text;
+    }
+    void SetListColumns(const std::string& item, const std::string& value) override {
+        ++calls;
+        itemHeading = item;
+        valueHeading = value;
+    }
+    void SetListRows(std::span<const MainViewRow> shown) override {
+        ++calls;
+        rows.assign(shown.begin(), shown.end());
+    }
+    void SetProgressRange(int minimum, int maximum) override {
+        ++calls;
+        EXPECT_LT(minimum, maximum) << "an empty range";
+        progressMinimum = minimum;
+        progressMaximum = maximum;
+    }
+    void SetProgressValue(int value) override {
+        ++calls;
+        EXPECT_GE(value, progressMinimum);
+        EXPECT_LE(value, progressMaximum);
+        progressValue = value;
+    }
+    void SetButtonsEnabled(bool enabled) override {
+        ++calls;
+        buttonsEnabled = enabled;
+    }
+    void SetWaitCursor(bool wait) override {
+        ++calls;
+        waiting = wait;
+    }
+    void Repaint() override {
+        painted.push_back({progressValue, waiting, buttonsEnabled});
+        if (failOnRepaint) throw std::runtime_error("paint failed");
+    }
+    void Close() override {
+        ++calls;
+        closed = true;
+    }
+};
+
+constexpr char kPath[] = "/w/site.kvp";
+const std::string kSite = ProjectText("[bank]\ngt=18\nh=2.0");
+
+// One window on one project file: the form started with "-a", its presenter and the view.
+struct Window {
+    FakePlatform os;
+    ScriptedCalculation calculation;
+    AddIn form{calculation};
+    FakeView view;
+    MainPresenter presenter{view, form, calculation};
+
+    explicit Window(std::initializer_list<Outcome> script, const std::string& fileText = kSite)
+        : calculation(script) {
+        calculation.Watch(1, 1);
+        if (!fileText.empty()) os.text.Put(kPath, fileText);
+        EXPECT_EQ(form.Form_Load(std::string("-a ") + kPath), LoadOutcome::WindowReady);
+    }
+    void Start(const char* target, const char* allowedError, const char* maximum) {
+        view.boxes = {target, allowedError, maximum};
+        presenter.Command1_Click(0);
+    }
+    // The fill height the file on disk now holds.
+    float WrittenHeight() {
+        project::ProjectData written;
+        EXPECT_TRUE(project::ReadProject(kPath, written, false));
+        return written.Process.Stages(1).Loads(1).Height;
+    }
+    // Idle again: normal pointer, both buttons enabled.
+    void ExpectIdle() const {
+        EXPECT_FALSE(view.waiting);
+        EXPECT_TRUE(view.buttonsEnabled);
+    }
+};
+
+// A file's text as the fake file system gives it back.
+std::string AsStored(const std::string& text) {
+    test::FakeTextFiles files;
+    files.Put(kPath, text);
+    return files.Text(kPath);
+}
+
+FakeDialogs::Message Error(const std::string& text) {
+    return {kMessageTitle, text, MessageIcon::Error};
+}
+
+TEST(MainPresenterText, EachKindHasItsForm) {
+    const struct {
+        const char* kind;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"f", "20", "20.000"},
+        {"F", "0.1", "0.100"},         // the kind in either case
+        {"d", "1.234567", "1.23457"},  // FormatReal's two extra decimals
+        {"e", "12345", "1.2345E4"},    // and its exponent form
+        {"f", "abc", "0.000"},         // no number is 0
+        {"f", " 1 2.5x", "12.500"},    // blanks ignored, the first other character ends it
+        {"i", "5.5", "6"},             // halves to the even neighbour
+        {"i", "4.5", "4"},
+        {"N", "-2.5", "-2"},
+        {"l", "-7.6", "-8"},
+        {"i", "2147483647", "2147483647"},
+        {"i", "-2147483648", "-2147483648"},
+        // Beyond the 32-bit integer range the box keeps what was typed.
+        {"i", "2147483647.5", "2147483647.5"},
+        {"i", "-3e9", "-3e9"},
+        {"i", "1e999", "1e999"},
+        // Beyond the 64-bit float range likewise; a large finite number has its exponent form.
+        {"f", "1e999", "1e999"},
+        {"f", "-1e999", "-1e999"},
+        {"f", "1e300", "1.000E300"},
+        // Any other kind leaves the text alone.
+        {"s", "20", "20"},
+        {"", "abc", "abc"},
+        {"fi", "20", "20"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.typed);
+        EXPECT_EQ(NormalizedText(c.kind, c.typed), c.shown);
+    }
+}
+
+TEST(MainPresenter, LeavingABoxRewritesItInItsOwnForm) {
+    const struct {
+        int box;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {0, "20", "20.000"}, {0, "12.3456789", "12.34568"},
+        {1, "abc", "0.000"}, {1, ".05", "0.050"},
+        {2, "5.5", "6"},     {2, "4.5", "4"},
+        {2, "10.000", "10"}, {2, "99999999999", "99999999999"},  // the window stays usable
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Window window({});
+        window.view.boxes[static_cast<std::size_t>(c.box)] = c.typed;
+        window.presenter.txtLev_LostFocus(c.box);
+        for (int box = 0; box < 3; ++box) {
+            const auto i = static_cast<std::size_t>(box);
+            EXPECT_EQ(window.view.boxes[i], box == c.box ? c.shown : FakeView().boxes[i]);
+        }
+    }
+}
+
+TEST(MainPresenter, OpensWithTheListTipsAndTheTargetSelected) {
+    Window window({});
+    window.presenter.PrepareWindow();
+    EXPECT_EQ(window.view.itemHeading, "項目");
+    EXPECT_EQ(window.view.valueHeading, "値");
+    EXPECT_EQ(window.view.toolTips[0], "計算開始");
+    EXPECT_EQ(window.view.toolTips[1], "bermwiseの終了");
+    EXPECT_EQ(window.view.focused, 0);
+    EXPECT_EQ(window.view.selected, 0);
+    EXPECT_TRUE(window.view.rows.empty());
+}
+
+TEST(MainPresenter, EnteringABoxSelectsItsWholeText) {
+    for (int box = 0; box < 3; ++box) {
+        Window window({});
+        window.presenter.txtLev_GotFocus(box);
+        EXPECT_EQ(window.view.selected, box);
+    }
+}
+
+TEST(MainPresenter, CloseEndsTheWindowAndSavesNothing) {
+    Window window({});
+    window.presenter.Command1_Click(1);
+    EXPECT_TRUE(window.view.closed);
+    EXPECT_TRUE(window.calculation.runs.empty());
+    EXPECT_TRUE(window.os.text.committed.empty());
+    EXPECT_TRUE(window.os.dialogs.messages.empty());
+}
+
+TEST(MainPresenter, StartConvergingAtTheSecondCalculation) {
+    Window window({{0, 12.5}, {0, 12.02}});
+    window.Start("12", "0.05", "10");
+
+    ASSERT_EQ(window.calculation.runs.size(), 2U);
+    EXPECT_FLOAT_EQ(window.calculation.runs[0].height, 2.0F);
+    EXPECT_FLOAT_EQ(window.calculation.runs[1].height, 1.5F);  // shifted by 12 - 12.5
+    EXPECT_EQ(window.calculation.runs[0].csvPath, "/w/site.csv");
+
+    const std::vector<MainViewRow> expected = {
+        {"入力層厚", "1.500", "file"}, {"ステージ", "1", "file"},
+        {"誤差", "0.020", "success"},  {"目標標高", "12.020", "standard"},
+        {"沈下量", "-", "standard"},  // the scripted calculation leaves no result steps
+        {"計算回数", "2", "standard"},
+    };
+    EXPECT_EQ(window.view.rows, expected);
+    EXPECT_EQ(window.view.progressMinimum, 0);
+    EXPECT_EQ(window.view.progressMaximum, 10);
+    EXPECT_EQ(window.view.progressValue, 10);
+    // Busy from the first paint on; painted again after the calculation that did not converge.
+    const std::vector<FakeView::Painted> painted = {{0, true, false}, {1, true, false}};
+    EXPECT_EQ(window.view.painted, painted);
+    window.ExpectIdle();
+    EXPECT_TRUE(window.os.dialogs.messages.empty());
+    EXPECT_EQ(window.os.text.committed, std::vector<std::string>{kPath});
+    EXPECT_FLOAT_EQ(window.WrittenHeight(), 1.5F);
+}
+
+TEST(MainPresenter, StartWithoutConvergenceFillsTheBarAndShowsTheError) {
+    Window window({{0, 12.5}, {0, 12.2}});
+    window.Start("12.000", "0.100", "2");
+    ASSERT_EQ(window.calculation.runs.size(), 2U);
+    EXPECT_EQ(window.view.progressMaximum, 2);
+    EXPECT_EQ(window.view.progressValue, 2);
+    ASSERT_EQ(window.view.rows.size(), 6U);
+    EXPECT_EQ(window.view.rows[0].value, "1.300");  // corrected after the last calculation
+    EXPECT_EQ(window.view.rows[2], (MainViewRow{"誤差", "0.200", "error"}));
+    EXPECT_EQ(window.view.rows[5].value, "2");
+    window.ExpectIdle();
+    EXPECT_FLOAT_EQ(window.WrittenHeight(), 1.3F);
+}
+
+TEST(MainPresenter, NoCalculationLeavesAnEmptyBar) {
+    for (const char* maximum : {"0", "-4", "abc"}) {
+        SCOPED_TRACE(maximum);
+        Window window({});
+        window.Start("12.000", "0.100", maximum);
+        EXPECT_TRUE(window.calculation.runs.empty());
+        EXPECT_EQ(window.view.progressMinimum, 0);
+        EXPECT_EQ(window.view.progressMaximum, 1);
+        EXPECT_EQ(window.view.progressValue, 0);
+        ASSERT_EQ(window.view.rows.size(), 6U);
+        EXPECT_EQ(window.view.rows[0].value, "2.000");
+        EXPECT_EQ(window.view.rows[5].value, "0");
+        window.ExpectIdle();
+        // Written back as it was read.
+        EXPECT_EQ(window.os.text.committed, std::vector<std::string>{kPath});
+        EXPECT_FLOAT_EQ(window.WrittenHeight(), 2.0F);
+    }
+}
+
+TEST(MainPresenter, TheLargestMaximumIsTaken) {
+    Window window({{0, 12.0}});
+    window.Start("12", "0.1", "32767");
+    EXPECT_EQ(window.calculation.runs.size(), 1U);
+    EXPECT_EQ(window.view.progressMaximum, 32767);
+    EXPECT_EQ(window.view.progressValue, 32767);
+    EXPECT_EQ(window.form.MaxIterations, 32767);
+}
+
+TEST(MainPresenter, ANumberItsSettingCannotHoldChangesNothing) {
+    const struct {
+        const char* target;
+        const char* allowedError;
+        const char* maximum;
+    } cases[] = {
+        {"12", "0.1", "32768"},                             // beyond a 16-bit integer
+        {"12", "0.1", "-32769"}, {"12", "0.1", "32767.5"},  // rounds to 32768
+        {"1e39", "0.1", "10"},                              // beyond a 32-bit float
+        {"12", "-1e39", "10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + " " + c.allowedError + " " + c.maximum);
+        Window window({});
+        window.Start(c.target, c.allowedError, c.maximum);
+        EXPECT_EQ(window.view.calls, 0);
+        EXPECT_TRUE(window.view.painted.empty());
+        EXPECT_TRUE(window.calculation.runs.empty());
+        EXPECT_TRUE(window.os.dialogs.messages.empty());
+        EXPECT_TRUE(window.os.text.committed.empty());
+        EXPECT_EQ(window.form.MaxIterations, 0);
+        EXPECT_EQ(window.form.AllowedError, 0.0F);
+        EXPECT_EQ(window.form.TargetElevations(1), 0.0F);
+        EXPECT_EQ(window.os.text.Text(kPath), AsStored(kSite));
+    }
+}
+
+TEST(MainPresenter, AProjectThatCannotBeRunIsReportedBeforeTheWindowGetsBusy) {
+    const struct {
+        const char* name;
+        std::string fileText;  // "" for no file
+        std::vector<FakeDialogs::Message> messages;
+    } cases[] = {
+        {"missing", "", {Error(kProjectNotFound)}},
+        // The reader's own message first, then the window's.
+        {"rejected by the reader",
+         "kvp12#\n[property]\ngw=9.8\n",
+         {{project::kProgramTitle, "ﾌｧｲﾙの形式が不正です。", MessageIcon::Error},
+          Error(kProjectInvalid)}},
+        {"only a water head", ProjectText("[head]\nlayer=1\nh=3"), {Error(kNoFillLoad)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Window window({}, c.fileText);
+        window.Start("12", "0.1", "10");
+        EXPECT_EQ(window.os.dialogs.messages, c.messages);
+        EXPECT_TRUE(window.calculation.runs.empty());
+        EXPECT_TRUE(window.view.painted.empty());  // never busy
+        EXPECT_TRUE(window.view.rows.empty());
+        window.ExpectIdle();
+        EXPECT_TRUE(window.os.text.committed.empty());
+        EXPECT_EQ(window.calculation.EngineError(), kShellFailure);
+    }
+}
+
+TEST(MainPresenter, AnEngineFailureKeepsTheListAndTheFile) {
+    for (int failing : {1, 2}) {  // in the first or in a later calculation of the second run
+        SCOPED_TRACE(failing);
+        Window window(
+            failing == 1
+                ? std::initializer_list<Outcome>{{0, 12.5}, {0, 12.02}, {2001, 11.0}}
+                : std::initializer_list<Outcome>{{0, 12.5}, {0, 12.02}, {0, 12.4}, {2001, 11.0}});
+        window.Start("12", "0.05", "10");
+        const std::vector<MainViewRow> before = window.view.rows;
+        const std::string fileBefore = window.os.text.Text(kPath);
+        ASSERT_EQ(before.size(), 6U);
+
+        window.Start("12", "0.05", "10");
+        EXPECT_EQ(window.os.dialogs.messages,
+                  std::vector<FakeDialogs::Message>{Error(engine::ErrorMessage(2001))});
+        EXPECT_EQ(window.view.rows, before);
+        window.ExpectIdle();
+        EXPECT_EQ(window.os.text.committed.size(), 1U);  // only the first run wrote
+        EXPECT_EQ(window.os.text.Text(kPath), fileBefore);
+    }
+}
+
+TEST(MainPresenter, AProjectThatCannotBeStoredIsAFailure) {
+    Window window({{0, 12.02}, {0, 12.5}, {0, 12.0}});
+    window.Start("12", "0.05", "10");
+    const std::vector<MainViewRow> before = window.view.rows;
+    ASSERT_EQ(before.size(), 6U);
+    const std::string fileBefore = window.os.text.Text(kPath);
+
+    window.os.text.Fail(WriteFault::RenameRefused, kPath);
+    window.Start("12", "0.05", "10");
+    EXPECT_EQ(window.os.dialogs.messages,
+              std::vector<FakeDialogs::Message>{Error(kProjectNotWritten)});
+    EXPECT_EQ(window.view.rows, before);  // the outcome that did not reach the file is not shown
+    window.ExpectIdle();
+    EXPECT_EQ(window.os.text.Text(kPath), fileBefore);
+}
+
+TEST(MainPresenter, ARunTimeFailureEndsTheCommandWithoutAMessage) {
+    Window window({});
+    window.view.failOnRepaint = true;  // at the first paint, before any calculation
+    window.Start("12", "0.05", "10");
+    EXPECT_EQ(window.view.painted.size(), 1U);
+    EXPECT_TRUE(window.calculation.runs.empty());
+    window.ExpectIdle();
+    EXPECT_TRUE(window.os.dialogs.messages.empty());
+    EXPECT_TRUE(window.os.text.committed.empty());
+    EXPECT_TRUE(window.view.rows.empty());
+}
+
+TEST(MainPresenter, PressingStartAgainContinuesFromTheWrittenProject) {
+    Window window({{0, 12.5}, {0, 12.02}, {0, 11.97}});
+    window.Start("12", "0.05", "10");
+    window.Start("12", "0.05", "10");
+
+    ASSERT_EQ(window.calculation.runs.size(), 3U);
+    // The second run read the file again: it starts from the height the first one wrote.
+    EXPECT_FLOAT_EQ(window.calculation.runs[2].height, 1.5F);
+    EXPECT_EQ(window.view.rows[5].value, "1");
+    EXPECT_EQ(window.view.rows[2], (MainViewRow{"誤差", "-0.030", "success"}));
+    EXPECT_EQ(window.os.text.committed, (std::vector<std::string>{kPath, kPath}));
+    EXPECT_FLOAT_EQ(window.WrittenHeight(), 1.5F);
+}
+
+TEST(MainPresenter, TheStartReadsTheBoxesAsTyped) {
+    // Enter from a box starts without leaving it: the text is read as it stands.
+    Window window({{0, static_cast<double>(11.7F)}});  // exactly on the target: converged
+    window.Start(" 11.7x", "abc", "3.5");
+    EXPECT_FLOAT_EQ(window.form.TargetElevations(1), 11.7F);
+    EXPECT_EQ(window.form.AllowedError, 0.0F);
+    EXPECT_EQ(window.form.MaxIterations, 4);
+    EXPECT_EQ(window.view.boxes[0], " 11.7x");  // the boxes are not rewritten
+}
+
+}  // namespace
+}  // namespace bermwise::shell

@@ -1,0 +1,132 @@
+// text/key_value.cpp - the key/value line syntax shared by the project file and the batch
+// settings file: comments, continued lines, key and value, brace lists.
+#include "text/text.h"
+#include "text/text_detail.h"
+
+namespace bermwise::text {
+namespace {
+
+using detail::EndsWith;
+using detail::FirstCharacter;
+using detail::StartsWith;
+using detail::TrimBlanks;
+
+constexpr std::string_view kDefaultComment = "#";
+constexpr std::string_view kDoubleQuote = "\"";
+
+/// The length of text before its comment. comment is one whole UTF-8 character, so a byte match
+/// at any position of valid UTF-8 is a match of that character.
+std::size_t CommentStart(std::string_view text, std::string_view comment) {
+    // Only a quote or the comment's first byte can change the answer: skip to the next one.
+    const char first = comment.empty() ? '"' : comment.front();
+    const std::size_t size = text.size();
+    std::size_t i = 0;
+    while (true) {
+        while (i < size && text[i] != '"' && text[i] != first) ++i;
+        if (i >= size) break;
+        if (text.compare(i, comment.size(), comment) == 0) return i;
+        if (text[i] == '"') {
+            // A quote encloses text only when a partner follows; the odd last quote of a line
+            // encloses nothing, so a comment character after it still counts.
+            std::size_t partner = text.find('"', i + 1);
+            if (partner != std::string_view::npos) {
+                i = partner + 1;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return text.size();
+}
+
+std::string_view StripCommentView(std::string_view text, std::string_view comment) {
+    std::size_t tabs = 0;
+    while (tabs < text.size() && text[tabs] == '\t') ++tabs;
+    text.remove_prefix(tabs);
+    return text.substr(0, CommentStart(text, comment));
+}
+
+std::string_view UnquoteView(std::string_view text, std::string_view quote) {
+    if (!StartsWith(text, quote) || !EndsWith(text, quote)) return text;
+    // A lone quote character is both the first and the last one.
+    if (text.size() < 2 * quote.size()) return {};
+    return text.substr(quote.size(), text.size() - 2 * quote.size());
+}
+
+void ClearLine(KeyValueLine& line) {
+    line.Key.clear();
+    line.IsList = kFalse;
+    line.Value.clear();
+    line.Line.clear();
+}
+
+}  // namespace
+
+std::string StripComment(std::string_view text, std::string_view commentChar) {
+    return std::string(StripCommentView(text, FirstCharacter(commentChar, kDefaultComment)));
+}
+
+std::string Unquote(std::string_view text, std::string_view quote) {
+    return std::string(UnquoteView(text, FirstCharacter(quote, kDoubleQuote)));
+}
+
+bool ReadKeyValue(LineReader& file, KeyValueLine& line, std::string_view commentChar) {
+    const std::string_view comment = FirstCharacter(commentChar, kDefaultComment);
+    // Collected in place (the caller's Line keeps its capacity from call to call), so joining
+    // the physical lines of a long list stays linear.
+    std::string& logical = line.Line;
+    logical.clear();
+    while (!file.AtEnd()) {
+        logical.append(TrimBlanks(StripCommentView(file.Next(), comment)));
+        if (logical.empty()) continue;  // blank or comment-only line before anything collected
+        if (logical.back() != '\\') break;
+        // A continued line: drop its one final backslash; the next line is appended directly.
+        logical.pop_back();
+    }
+    if (logical.empty()) {
+        ClearLine(line);
+        return false;
+    }
+
+    const std::string_view whole = logical;
+    const std::size_t equals = whole.find('=');
+    std::string_view value;
+    if (equals == std::string_view::npos) {
+        line.Key.assign(TrimBlanks(whole));
+    } else {
+        line.Key.assign(TrimBlanks(whole.substr(0, equals)));
+        value = TrimBlanks(whole.substr(equals + 1));
+    }
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+    line.Value.assign(value);
+    line.IsList = (StartsWith(line.Value, "{") && EndsWith(line.Value, "}")) ? kTrue : kFalse;
+    return true;
+}
+
+std::int32_t SplitList(std::string_view text, std::span<std::string> items) {
+    std::string_view rest = TrimBlanks(text);
+    if (StartsWith(rest, "{") && EndsWith(rest, "}") && rest.size() >= 2) {
+        rest = TrimBlanks(rest.substr(1, rest.size() - 2));
+    }
+    std::int32_t count = 0;
+    auto store = [&](std::string_view item) {
+        ++count;
+        if (static_cast<std::size_t>(count) <= items.size()) {
+            items[static_cast<std::size_t>(count) - 1].assign(item);
+        }
+    };
+    // The remainder is a view that only moves forward: each comma is visited once.
+    for (std::size_t comma = rest.find(','); comma != std::string_view::npos;
+         comma = rest.find(',')) {
+        store(comma == 0 ? std::string_view{}
+                         : UnquoteView(TrimBlanks(rest.substr(0, comma)), kDoubleQuote));
+        rest.remove_prefix(comma + 1);
+    }
+    rest = TrimBlanks(rest);
+    if (!rest.empty()) store(UnquoteView(rest, kDoubleQuote));
+    return count;
+}
+
+}  // namespace bermwise::text

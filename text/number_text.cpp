@@ -1,0 +1,203 @@
+// text/number_text.cpp - number text to numbers: the lenient reading of value texts, the
+// strict reading of whole texts, and the conversions to the fields' types.
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "text/text.h"
+#include "text/text_detail.h"
+
+namespace bermwise::text {
+namespace {
+
+constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+/// A plain decimal number gathered as "[digits][.digits][e[-]digits]" (sign apart), the form
+/// that std::from_chars reads without regard to the locale.
+class DecimalScanner {
+  public:
+    // No reserve on purpose: a number of a project file fits the string's own small buffer, and
+    // millions of them are read from one result section.
+    DecimalScanner() = default;
+
+    /// Takes an optional sign and then digits with at most one "." from s at i on; i ends at the
+    /// first character that does not belong. False when no digit was found.
+    bool ScanMantissa(std::string_view s, std::size_t& i) {
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+            negative_ = s[i] == '-';
+            ++i;
+        }
+        bool afterPoint = false;
+        long long integerDigits = 0;
+        long long decimals = 0;
+        for (; i < s.size(); ++i) {
+            const char c = s[i];
+            if (IsDigit(c)) {
+                text_.push_back(c);
+                anyDigit_ = true;
+                if (afterPoint) {
+                    ++decimals;
+                } else {
+                    ++integerDigits;
+                }
+                if (!leadFound_ && c != '0') {
+                    leadFound_ = true;
+                    // A decimal's place is known now; an integer digit's place only once all
+                    // integer digits are in, so it is completed after the loop.
+                    leadMagnitude_ = afterPoint ? -decimals : -integerDigits;
+                    leadInInteger_ = !afterPoint;
+                }
+            } else if (c == '.' && !afterPoint) {
+                afterPoint = true;
+                text_.push_back('.');
+            } else {
+                break;
+            }
+        }
+        if (leadInInteger_) leadMagnitude_ += integerDigits;
+        return anyDigit_;
+    }
+
+    /// Takes the digits of an exponent (after its letter) with their optional sign. False, with
+    /// i unchanged, when no digit follows.
+    bool ScanExponent(std::string_view s, std::size_t& i) {
+        std::size_t j = i;
+        bool negative = false;
+        if (j < s.size() && (s[j] == '+' || s[j] == '-')) {
+            negative = s[j] == '-';
+            ++j;
+        }
+        // Saturates far beyond any double, so that a long run of digits stays an overflow
+        // instead of wrapping.
+        constexpr long long kSaturated = 1'000'000'000LL;
+        long long exponent = 0;
+        const std::size_t firstDigit = j;
+        for (; j < s.size() && IsDigit(s[j]); ++j) {
+            if (exponent < kSaturated) exponent = exponent * 10 + (s[j] - '0');
+        }
+        if (j == firstDigit) return false;
+        exponent_ = negative ? -exponent : exponent;
+        text_.push_back('e');
+        text_.append(std::to_string(exponent_));
+        i = j;
+        return true;
+    }
+
+    /// The gathered value; beyond the double range +-infinity (overflow) or +-0 (underflow).
+    /// 0 when no digit was gathered.
+    [[nodiscard]] double Value() const {
+        if (!anyDigit_) return 0.0;
+        double value = 0.0;
+        const char* first = text_.data();
+        const char* last = first + text_.size();
+        const auto result = std::from_chars(first, last, value, std::chars_format::general);
+        if (result.ec == std::errc::result_out_of_range) {
+            const bool overflow = leadFound_ && leadMagnitude_ + exponent_ > 0;
+            value = overflow ? std::numeric_limits<double>::infinity() : 0.0;
+        } else if (result.ec != std::errc{}) {
+            value = 0.0;  // not reached for a gathered text; keeps the reading total
+        }
+        return negative_ ? -value : value;
+    }
+
+  private:
+    std::string text_;
+    bool negative_ = false;
+    bool anyDigit_ = false;
+    bool leadFound_ = false;
+    bool leadInInteger_ = false;
+    long long leadMagnitude_ = 0;  // the leading non-zero digit stands at 10^leadMagnitude_
+    long long exponent_ = 0;
+};
+
+constexpr bool IsExponentLetter(char c, bool allowD) noexcept {
+    return c == 'E' || c == 'e' || (allowD && (c == 'D' || c == 'd'));
+}
+
+}  // namespace
+
+double NumericValue(std::string_view text) {
+    // Most texts are a plain decimal number and nothing else (what the writer writes): those
+    // are read where they lie. The same digits reach the same conversion on the long way.
+    {
+        std::string_view plain = text;
+        const bool negative = !plain.empty() && plain.front() == '-';
+        if (!plain.empty() && (plain.front() == '-' || plain.front() == '+')) plain.remove_prefix(1);
+        if (!plain.empty() && (IsDigit(plain.front()) || plain.front() == '.')) {
+            double value = 0.0;
+            const char* last = plain.data() + plain.size();
+            const auto result =
+                std::from_chars(plain.data(), last, value, std::chars_format::general);
+            if (result.ec == std::errc{} && result.ptr == last) return negative ? -value : value;
+        }
+    }
+    // Blanks, tabs and line feeds are dropped anywhere, as the host reads a number.
+    std::string packed;
+    for (char c : text) {
+        if (c != ' ' && c != '\t' && c != '\n') packed.push_back(c);
+    }
+    DecimalScanner number;
+    std::size_t i = 0;
+    if (!number.ScanMantissa(packed, i)) return 0.0;
+    if (i < packed.size() && IsExponentLetter(packed[i], true)) {
+        ++i;
+        number.ScanExponent(packed, i);  // a letter without digits only ends the number
+    }
+    return number.Value();
+}
+
+std::optional<double> StrictNumber(std::string_view text) {
+    const std::string_view s = detail::TrimBlanks(text);
+    DecimalScanner number;
+    std::size_t i = 0;
+    if (!number.ScanMantissa(s, i)) return std::nullopt;
+    if (i < s.size() && IsExponentLetter(s[i], false)) {
+        ++i;
+        if (!number.ScanExponent(s, i)) return std::nullopt;
+    }
+    if (i != s.size()) return std::nullopt;
+    const double value = number.Value();
+    if (!std::isfinite(value)) return std::nullopt;  // an overflow is no number of ours
+    return value;
+}
+
+std::optional<float> ToSingle(double value) {
+    // Values up to half a float step above the largest float still round to it; from there on
+    // (and for infinities and NaN) there is no nearest float.
+    constexpr double kLargest = static_cast<double>(std::numeric_limits<float>::max());
+    constexpr double kHalfStep = 0x1p103;  // half the spacing of floats just below 2^128
+    if (!(std::fabs(value) < kLargest + kHalfStep)) return std::nullopt;
+    return static_cast<float>(value);
+}
+
+namespace {
+
+/// value rounded to an integer, halves to the even neighbour, whatever the rounding mode.
+double RoundHalfEven(double value) {
+    const double below = std::floor(value);
+    const double fraction = value - below;  // exact for every finite double
+    if (fraction > 0.5) return below + 1.0;
+    if (fraction < 0.5) return below;
+    return std::fmod(below, 2.0) == 0.0 ? below : below + 1.0;
+}
+
+template <class Integer>
+std::optional<Integer> ToInteger(double value) {
+    if (!std::isfinite(value)) return std::nullopt;
+    const double rounded = RoundHalfEven(value);
+    if (rounded < static_cast<double>(std::numeric_limits<Integer>::min()) ||
+        rounded > static_cast<double>(std::numeric_limits<Integer>::max())) {
+        return std::nullopt;
+    }
+    return static_cast<Integer>(rounded);
+}
+
+}  // namespace
+
+std::optional<std::int32_t> ToLong(double value) { return ToInteger<std::int32_t>(value); }
+
+std::optional<std::int16_t> ToShort(double value) { return ToInteger<std::int16_t>(value); }
+
+}  // namespace bermwise::text

@@ -1,0 +1,55 @@
+// text/text_detail.h - small helpers shared by the text sources (not part of the contract).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace bermwise::text::detail {
+
+/// text without leading and trailing blanks U+0020 (tabs and U+3000 stay).
+constexpr std::string_view TrimBlanks(std::string_view text) noexcept {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && text[first] == ' ') ++first;
+    while (last > first && text[last - 1] == ' ') --last;
+    return text.substr(first, last - first);
+}
+
+/// Byte length of the UTF-8 sequence that a lead byte starts (1 for ASCII, continuation bytes
+/// and bytes that start no sequence, so that malformed text is walked one byte at a time).
+constexpr std::size_t SequenceLength(unsigned char lead) noexcept {
+    if (lead < 0xC0) return 1;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    if (lead < 0xF8) return 4;
+    return 1;
+}
+
+/// The bytes of the first character of a text given as "the first character of" an argument;
+/// fallback when the text is empty.
+constexpr std::string_view FirstCharacter(std::string_view text,
+                                          std::string_view fallback) noexcept {
+    if (text.empty()) return fallback;
+    std::size_t length = SequenceLength(static_cast<unsigned char>(text[0]));
+    return text.substr(0, length < text.size() ? length : text.size());
+}
+
+constexpr bool StartsWith(std::string_view text, std::string_view prefix) noexcept {
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+constexpr bool EndsWith(std::string_view text, std::string_view suffix) noexcept {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+/// The magnitude (> 0, finite) rounded to 15 significant decimal digits: digits[0..14] and the
+/// decimal exponent of digits[0]. FifteenDigitsExact converts the exact binary value;
+/// FifteenDigits gives the same result faster for the usual magnitudes.
+void FifteenDigitsExact(double magnitude, char* digits, int& exponent);
+void FifteenDigits(double magnitude, char* digits, int& exponent);
+/// The quick way alone: the 15 digits as one integer in [10^14, 10^15) and the exponent of its
+/// first digit; false where only the exact conversion can tell (then nothing is set).
+bool FifteenDigitInteger(double magnitude, std::uint64_t& integer, int& exponent);
+
+}  // namespace bermwise::text::detail
