@@ -11,6 +11,7 @@
 #include "engine/control/calculation.h"
 #include "project/project.h"
 #include "tests/support/fakes.h"
+#include "text/flag.h"
 
 namespace bermwise::bench {
 namespace {

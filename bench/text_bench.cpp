@@ -10,7 +10,7 @@
 #include "platform/posix/cp932.h"
 #include "platform/posix/posix_platform.h"
 #include "tests/support/temp_dir.h"
-#include "text/text.h"
+#include "text/number_text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/text.h"
+#include "text/key_value.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "text/text.h"
+#include "text/number_text.h"
 
 namespace bermwise::project {
 namespace {

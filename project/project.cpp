@@ -3,6 +3,7 @@
 
 #include "platform/platform.h"
 #include "project/project.h"
+#include "text/number_text.h"
 
 namespace bermwise::project {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "project/table.h"
-#include "text/text.h"
+#include "text/flag.h"
 
 namespace bermwise::project {
 

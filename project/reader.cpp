@@ -12,7 +12,8 @@
 #include "project/project.h"
 #include "project/result_section.h"
 #include "project/value_conversion.h"
-#include "text/text.h"
+#include "text/key_value.h"
+#include "text/utf8.h"
 
 namespace bermwise::project {
 namespace {

@@ -5,6 +5,8 @@
 
 #include "project/line_format.h"
 #include "project/result_section.h"
+#include "text/key_value.h"
+#include "text/utf8.h"
 
 namespace bermwise::project {
 namespace {

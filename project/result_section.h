@@ -9,7 +9,7 @@
 #include "platform/platform.h"
 #include "project/project.h"
 #include "project/value_conversion.h"
-#include "text/text.h"
+#include "text/key_value.h"
 
 namespace bermwise::project {
 

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include "text/flag.h"
+#include "text/key_value.h"
+#include "text/number_text.h"
 
 namespace bermwise::project {
 namespace {

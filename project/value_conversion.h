@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "text/text.h"
+#include "text/key_value.h"
 
 namespace bermwise::project {
 

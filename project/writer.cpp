@@ -11,6 +11,8 @@
 #include "project/project.h"
 #include "project/line_format.h"
 #include "project/result_section.h"
+#include "text/flag.h"
+#include "text/number_text.h"
 
 namespace bermwise::project {
 namespace {

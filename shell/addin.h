@@ -18,7 +18,8 @@
 
 #include "project/project.h"
 #include "shell/calculation.h"
-#include "text/text.h"
+#include "text/flag.h"
+#include "text/number_text.h"
 
 namespace bermwise::shell {
 

@@ -8,7 +8,10 @@
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
 #include "shell/addin.h"
-#include "text/text.h"
+#include "text/key_value.h"
+#include "text/number_text.h"
+#include "text/paths.h"
+#include "text/utf8.h"
 
 namespace bermwise::shell {
 namespace {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "shell/addin.h"
+#include "text/flag.h"
 
 namespace bermwise::shell {
 namespace {

@@ -5,7 +5,9 @@
 #include "engine/io/engine_io.h"
 #include "project/project.h"
 #include "shell/addin.h"
-#include "text/text.h"
+#include "text/flag.h"
+#include "text/number_text.h"
+#include "text/paths.h"
 
 namespace bermwise::shell {
 namespace {

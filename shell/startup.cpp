@@ -4,7 +4,8 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "text/text.h"
+#include "text/paths.h"
+#include "text/utf8.h"
 
 namespace bermwise::shell {
 namespace {

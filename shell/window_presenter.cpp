@@ -10,7 +10,8 @@
 
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
-#include "text/text.h"
+#include "text/number_text.h"
+#include "text/utf8.h"
 
 namespace bermwise::shell {
 namespace {

@@ -19,6 +19,7 @@
 #include "project/project.h"
 #include "shell/calculation.h"
 #include "shell/addin.h"
+#include "text/number_text.h"
 
 namespace bermwise::shell {
 

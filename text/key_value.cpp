@@ -1,6 +1,6 @@
 // text/key_value.cpp - the key/value line syntax shared by the project file and the batch
 // settings file: comments, continued lines, key and value, brace lists.
-#include "text/text.h"
+#include "text/key_value.h"
 #include "text/text_detail.h"
 
 namespace bermwise::text {

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "text/text.h"
+#include "text/number_text.h"
 #include "text/text_detail.h"
 
 namespace bermwise::text {

@@ -1,6 +1,7 @@
 // text/paths.cpp - Windows-style paths and the two helpers that ask the platform.
 #include "platform/platform.h"
-#include "text/text.h"
+#include "text/paths.h"
+#include "text/utf8.h"
 #include "text/text_detail.h"
 
 namespace bermwise::text {

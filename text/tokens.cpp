@@ -2,7 +2,7 @@
 #include <limits>
 #include <utility>
 
-#include "text/text.h"
+#include "text/tokens.h"
 #include "text/text_detail.h"
 
 namespace bermwise::text {

@@ -1,5 +1,5 @@
 // text/utf8.cpp - counting and skipping characters of UTF-8 text, ASCII lower case.
-#include "text/text.h"
+#include "text/utf8.h"
 
 namespace bermwise::text {
 

@@ -12,7 +12,7 @@
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
 #include "project/project.h"
-#include "text/text.h"
+#include "text/paths.h"
 
 namespace bermwise::cli {
 namespace {

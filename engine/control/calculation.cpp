@@ -13,7 +13,7 @@
 #include "engine/core/flow_equations.h"
 #include "engine/core/compression.h"
 #include "engine/io/engine_io.h"
-#include "text/text.h"
+#include "text/paths.h"
 
 namespace bermwise::engine {
 namespace {

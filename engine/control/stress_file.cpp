@@ -8,7 +8,10 @@
 
 #include "engine/control/calculation.h"
 #include "platform/platform.h"
-#include "text/text.h"
+#include "text/flag.h"
+#include "text/number_text.h"
+#include "text/paths.h"
+#include "text/tokens.h"
 
 namespace bermwise::engine {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "project/table.h"
-#include "text/text.h"
+#include "text/flag.h"
 
 namespace bermwise::engine {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/io/engine_io.h"
-#include "text/text.h"
+#include "text/number_text.h"
 
 namespace bermwise::engine {
 namespace {

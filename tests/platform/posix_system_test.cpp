@@ -13,7 +13,8 @@
 #include "platform/posix/posix_platform.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
-#include "text/text.h"
+#include "text/paths.h"
+#include "text/utf8.h"
 
 namespace bermwise::platform::posix {
 namespace {

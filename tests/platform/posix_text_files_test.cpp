@@ -12,7 +12,8 @@
 
 #include "platform/posix/posix_platform.h"
 #include "tests/support/temp_dir.h"
-#include "text/text.h"
+#include "text/key_value.h"
+#include "text/utf8.h"
 
 namespace bermwise::platform::posix {
 namespace {

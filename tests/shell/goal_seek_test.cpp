@@ -8,6 +8,7 @@
 
 #include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
+#include "text/flag.h"
 
 namespace bermwise::shell {
 namespace {

@@ -9,6 +9,7 @@
 #include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
+#include "text/flag.h"
 
 namespace bermwise::shell {
 namespace {

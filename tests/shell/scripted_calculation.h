@@ -11,6 +11,7 @@
 
 #include "project/project.h"
 #include "shell/calculation.h"
+#include "text/flag.h"
 
 namespace bermwise::test {
 

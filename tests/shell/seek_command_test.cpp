@@ -12,6 +12,7 @@
 #include "tests/support/fakes.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
+#include "text/number_text.h"
 
 namespace bermwise::cli {
 namespace {

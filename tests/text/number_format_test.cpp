@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "text/text.h"
+#include "text/number_text.h"
 #include "text/text_detail.h"
 
 namespace bermwise::text {

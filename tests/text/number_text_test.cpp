@@ -5,7 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "text/text.h"
+#include "text/flag.h"
+#include "text/number_text.h"
 
 namespace bermwise::text {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "text/text.h"
+#include "text/tokens.h"
 
 namespace bermwise::text {
 namespace {
