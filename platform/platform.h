@@ -51,6 +51,11 @@ struct TextFiles {
     /// False leaves the old file untouched.
     [[nodiscard]] virtual bool ReplaceLines(const std::string& path,
                                             std::span<const std::string> lines) = 0;
+    /// Replaces the file whole with these lines as UTF-8 text with CR LF line ends, for files
+    /// that other programs than the host read: each line's bytes go out as they are. Written and
+    /// renamed over the old file as ReplaceLines does; false leaves the old file untouched.
+    [[nodiscard]] virtual bool ReplaceUtf8Lines(const std::string& path,
+                                                std::span<const std::string> lines) = 0;
     /// Length of the UTF-8 text in code-page bytes: 2 for a full-width character, 1 for ASCII and
     /// half-width katakana (and for a private-use code point that stands for one raw byte, and
     /// for the "?" that a character the code page cannot hold is written as).

@@ -5,6 +5,8 @@
 // The goal seeking: calculate the whole project, compare the final surface elevation with the
 // target, shift the fill load's Height by the difference, and repeat until the difference is
 // within AllowedError or MaxIterations calculations have run; then write the project back.
+// RunEntry can take the next height from the safeguarded secant instead (Method; see
+// shell/goal_seek_strategy.h); the window always corrects by the difference.
 //
 // Everything reaches the system through the platform layer (message boxes titled "BermWise"
 // with the error icon, text files, the program folder) and the calculation through Calculation.
@@ -15,9 +17,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "project/project.h"
 #include "shell/calculation.h"
+#include "shell/goal_seek_strategy.h"
 #include "text/flag.h"
 #include "text/number_text.h"
 
@@ -29,6 +33,8 @@ inline constexpr char kMessageTitle[] = "BermWise";
 inline constexpr char kHostName[] = "Kolvane";
 /// The batch log, in the program's own folder.
 inline constexpr char kLogName[] = "bermwise.log";
+/// The calculations of every batch entry, beside the log, when the settings ask for it.
+inline constexpr char kHistoryName[] = "bermwise.history.csv";
 
 // The add-in's own messages, verbatim.
 inline constexpr char kRunFromHost[] = "から実行して下さい。";  // after kHostName
@@ -39,6 +45,8 @@ inline constexpr char kProjectInvalid[] = "ﾌｧｲﾙが不正です。";
 inline constexpr char kNoFillLoad[] = "施工工程ﾃﾞｰﾀに盛土がありません。";
 /// The corrected project could not be stored (the old file is still whole).
 inline constexpr char kProjectNotWritten[] = "ﾌｧｲﾙに書き込めません。";
+/// The secant method found that no fill height brings the surface to the target.
+inline constexpr char kTargetUnreachable[] = "目標標高に到達できません。";
 /// First line of the batch log: No, converged, error, error message.
 inline constexpr char kLogHeader[] = "#  No  収束   誤差   エラーメッセージ";
 
@@ -103,10 +111,22 @@ enum class EntryStatus { Converged, NotConverged, Failed };
 
 struct EntryOutcome {
     EntryStatus status = EntryStatus::Failed;
-    std::string message;            ///< text of the failure; empty unless Failed
+    /// Text of the failure; kTargetUnreachable for a run that NotConverged because no height
+    /// reaches the target; empty otherwise.
+    std::string message;
     std::int32_t calculations = 0;  ///< calculations run
     text::Flag flag = text::kTrue;  ///< continue flag of the last RunIteration (-1 before any)
     FillLoadRef fill;
+    /// Every calculation that did not fail: the signed height it calculated and its surface.
+    std::vector<SeekPoint> history;
+};
+
+/// What one calculation of a goal seek came to.
+enum class IterationOutcome {
+    Converged,    ///< within the allowed error; the height stays
+    Corrected,    ///< the fill load holds the next height to calculate
+    Unreachable,  ///< no height reaches the target; the fill load holds the best one found
+    Failed,       ///< the calculation failed (EngineError); nothing was tested or corrected
 };
 
 /// One row of the result list: caption, value text and the key of its icon ("file",
@@ -118,6 +138,11 @@ struct ResultRow {
     friend bool operator==(const ResultRow&, const ResultRow&) = default;
 };
 
+/// Calculation k (from 1) of a goal seek as its history shows it: k, the signed height, the
+/// surface and surface - target, the numbers in FormatReal(…, 6, false).
+[[nodiscard]] std::array<std::string, 4> HistoryFields(std::size_t k, const SeekPoint& point,
+                                                       float target);
+
 /// Value text of the settlement row when the project holds no result value to show.
 inline constexpr char kNoSettlement[] = "-";
 
@@ -126,12 +151,13 @@ inline constexpr char kNoSettlement[] = "-";
 
 /// What Form_Load did, for the program's exit status.
 enum class LoadOutcome {
-    WindowReady,      ///< "-a": run settings of one entry prepared; the window is to be shown
-    BatchDone,        ///< "-c": every entry ran and the log was written
-    BatchLogLost,     ///< "-c": every entry ran, the projects were written, the log was not
-    Refused,          ///< no or another option: the refusal was shown
-    SettingsMissing,  ///< "-c": the settings file does not exist; shown
-    NoEntries,        ///< "-c": the settings file has no "level" entry; shown
+    WindowReady,       ///< "-a": run settings of one entry prepared; the window is to be shown
+    BatchDone,         ///< "-c": every entry ran and the log was written
+    BatchLogLost,      ///< "-c": every entry ran, the projects were written, the log was not
+    BatchHistoryLost,  ///< "-c": every entry ran and the log was written; the history was not
+    Refused,           ///< no or another option: the refusal was shown
+    SettingsMissing,   ///< "-c": the settings file does not exist; shown
+    NoEntries,         ///< "-c": the settings file has no "level" entry; shown
 };
 
 class AddIn {
@@ -146,6 +172,11 @@ class AddIn {
     float AllowedError = 0;                   ///< largest accepted |surface - target| [m]
     std::int16_t MaxIterations = 0;           ///< largest number of calculations per entry
     std::array<std::string, 6> ResultLabels;  ///< captions of the result list while it is filled
+    /// How RunEntry corrects the fill height; the window's start command always corrects by the
+    /// full difference (RunIteration).
+    SeekMethod Method = SeekMethod::Fixed;
+    /// Whether RunBatch writes the calculations of every entry to kHistoryName.
+    bool WriteHistory = false;
 
     /// The start-up decision on the command-line text (see ReadCommandLine). Batch: a missing
     /// settings file shows "計算用ファイルが見つかりません。", one without entries shows
@@ -165,6 +196,16 @@ class AddIn {
     bool RunIteration(std::int16_t stage, std::int16_t load, std::int16_t e,
                       const std::string& csvPath, project::ProjectData& project);
 
+    /// One calculation of entry e with its test, the correction asked of strategy. Without a
+    /// calculation error the calculated signed height and the surface are appended to history
+    /// (the calculations of this run so far, which the strategy is given). Converged leaves the
+    /// height as RunIteration does; Corrected stores the strategy's height as a 32-bit float;
+    /// Unreachable stores the height of history's BestPoint. Each then makes the load's Kind
+    /// agree (NormalizeFillLoad). With FullCorrection and an empty history this is RunIteration.
+    IterationOutcome SeekIteration(FillLoadRef fill, std::int16_t e, const std::string& csvPath,
+                                   project::ProjectData& project, const SeekStrategy& strategy,
+                                   std::vector<SeekPoint>& history);
+
     /// The first steps of the run of entry e: the result-file path, then the tests that the
     /// project file exists ("ﾌｧｲﾙが見つかりません。"), reads ("ﾌｧｲﾙが不正です。", after the
     /// reader's own message) and has a fill load ("施工工程ﾃﾞｰﾀに盛土がありません。"). A failure
@@ -174,11 +215,14 @@ class AddIn {
     /// Called after each calculation k (1..) that neither converged nor failed.
     using Progress = std::function<void(int k)>;
 
-    /// The run of entry e: PrepareEntry, up to MaxIterations calls of RunIteration, then the
+    /// The run of entry e: PrepareEntry, up to MaxIterations calls of SeekIteration with the
+    /// strategy of Method (with SeekMethod::Fixed exactly the calls of RunIteration), then the
     /// project written back (also when it did not converge; with MaxIterations 0 or less as it
-    /// was read). On any failure the project file is not written: the message is the shell's
-    /// text or the engine's ErrorMessage. A project that cannot be written is a failure too
-    /// ("ﾌｧｲﾙに書き込めません。", the shell's), with the old file left whole.
+    /// was read). An Unreachable calculation ends the run as NotConverged with the message
+    /// kTargetUnreachable, the best height written back. On any failure the project file is not
+    /// written: the message is the shell's text or the engine's ErrorMessage. A project that
+    /// cannot be written is a failure too ("ﾌｧｲﾙに書き込めません。", the shell's), with the
+    /// old file left whole.
     EntryOutcome RunEntry(std::int16_t e, project::ProjectData& project,
                           const Progress& progress = {});
 
@@ -194,17 +238,25 @@ class AddIn {
     /// syntax, "#" comments): "iteration", "allow", "level" (starts an entry) and "kvfile" (the
     /// latest entry's project), keys compared exactly; numbers by the strict conversion, a
     /// rejected one leaving its setting unchanged and a rejected "level" starting its entry
-    /// with target 0. Other lines are ignored. Returns the number of entries; 0 when the file
-    /// cannot be read. Entries beyond 32767 are ignored.
+    /// with target 0. "method" sets Method ("secant" or "fixed"; another value leaves it) and
+    /// "history" WriteHistory (a number: 1 on, 0 off; another value leaves it). Other lines are
+    /// ignored. Returns the number of entries; 0 when the file cannot be read. Entries beyond
+    /// 32767 are ignored.
     std::int16_t ReadBatchSettings(const std::string& path);
 
     /// Runs entries 1..count, each reported in the log only, then replaces "bermwise.log" in the
     /// program's folder whole (code page 932, CR LF). False when the log could not be written
-    /// (the projects are written all the same).
+    /// (the projects are written all the same). With WriteHistory it then replaces
+    /// "bermwise.history.csv" beside the log whole (UTF-8, CR LF, a header line, then one line
+    /// per calculation of every entry); HistoryLost() tells whether that failed.
     bool RunBatch(std::int16_t count);
+
+    /// True when the last RunBatch was asked for the history and could not write it.
+    [[nodiscard]] bool HistoryLost() const noexcept { return historyLost_; }
 
   private:
     Calculation& calculation_;
+    bool historyLost_ = false;
 };
 
 }  // namespace bermwise::shell

@@ -1,6 +1,7 @@
 // shell/batch.cpp - batch mode: the settings file, the entries, and the log.
 #include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,11 +17,41 @@
 namespace bermwise::shell {
 namespace {
 
+// The columns of the history: entry, its project file, the calculation's number, the signed
+// fill height it calculated, the surface it reached and surface - target [m].
+constexpr char kHistoryHeader[] = "entry,project,calculation,height,surface,difference";
+
 // text right-aligned in a field of width characters; a longer text is not cut.
 void AppendRightAligned(std::string& out, const std::string& text, std::size_t width) {
     const std::size_t length = text::CodePointCount(text);
     if (length < width) out.append(width - length, ' ');
     out += text;
+}
+
+// A CSV field: quoted when it holds a separator, a quote or a line end, quotes doubled.
+std::string CsvField(const std::string& value) {
+    if (value.find_first_of(",\"\r\n") == std::string::npos) return value;
+    std::string field = "\"";
+    for (const char c : value) {
+        if (c == '"') field += '"';
+        field += c;
+    }
+    field += '"';
+    return field;
+}
+
+// The calculations of one entry, one line each.
+void AppendHistoryLines(std::vector<std::string>& lines, int entry, const std::string& project,
+                        float target, std::span<const SeekPoint> history) {
+    const std::string head = std::to_string(entry) + ',' + CsvField(project);
+    for (std::size_t k = 0; k < history.size(); ++k) {
+        std::string line = head;
+        for (const std::string& field : HistoryFields(k + 1, history[k], target)) {
+            line += ',';
+            line += field;
+        }
+        lines.push_back(std::move(line));
+    }
 }
 
 std::string LogLine(int entry, text::Flag flag, double difference, const std::string& message) {
@@ -67,6 +98,13 @@ std::int16_t AddIn::ReadBatchSettings(const std::string& path) {
             TargetElevations.Append(target.value_or(0.0F));
         } else if (line.Key == "kvfile") {
             if (count > 0) ProjectFiles(count) = line.Value;
+        } else if (line.Key == "method") {
+            // The host's own settings never name a method; an unknown one is not a guess.
+            if (line.Value == "secant") Method = SeekMethod::Secant;
+            if (line.Value == "fixed") Method = SeekMethod::Fixed;
+        } else if (line.Key == "history") {
+            if (number == 1.0) WriteHistory = true;
+            if (number == 0.0) WriteHistory = false;
         }
     }
     return count;
@@ -77,25 +115,38 @@ bool AddIn::RunBatch(std::int16_t count) {
     log.reserve(static_cast<std::size_t>(count > 0 ? count : 0) + 1);
     log.emplace_back(kLogHeader);
 
+    std::vector<std::vector<SeekPoint>> histories;
     for (int entry = 1; entry <= count; ++entry) {
         const auto e = static_cast<std::int16_t>(entry);
         project::ProjectData project;
-        const EntryOutcome outcome = RunEntry(e, project);
+        EntryOutcome outcome = RunEntry(e, project);
 
         std::string message = outcome.message;
         double difference = 0;
         if (outcome.status != EntryStatus::Failed) {
             // Without a calculation the difference is that of whatever surface the engine holds
             // from before, and the message stays empty: nothing was calculated for this entry.
+            // A run that found no reachable height says so instead of "ended normally".
             difference = calculation_.SurfaceLevel() - static_cast<double>(TargetElevations(e));
-            if (outcome.calculations > 0) message = engine::ErrorMessage(0);
+            if (outcome.calculations > 0 && message.empty()) message = engine::ErrorMessage(0);
         }
         log.push_back(LogLine(entry, outcome.flag, difference, message));
+        histories.push_back(std::move(outcome.history));
     }
 
-    const std::string logPath =
-        text::AddTrailingSeparator(platform::ThisProcess().ProgramFolder(), "/") + kLogName;
-    return platform::Text().ReplaceLines(logPath, log);
+    const std::string folder =
+        text::AddTrailingSeparator(platform::ThisProcess().ProgramFolder(), "/");
+    const bool logged = platform::Text().ReplaceLines(folder + kLogName, log);
+    historyLost_ = false;
+    if (WriteHistory) {
+        std::vector<std::string> lines = {kHistoryHeader};
+        for (int entry = 1; entry <= count; ++entry) {
+            AppendHistoryLines(lines, entry, ProjectFiles(entry), TargetElevations(entry),
+                               histories[static_cast<std::size_t>(entry - 1)]);
+        }
+        historyLost_ = !platform::Text().ReplaceUtf8Lines(folder + kHistoryName, lines);
+    }
+    return logged;
 }
 
 }  // namespace bermwise::shell

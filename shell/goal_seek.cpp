@@ -1,10 +1,12 @@
 // shell/goal_seek.cpp - the goal seeking of one run entry and its result list.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "engine/io/engine_io.h"
 #include "project/project.h"
 #include "shell/addin.h"
+#include "shell/goal_seek_strategy.h"
 #include "text/flag.h"
 #include "text/number_text.h"
 #include "text/paths.h"
@@ -27,31 +29,45 @@ double SignedThickness(const LoadRecord& load) {
 }  // namespace
 
 bool AddIn::RunIteration(std::int16_t stage, std::int16_t load, std::int16_t e,
-                           const std::string& csvPath, ProjectData& project) {
+                         const std::string& csvPath, ProjectData& project) {
+    // The full correction needs only the calculation it follows.
+    std::vector<SeekPoint> history;
+    return SeekIteration({stage, load}, e, csvPath, project, StrategyFor(SeekMethod::Fixed),
+                         history) != IterationOutcome::Converged;
+}
+
+IterationOutcome AddIn::SeekIteration(FillLoadRef fillLoad, std::int16_t e,
+                                      const std::string& csvPath, ProjectData& project,
+                                      const SeekStrategy& strategy,
+                                      std::vector<SeekPoint>& history) {
     calculation_.Run(csvPath, project);
-    if (calculation_.EngineError() != 0) return true;
+    if (calculation_.EngineError() != 0) return IterationOutcome::Failed;
 
     const float target = TargetElevations(e);
     const double surface = calculation_.SurfaceLevel();
     const float d = static_cast<float>(std::fabs(surface - static_cast<double>(target)));
-    LoadRecord& fill = project.Process.Stages(stage).Loads(load);
+    LoadRecord& fill = project.Process.Stages(fillLoad.stage).Loads(fillLoad.load);
     const bool byElevation = fill.ByElevation != text::kFalse;
+    const double height = byElevation ? static_cast<double>(fill.Height) : SignedThickness(fill);
+    history.push_back({height, surface});
 
-    bool result = true;
+    IterationOutcome outcome = IterationOutcome::Corrected;
     if (d <= AllowedError) {
-        result = false;
+        outcome = IterationOutcome::Converged;
         // A converged removal keeps its kind: without this the thickness, which is stored
         // positive, would be taken for a fill of the same height and written back as one.
-        if (!byElevation) fill.Height = static_cast<float>(SignedThickness(fill));
+        if (!byElevation) fill.Height = static_cast<float>(height);
+    } else if (const SeekStep step = strategy.NextHeight(history, static_cast<double>(target));
+               step.reachable) {
+        fill.Height = static_cast<float>(step.height);
     } else {
-        // The full remaining difference, no damping: the surface rises by somewhat less than
-        // the fill added, so the corrections approach the target from one side.
-        const double shift = static_cast<double>(target) - surface;
-        const double base = byElevation ? static_cast<double>(fill.Height) : SignedThickness(fill);
-        fill.Height = static_cast<float>(base + shift);
+        // The last height is no better than any other: keep the one that came closest.
+        outcome = IterationOutcome::Unreachable;
+        fill.Height =
+            static_cast<float>(history[BestPoint(history, static_cast<double>(target))].height);
     }
-    NormalizeFillLoad(stage, load, project);
-    return result;
+    NormalizeFillLoad(fillLoad.stage, fillLoad.load, project);
+    return outcome;
 }
 
 EntryStart AddIn::PrepareEntry(std::int16_t e, ProjectData& project) {
@@ -80,22 +96,27 @@ EntryOutcome AddIn::RunEntry(std::int16_t e, ProjectData& project, const Progres
     }
 
     bool converged = false;
+    const SeekStrategy& strategy = StrategyFor(Method);
     for (int k = 1; k <= MaxIterations; ++k) {
-        const bool more =
-            RunIteration(start.fill.stage, start.fill.load, e, start.csvPath, project);
+        const IterationOutcome step =
+            SeekIteration(start.fill, e, start.csvPath, project, strategy, outcome.history);
         outcome.calculations = k;
-        outcome.flag = more ? text::kTrue : text::kFalse;
+        outcome.flag = step == IterationOutcome::Converged ? text::kFalse : text::kTrue;
         if (calculation_.EngineError() != 0) {
             // The corrections made so far are dropped with the project: the file keeps the
             // heights it had, which belong to no failed calculation.
             outcome.message = engine::ErrorMessage(calculation_.EngineError());
             return outcome;
         }
-        if (!more) {
+        if (step == IterationOutcome::Converged) {
             converged = true;
             break;
         }
         if (progress) progress(k);
+        if (step == IterationOutcome::Unreachable) {
+            outcome.message = kTargetUnreachable;
+            break;
+        }
     }
 
     if (!project::TryWriteProject(start.path, project)) {
@@ -108,6 +129,13 @@ EntryOutcome AddIn::RunEntry(std::int16_t e, ProjectData& project, const Progres
     }
     outcome.status = converged ? EntryStatus::Converged : EntryStatus::NotConverged;
     return outcome;
+}
+
+std::array<std::string, 4> HistoryFields(std::size_t k, const SeekPoint& point, float target) {
+    // Six decimals: enough to follow a difference down to the smallest allowed error.
+    auto real = [](double x) { return text::FormatReal(x, 6, false); };
+    return {std::to_string(k), real(point.height), real(point.surface),
+            real(point.surface - static_cast<double>(target))};
 }
 
 std::array<ResultRow, 6> AddIn::ShowResults(std::int32_t calculations, FillLoadRef fill,

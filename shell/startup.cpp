@@ -54,7 +54,8 @@ LoadOutcome AddIn::Form_Load(std::string_view cmd) {
                 ShowError(kNoEntries);
                 return LoadOutcome::NoEntries;
             }
-            return RunBatch(count) ? LoadOutcome::BatchDone : LoadOutcome::BatchLogLost;
+            if (!RunBatch(count)) return LoadOutcome::BatchLogLost;
+            return HistoryLost() ? LoadOutcome::BatchHistoryLost : LoadOutcome::BatchDone;
         }
         case StartMode::Interactive:
             // The start command tests the path and takes the target from the window's box.

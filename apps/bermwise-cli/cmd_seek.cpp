@@ -1,6 +1,7 @@
-// apps/bermwise-cli/cmd_seek.cpp - `seek PROJECT [--target T] [--allow A] [--max N]`: the goal
-// seeking of one project as the window's start command runs it, with the window's result list
-// printed as caption and value, one row a line.
+// apps/bermwise-cli/cmd_seek.cpp - `seek PROJECT [--target T] [--allow A] [--max N] [--method M]
+// [--history]`: the goal seeking of one project as the window's start command runs it (or with
+// the secant method), with the window's result list printed as caption and value, one row a
+// line, and on request one line per calculation after it.
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
@@ -17,6 +18,8 @@ namespace {
 
 /// The run ended after --max calculations without reaching the target.
 constexpr int kNotConverged = 3;
+/// The secant method found that no fill height reaches the target.
+constexpr int kUnreachable = 4;
 
 // The window's defaults.
 struct SeekArguments {
@@ -24,6 +27,8 @@ struct SeekArguments {
     float target = 20.0F;  ///< [m]
     float allow = 0.1F;    ///< [m]
     std::int16_t max = 10;
+    std::string method = "fixed";
+    bool history = false;
 };
 
 int RunSeek(const SeekArguments& args) {
@@ -33,6 +38,7 @@ int RunSeek(const SeekArguments& args) {
     form.TargetElevations.Append(args.target);
     form.AllowedError = args.allow;
     form.MaxIterations = args.max;
+    form.Method = args.method == "secant" ? shell::SeekMethod::Secant : shell::SeekMethod::Fixed;
 
     project::ProjectData project;
     const shell::EntryOutcome outcome = form.RunEntry(1, project);
@@ -45,7 +51,20 @@ int RunSeek(const SeekArguments& args) {
          form.ShowResults(outcome.calculations, outcome.fill, project)) {
         std::cout << row.caption << '\t' << row.value << '\n';
     }
-    return outcome.status == shell::EntryStatus::Converged ? kSuccess : kNotConverged;
+    if (args.history) {
+        for (std::size_t k = 0; k < outcome.history.size(); ++k) {
+            const auto fields = shell::HistoryFields(k + 1, outcome.history[k], args.target);
+            std::cout << fields[0] << '\t' << fields[1] << '\t' << fields[2] << '\t' << fields[3]
+                      << '\n';
+        }
+    }
+    if (outcome.status == shell::EntryStatus::Converged) return kSuccess;
+    if (outcome.message == shell::kTargetUnreachable) {
+        // The project holds the height that came closest; the user must hear why it stopped.
+        ReportError(outcome.message);
+        return kUnreachable;
+    }
+    return kNotConverged;
 }
 
 Action ConfigureSeek(CLI::App& sub) {
@@ -61,6 +80,14 @@ Action ConfigureSeek(CLI::App& sub) {
     sub.add_option("--max", args->max, "largest number of calculations")
         ->check(CLI::Range(0, 32767))
         ->capture_default_str();
+    sub.add_option("--method", args->method,
+                   "fixed: correct by the whole remaining difference (the window's way); "
+                   "secant: the safeguarded secant, fewer calculations")
+        ->check(CLI::IsMember({"fixed", "secant"}))
+        ->capture_default_str();
+    sub.add_flag("--history", args->history,
+                 "after the result list, one line per calculation: number, signed fill height, "
+                 "surface, surface - target (tab-separated)");
     return [args] { return RunSeek(*args); };
 }
 
@@ -69,7 +96,8 @@ Action ConfigureSeek(CLI::App& sub) {
 Command SeekCommand() {
     return {"seek",
             "find the fill height at which the surface meets the target after settlement; exit 0 "
-            "converged, 3 not within --max calculations, 1 failed",
+            "converged, 3 not within --max calculations, 4 no height reaches the target "
+            "(--method secant), 1 failed",
             ConfigureSeek};
 }
 

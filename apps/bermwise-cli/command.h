@@ -59,8 +59,10 @@ Command CheckCommand();
 /// calc PROJECT [--csv PATH] [--write]: one calculation; prints "EngineError=<n>
 /// SurfaceLevel=<17 significant digits>" and the message of a code that is not 0.
 Command CalcCommand();
-/// seek PROJECT [--target T] [--allow A] [--max N]: the goal seeking of one project, the
-/// window's result list on standard output; exit 0 converged, 3 not converged, 1 failed.
+/// seek PROJECT [--target T] [--allow A] [--max N] [--method fixed|secant] [--history]: the goal
+/// seeking of one project, the window's result list on standard output (then, with --history,
+/// one tab-separated line per calculation); exit 0 converged, 3 not converged, 4 no height
+/// reaches the target, 1 failed.
 Command SeekCommand();
 
 }  // namespace bermwise::cli

@@ -28,6 +28,11 @@ int ExitStatus(LoadOutcome outcome) {
             std::cerr << "bermwise: " << bermwise::shell::kLogName
                       << " could not be written in the program's folder (the projects were)\n";
             return 1;
+        case LoadOutcome::BatchHistoryLost:
+            std::cerr << "bermwise: " << bermwise::shell::kHistoryName
+                      << " could not be written in the program's folder (the projects and the "
+                         "log were)\n";
+            return 1;
         case LoadOutcome::WindowReady:
             std::cerr << "bermwise: the window is not available in this build; run a batch "
                          "with -c SETTINGS\n";

@@ -8,8 +8,9 @@ namespace bermwise::test {
 /// A replacement in the making: lines collect here and reach the files only on a good Commit.
 class FakeTextSink final : public platform::TextSink {
   public:
-    FakeTextSink(FakeTextFiles& files, std::string path, std::optional<FakeTextFiles::Fault> fault)
-        : files_(files), path_(std::move(path)), fault_(fault) {}
+    FakeTextSink(FakeTextFiles& files, std::string path, std::optional<FakeTextFiles::Fault> fault,
+                 bool utf8 = false)
+        : files_(files), path_(std::move(path)), fault_(fault), utf8_(utf8) {}
 
     void WriteLine(std::string_view line) override {
         if (fault_ && fault_->kind == WriteFault::DiskFull &&
@@ -25,6 +26,11 @@ class FakeTextSink final : public platform::TextSink {
         done_ = true;
         if (full_ || (fault_ && fault_->kind == WriteFault::RenameRefused)) return false;
         files_.files_[path_] = std::move(lines_);
+        if (utf8_) {
+            files_.utf8_.insert(path_);
+        } else {
+            files_.utf8_.erase(path_);
+        }
         files_.committed.push_back(path_);
         return true;
     }
@@ -33,6 +39,7 @@ class FakeTextSink final : public platform::TextSink {
     FakeTextFiles& files_;
     std::string path_;
     std::optional<FakeTextFiles::Fault> fault_;
+    bool utf8_;
     std::vector<std::string> lines_;
     bool full_ = false;
     bool done_ = false;
@@ -60,13 +67,18 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 void FakeTextFiles::Put(const std::string& path, std::string_view text) {
     files_[path] = SplitLines(text);
+    utf8_.erase(path);
 }
 
 void FakeTextFiles::PutLines(const std::string& path, std::vector<std::string> lines) {
     files_[path] = std::move(lines);
+    utf8_.erase(path);
 }
 
-void FakeTextFiles::Remove(const std::string& path) { files_.erase(path); }
+void FakeTextFiles::Remove(const std::string& path) {
+    files_.erase(path);
+    utf8_.erase(path);
+}
 
 bool FakeTextFiles::Has(const std::string& path) const { return files_.count(path) != 0; }
 
@@ -128,12 +140,27 @@ std::unique_ptr<platform::TextSink> FakeTextFiles::CreateReplacement(const std::
     return std::make_unique<FakeTextSink>(*this, path, fault);
 }
 
-bool FakeTextFiles::ReplaceLines(const std::string& path, std::span<const std::string> lines) {
-    std::unique_ptr<platform::TextSink> sink = CreateReplacement(path);
+namespace {
+
+bool ReplaceWith(std::unique_ptr<platform::TextSink> sink, std::span<const std::string> lines) {
     if (!sink) return false;
     for (const std::string& line : lines) sink->WriteLine(line);
     return sink->Commit();
 }
+
+}  // namespace
+
+bool FakeTextFiles::ReplaceLines(const std::string& path, std::span<const std::string> lines) {
+    return ReplaceWith(CreateReplacement(path), lines);
+}
+
+bool FakeTextFiles::ReplaceUtf8Lines(const std::string& path, std::span<const std::string> lines) {
+    const std::optional<Fault> fault = FaultFor(path);
+    if (path.empty() || (fault && fault->kind == WriteFault::CannotCreate)) return false;
+    return ReplaceWith(std::make_unique<FakeTextSink>(*this, path, fault, true), lines);
+}
+
+bool FakeTextFiles::WrittenAsUtf8(const std::string& path) const { return utf8_.count(path) != 0; }
 
 int FakeTextFiles::AnsiByteLength(std::string_view text) {
     int length = 0;

@@ -1,0 +1,97 @@
+// shell/goal_seek_strategy.h - how the goal seeking chooses the next fill height to calculate.
+//
+// The run of one entry calculates, tests and, while the surface misses the target, asks a
+// strategy for the next fill height from the calculations so far. The strategies work in one
+// variable, the signed height: an elevation load's elevation as it is, a thickness load's
+// thickness with a removal counted as negative. Storing that height in the fill load, fixing its
+// kind and writing the project back are the caller's, so every method shares them.
+//
+// Two methods:
+// - the full correction (the default, the host's own): the next height is the last one shifted
+//   by the whole remaining difference. When a metre of fill raises the surface by only s metres
+//   (settlement takes the rest), the difference shrinks by the factor 1 - s per calculation.
+// - the safeguarded secant: the first correction is the full one; after that the step follows
+//   the slope of surface over height of the last two calculations, and once two calculations lie
+//   on opposite sides of the target every later height stays strictly inside that bracket
+//   (Illinois steps where the secant would leave it). A slope that is not finite or not
+//   plausible falls back to the full correction. It reports when no height reaches the target.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace bermwise::shell {
+
+/// One calculation of a goal seek.
+struct SeekPoint {
+    double height = 0;   ///< the signed fill height it calculated [m]
+    double surface = 0;  ///< the final surface elevation it reached [m]
+    friend bool operator==(const SeekPoint&, const SeekPoint&) = default;
+};
+
+/// How the fill height is corrected between calculations.
+enum class SeekMethod {
+    Fixed,   ///< the full remaining difference after every calculation
+    Secant,  ///< the safeguarded secant
+};
+
+/// A strategy's answer: the next signed height to calculate, or that none reaches the target.
+struct SeekStep {
+    bool reachable = true;
+    double height = 0;  ///< [m]; meaningless when !reachable
+};
+
+/// Chooses the next fill height from the calculations of one goal seek. Strategies keep no
+/// state: the history is all they know, so one strategy serves any number of runs at once.
+class SeekStrategy {
+public:
+    virtual ~SeekStrategy() = default;
+    /// history: the calculations so far, oldest first; at least one, and the last one missed
+    /// the target [m] by more than the allowed error. Heights and surfaces are finite.
+    [[nodiscard]] virtual SeekStep NextHeight(std::span<const SeekPoint> history,
+                                              double target) const noexcept = 0;
+};
+
+/// The last height shifted by target - surface of the last calculation, in 64-bit precision;
+/// the earlier calculations play no part. Always reachable.
+class FullCorrection final : public SeekStrategy {
+public:
+    [[nodiscard]] SeekStep NextHeight(std::span<const SeekPoint> history,
+                                      double target) const noexcept override;
+};
+
+/// The safeguarded secant. Heights it returns after the first calculation are 32-bit floats,
+/// so what it proposes is what the fill load can hold:
+/// - after one calculation: the full correction;
+/// - unreachable when the last calculation's height lies at least kLeastHeightChange from an
+///   earlier one and its surface within kLeastSurfaceChange of that one's (the surface stops
+///   responding), or when the bracket has no 32-bit float left strictly inside it;
+/// - otherwise the secant step through the last two calculations when their slope is finite and
+///   within [kLeastSlope, kLargestSlope], else the full correction;
+/// - inside a bracket (the last calculation and the latest one on the other side of the target)
+///   a step that does not land strictly inside is replaced by an Illinois step (regula falsi with
+///   the difference of an end kept twice or more in a row halved each time), and that, should
+///   rounding put it on an end, by the float nearest the middle;
+/// - without a bracket a step that rounds to the last height moves one float towards the target.
+class SafeguardedSecant final : public SeekStrategy {
+public:
+    /// Bounds of a believable slope [m of surface per m of fill].
+    static constexpr double kLeastSlope = 0.02;
+    static constexpr double kLargestSlope = 1.5;
+    /// Two heights this far apart [m] whose surfaces lie within kLeastSurfaceChange [m] of each
+    /// other: the surface no longer follows the fill.
+    static constexpr double kLeastHeightChange = 0.001;
+    static constexpr double kLeastSurfaceChange = 1e-6;
+
+    [[nodiscard]] SeekStep NextHeight(std::span<const SeekPoint> history,
+                                      double target) const noexcept override;
+};
+
+/// The strategy of a method; it lives as long as the program.
+[[nodiscard]] const SeekStrategy& StrategyFor(SeekMethod method) noexcept;
+
+/// Index of the calculation with the smallest |surface - target|, the earliest of equals; 0 for
+/// an empty history.
+[[nodiscard]] std::size_t BestPoint(std::span<const SeekPoint> history, double target) noexcept;
+
+}  // namespace bermwise::shell
