@@ -61,7 +61,8 @@ int RunSeek(const SeekArguments& args) {
     if (outcome.status == shell::EntryStatus::Converged) return kSuccess;
     if (outcome.message == shell::kTargetUnreachable) {
         // The project holds the height that came closest; the user must hear why it stopped.
-        ReportError(outcome.message);
+        platform::Ui().ShowMessage(shell::kMessageTitle, outcome.message,
+                                   platform::MessageIcon::Error);
         return kUnreachable;
     }
     return kNotConverged;

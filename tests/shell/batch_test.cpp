@@ -310,5 +310,168 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     EXPECT_EQ(dialogs.messages[0].text, "ﾌｧｲﾙの形式が不正です。");
 }
 
+TEST(ReadBatchSettings, MethodAndHistory) {
+    struct Case {
+        const char* lines;
+        SeekMethod method;
+        bool history;
+    };
+    // Without the keys: the full correction and no history, as the host's own settings run.
+    const Case cases[] = {
+        {"", SeekMethod::Fixed, false},
+        {"method = secant", SeekMethod::Secant, false},
+        {"method = \"secant\"", SeekMethod::Secant, false},
+        {"method = secant\nmethod = fixed", SeekMethod::Fixed, false},
+        // Values are compared exactly; another one leaves the method as it was.
+        {"method = Secant", SeekMethod::Fixed, false},
+        {"method = secant\nmethod = bisection", SeekMethod::Secant, false},
+        {"method = secant\nmethod =", SeekMethod::Secant, false},
+        {"Method = secant", SeekMethod::Fixed, false},
+        {"history = 1", SeekMethod::Fixed, true},
+        {"history = 1.0", SeekMethod::Fixed, true},
+        {"history = 1\nhistory = 0", SeekMethod::Fixed, false},
+        {"history = 1\nhistory = yes", SeekMethod::Fixed, true},
+        {"history = 2", SeekMethod::Fixed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        FakePlatform os;
+        os.text.Put("/w/batch.txt", std::string(c.lines) + "\nlevel = 12\nkvfile = /w/a.kvp\n");
+        ScriptedCalculation calculation;
+        AddIn form(calculation);
+        EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 1);
+        EXPECT_EQ(form.Method, c.method);
+        EXPECT_EQ(form.WriteHistory, c.history);
+    }
+}
+
+constexpr char kHistoryPath[] = "/opt/kolvane/addin/bermwise.history.csv";
+
+TEST(RunBatch, HistoryOfEveryCalculationBesideTheLog) {
+    // Entry 1 converges at its third calculation by the secant, entry 2 has no project, entry
+    // 3 (a name with a comma) at its first.
+    Batch batch({{0, 11.0}, {0, 11.5}, {0, 12.02}, {0, 12.5}});
+    batch.os.text.Put("/w/a.kvp", kSite);
+    batch.os.text.Put("/w/a,b.kvp", kSite);
+    batch.os.text.Put("/w/batch.txt",
+                      "method = secant\nhistory = 1\niteration = 5\nallow = 0.05\n"
+                      "level = 12\nkvfile = /w/a.kvp\nlevel = 12\nkvfile = /w/none.kvp\n"
+                      "level = 12.5\nkvfile = /w/a,b.kvp\n");
+
+    EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+
+    EXPECT_EQ(batch.os.text.Lines(kHistoryPath),
+              (std::vector<std::string>{
+                  "entry,project,calculation,height,surface,difference",
+                  "1,/w/a.kvp,1,2.000000,11.000000,-1.000000",
+                  "1,/w/a.kvp,2,3.000000,11.500000,-0.500000",
+                  "1,/w/a.kvp,3,4.000000,12.020000,0.020000",
+                  "3,\"/w/a,b.kvp\",1,2.000000,12.500000,0.000000",
+              }));
+    EXPECT_TRUE(batch.os.text.WrittenAsUtf8(kHistoryPath));
+    // The log keeps its layout and its code page.
+    EXPECT_FALSE(batch.os.text.WrittenAsUtf8("/opt/kolvane/addin/bermwise.log"));
+    EXPECT_EQ(batch.Log(), (std::vector<std::string>{
+                               kLogHeader,
+                               "    1    0     0.020 正常終了しました。",
+                               "    2   -1     0.000 ﾌｧｲﾙが見つかりません。",
+                               "    3    0     0.000 正常終了しました。",
+                           }));
+    EXPECT_FLOAT_EQ(batch.Height("/w/a.kvp"), 4.0F);
+}
+
+TEST(RunBatch, HistoryOnlyWhenAsked) {
+    const char* const settings[] = {"", "history = 0\n", "history = on\n"};
+    for (const char* lines : settings) {
+        SCOPED_TRACE(lines);
+        Batch batch({{0, 12.01}});
+        batch.os.text.Put("/w/a.kvp", kSite);
+        batch.os.text.Put(kHistoryPath, "an old history\n");
+        batch.os.text.Put("/w/batch.txt", std::string(lines) +
+                                              "iteration = 5\nallow = 0.05\n"
+                                              "level = 12\nkvfile = /w/a.kvp\n");
+        EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+        EXPECT_EQ(batch.os.text.Lines(kHistoryPath), std::vector<std::string>{"an old history"});
+    }
+}
+
+TEST(RunBatch, AHistoryThatCannotBeWrittenLeavesTheLogAndTheOldHistory) {
+    const bermwise::test::WriteFault faults[] = {bermwise::test::WriteFault::CannotCreate,
+                                                 bermwise::test::WriteFault::RenameRefused,
+                                                 bermwise::test::WriteFault::DiskFull};
+    for (const auto fault : faults) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        Batch batch({{0, 12.01}});
+        batch.os.text.Put("/w/a.kvp", kSite);
+        batch.os.text.Put(kHistoryPath, "an old history\n");
+        batch.os.text.Put("/w/batch.txt",
+                          "history = 1\niteration = 5\nallow = 0.05\nlevel = 12\n"
+                          "kvfile = /w/a.kvp\n");
+        batch.os.text.Fail(fault, kHistoryPath, 1);
+        EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchHistoryLost);
+        EXPECT_TRUE(batch.form.HistoryLost());
+        EXPECT_EQ(batch.os.text.Lines(kHistoryPath), std::vector<std::string>{"an old history"});
+        EXPECT_EQ(batch.Log().size(), 2U);
+    }
+}
+
+TEST(RunBatch, NoReachableHeightIsLoggedWithItsOwnMessage) {
+    // The surface moves 0.4 um for a metre of fill: the secant gives up at the second
+    // calculation and writes back the height that came closer. The full correction goes on.
+    const Outcome stuck[] = {{0, 11.0}, {0, 11.0000004}, {0, 11.0000008}};
+    {
+        Batch batch({stuck[0], stuck[1]});
+        batch.calculation.Watch(1, 1);
+        batch.os.text.Put("/w/a.kvp", kSite);
+        batch.os.text.Put("/w/batch.txt",
+                          "method = secant\niteration = 5\nallow = 0.05\nlevel = 12\n"
+                          "kvfile = /w/a.kvp\n");
+        EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+        EXPECT_EQ(batch.Log(), (std::vector<std::string>{
+                                   kLogHeader, "    1   -1    -1.000 目標標高に到達できません。"}));
+        EXPECT_FLOAT_EQ(batch.Height("/w/a.kvp"), 3.0F);
+    }
+    {
+        Batch batch({stuck[0], stuck[1], stuck[2]});
+        batch.os.text.Put("/w/a.kvp", kSite);
+        batch.os.text.Put("/w/batch.txt",
+                          "iteration = 3\nallow = 0.05\nlevel = 12\nkvfile = /w/a.kvp\n");
+        EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+        EXPECT_EQ(batch.Log(), (std::vector<std::string>{
+                                   kLogHeader, "    1   -1    -1.000 正常終了しました。"}));
+    }
+}
+
+TEST(RunBatch, HistoryOnDiskInUtf8) {
+    bermwise::test::TempDir dir;
+    platform::posix::PosixTextFiles text;
+    platform::posix::PosixFileSystem files;
+    bermwise::test::FakeProcess process;
+    bermwise::test::FakeClock clock;
+    bermwise::test::FakeDialogs dialogs;
+    process.programFolder = dir.path();
+    platform::Services services;
+    services.text = &text;
+    services.files = &files;
+    services.process = &process;
+    services.clock = &clock;
+    services.dialogs = &dialogs;
+    const platform::ScopedServices installed(services);
+
+    // A project name the host's code page writes in two bytes a character, UTF-8 in three.
+    const std::string project = dir.File("盛土.kvp");
+    bermwise::test::WriteBytes(project, kSite);
+    const std::vector<std::string> settings = {"history = 1", "iteration = 1", "level = 12",
+                                               "kvfile = " + project};
+    ASSERT_TRUE(text.ReplaceLines(dir.File("batch.txt"), settings));
+    ScriptedCalculation calculation{{0, 12.25}};
+    AddIn form(calculation);
+    EXPECT_EQ(form.Form_Load("-c " + dir.File("batch.txt")), LoadOutcome::BatchDone);
+    EXPECT_EQ(bermwise::test::ReadBytes(dir.File("bermwise.history.csv")),
+              "entry,project,calculation,height,surface,difference\r\n"
+              "1," +
+                  project + ",1,2.000000,12.250000,0.250000\r\n");
+}
+
 }  // namespace
 }  // namespace bermwise::shell

@@ -200,5 +200,120 @@ TEST(RunEntry, EachRunReadsTheFileAnew) {
     EXPECT_FLOAT_EQ(run.WrittenHeight(), 1.3F);
 }
 
+// The signed height of what a calculation was given: a removal as a negative thickness.
+float Signed(const bermwise::test::Seen& seen) {
+    return seen.kind == 1 ? -seen.height : seen.height;
+}
+
+TEST(RunEntry, SecantMethodCalculatesCorrectsAndWritesBack) {
+    // Target 12.0, allowed 0.05, a fill of 2.0 to start with.
+    struct Case {
+        const char* name;
+        std::initializer_list<Outcome> script;
+        std::int16_t maxIterations;
+        EntryStatus status;
+        std::string message;
+        std::initializer_list<float> heightsCalculated;  // signed
+        float heightWritten;
+        std::int32_t kindWritten;
+    };
+    const Case cases[] = {
+        {"converges at the first", {{0, 12.03}}, 10, EntryStatus::Converged, "", {2.0F}, 2.0F, 0},
+        // The full correction first (2 -> 3), then the slope 0.5 of the two goes to 4.
+        {"converges at the third",
+         {{0, 11.0}, {0, 11.5}, {0, 12.01}},
+         10,
+         EntryStatus::Converged,
+         "",
+         {2.0F, 3.0F, 4.0F},
+         4.0F,
+         0},
+        // The limit leaves the next height, never calculated, as the full correction does.
+        {"limit 2",
+         {{0, 11.0}, {0, 11.5}},
+         2,
+         EntryStatus::NotConverged,
+         "",
+         {2.0F, 3.0F},
+         4.0F,
+         0},
+        // The surface did not follow a metre of fill: the closer of the two is written back.
+        {"no reachable height, the last the best",
+         {{0, 11.0}, {0, 11.0000004}},
+         10,
+         EntryStatus::NotConverged,
+         kTargetUnreachable,
+         {2.0F, 3.0F},
+         3.0F,
+         0},
+        {"no reachable height, the first the best",
+         {{0, 11.0000004}, {0, 11.0}},
+         10,
+         EntryStatus::NotConverged,
+         kTargetUnreachable,
+         {2.0F, 2.9999996F},
+         2.0F,
+         0},
+        // The best one is a removal: stored as a positive thickness of kind 1.
+        {"no reachable height, a removal the best",
+         {{0, 14.5}, {0, 14.4999996}},
+         10,
+         EntryStatus::NotConverged,
+         kTargetUnreachable,
+         {2.0F, -0.5F},
+         0.5F,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryRun run(c.script, c.maxIterations);
+        run.form.Method = SeekMethod::Secant;
+        run.os.text.Put(kPath, kSite);
+        int progressCalls = 0;
+        const EntryOutcome outcome =
+            run.form.RunEntry(1, run.project, [&](int) { ++progressCalls; });
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.message, c.message);
+        EXPECT_EQ(outcome.flag, c.status == EntryStatus::Converged ? 0 : -1);
+        EXPECT_EQ(progressCalls, c.status == EntryStatus::Converged ? outcome.calculations - 1
+                                                                    : outcome.calculations);
+        ASSERT_EQ(run.calculation.runs.size(), c.heightsCalculated.size());
+        ASSERT_EQ(outcome.history.size(), c.heightsCalculated.size());
+        std::size_t i = 0;
+        for (float height : c.heightsCalculated) {
+            EXPECT_FLOAT_EQ(Signed(run.calculation.runs[i]), height) << "calculation " << i + 1;
+            // The history holds what was calculated and what it reached.
+            EXPECT_EQ(outcome.history[i].height, Signed(run.calculation.runs[i]));
+            EXPECT_EQ(outcome.history[i].surface, std::data(c.script)[i].surface);
+            ++i;
+        }
+        EXPECT_EQ(run.os.text.committed, std::vector<std::string>{kPath});
+        EXPECT_FLOAT_EQ(run.WrittenHeight(), c.heightWritten);
+        EXPECT_EQ(run.project.Process.Stages(1).Loads(1).Kind, c.kindWritten);
+    }
+}
+
+TEST(RunEntry, SecantMethodFailsLikeTheFullCorrection) {
+    EntryRun run({{0, 11.0}, {0, 11.5}, {2001, 11.0}}, 10);
+    run.form.Method = SeekMethod::Secant;
+    run.os.text.Put(kPath, kSite);
+    const std::string before = run.os.text.Text(kPath);
+    const EntryOutcome outcome = run.Run();
+    EXPECT_EQ(outcome.status, EntryStatus::Failed);
+    EXPECT_EQ(outcome.message, engine::ErrorMessage(2001));
+    EXPECT_EQ(outcome.history.size(), 2U);  // the failed calculation reached no surface
+    EXPECT_TRUE(run.os.text.committed.empty());
+    EXPECT_EQ(run.os.text.Text(kPath), before);
+}
+
+TEST(RunEntry, FixedMethodKeepsItsHistoryToo) {
+    EntryRun run({{0, 12.5}, {0, 12.2}, {0, 12.01}}, 10);
+    run.os.text.Put(kPath, kSite);
+    const EntryOutcome outcome = run.Run();
+    ASSERT_EQ(outcome.history.size(), 3U);
+    const SeekPoint expected[] = {{2.0, 12.5}, {1.5, 12.2}, {static_cast<double>(1.3F), 12.01}};
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(outcome.history[i], expected[i]) << i;
+}
+
 }  // namespace
 }  // namespace bermwise::shell

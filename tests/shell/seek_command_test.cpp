@@ -2,6 +2,7 @@
 // on standard output and the exit code of each outcome.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -116,6 +117,83 @@ TEST_F(SeekCommandTest, EngineFailureLeavesTheProjectAsItWas) {
     EXPECT_TRUE(run.rows.empty());
     EXPECT_EQ(run.messages, std::vector<std::string>{"γtの値が不正です。"});
     EXPECT_EQ(test::ReadBytes(path), before);
+}
+
+// The lines after the six result rows: calculation, signed height, surface, difference.
+std::vector<std::vector<std::string>> HistoryLines(const SeekRun& run) {
+    std::vector<std::vector<std::string>> lines;
+    for (std::size_t i = 6; i < run.rows.size(); ++i) {
+        std::vector<std::string> fields;
+        std::istringstream line(run.rows[i]);
+        for (std::string field; std::getline(line, field, '\t');) fields.push_back(field);
+        lines.push_back(fields);
+    }
+    return lines;
+}
+
+TEST_F(SeekCommandTest, MethodsAndTheirHistory) {
+    const std::string before = test::ReadBytes(path);
+    std::vector<std::size_t> counts;
+    for (const char* method : {"fixed", "secant"}) {
+        SCOPED_TRACE(method);
+        test::WriteBytes(path, before);
+        const SeekRun run = Seek({path, "--target", "12.5", "--allow", "0.0001", "--max", "20",
+                                  "--method", method, "--history"});
+        EXPECT_EQ(run.exitCode, 0);
+        ASSERT_GE(run.rows.size(), 6U);
+        const auto history = HistoryLines(run);
+        EXPECT_EQ(run.rows[5], "計算回数\t" + std::to_string(history.size()));
+        for (std::size_t k = 0; k < history.size(); ++k) {
+            SCOPED_TRACE(k);
+            ASSERT_EQ(history[k].size(), 4U);
+            EXPECT_EQ(history[k][0], std::to_string(k + 1));
+            // The difference is surface - target, to the six decimals shown.
+            const double surface = text::NumericValue(history[k][2]);
+            EXPECT_NEAR(text::NumericValue(history[k][3]), surface - 12.5, 1.5e-6);
+        }
+        ASSERT_GE(history.size(), 2U);
+        EXPECT_EQ(history[0][1], "2.000000");  // the height as read
+        EXPECT_LE(std::fabs(text::NumericValue(history.back()[3])), 0.0001 + 1e-6);
+        counts.push_back(history.size());
+        // Without --history the same rows and nothing after them.
+        test::WriteBytes(path, before);
+        EXPECT_EQ(
+            Seek({path, "--target", "12.5", "--allow", "0.0001", "--max", "20", "--method", method})
+                .rows,
+            std::vector<std::string>(run.rows.begin(), run.rows.begin() + 6));
+    }
+    EXPECT_LT(counts[1], counts[0]);
+}
+
+TEST_F(SeekCommandTest, NoReachableHeight) {
+    // Every metre of fill settles a metre: the surface stays at 10.0 m.
+    std::string stuck = test::ProjectText("[bank]\ngt=18\nh=2.0");
+    stuck.replace(stuck.find("mv=0.001"), 8, "mv=0.0061728975");
+    test::WriteBytes(path, stuck);
+    const SeekRun secant =
+        Seek({path, "--target", "12", "--method", "secant", "--max", "10", "--history"});
+    EXPECT_EQ(secant.exitCode, 4);
+    EXPECT_EQ(secant.messages, std::vector<std::string>{"目標標高に到達できません。"});
+    EXPECT_EQ(secant.rows.size(), 6U + 2U);
+    // The full correction does not notice and runs to the limit.
+    test::WriteBytes(path, stuck);
+    const SeekRun fixed = Seek({path, "--target", "12", "--max", "10"});
+    EXPECT_EQ(fixed.exitCode, 3);
+    EXPECT_TRUE(fixed.messages.empty());
+    EXPECT_EQ(fixed.rows[5], "計算回数\t10");
+}
+
+TEST_F(SeekCommandTest, AnUnknownMethodIsRefused) {
+    const std::string before = test::ReadBytes(path);
+    for (const char* method : {"bisection", "Secant", ""}) {
+        SCOPED_TRACE(method);
+        const SeekRun run = Seek({path, "--method", method});
+        EXPECT_TRUE(run.exitCode != 0 && run.exitCode != 1 && run.exitCode != 3 &&
+                    run.exitCode != 4)
+            << run.exitCode;
+        EXPECT_TRUE(run.rows.empty());
+        EXPECT_EQ(test::ReadBytes(path), before);
+    }
 }
 
 }  // namespace
