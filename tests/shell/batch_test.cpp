@@ -10,6 +10,7 @@
 #include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
+#include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace bermwise::shell {
@@ -444,19 +445,13 @@ TEST(RunBatch, NoReachableHeightIsLoggedWithItsOwnMessage) {
 
 TEST(RunBatch, HistoryOnDiskInUtf8) {
     bermwise::test::TempDir dir;
-    platform::posix::PosixTextFiles text;
-    platform::posix::PosixFileSystem files;
-    bermwise::test::FakeProcess process;
-    bermwise::test::FakeClock clock;
-    bermwise::test::FakeDialogs dialogs;
+    bermwise::test::RealPlatform real;
+    bermwise::test::FakeProcess process;  // the log and the history go to the test's folder
     process.programFolder = dir.path();
-    platform::Services services;
-    services.text = &text;
-    services.files = &files;
+    platform::Services services = real.services();
     services.process = &process;
-    services.clock = &clock;
-    services.dialogs = &dialogs;
     const platform::ScopedServices installed(services);
+    platform::TextFiles& text = platform::Text();
 
     // A project name the host's code page writes in two bytes a character, UTF-8 in three.
     const std::string project = dir.File("盛土.kvp");
