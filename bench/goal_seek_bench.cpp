@@ -38,7 +38,7 @@ void BM_GoalSeek(benchmark::State& state, shell::SeekMethod method) {
     form.RunEntry(1, project);  // the surface of the fill as it is
     form.TargetElevations(1) = static_cast<float>(calculation.SurfaceLevel() + kOffset);
     form.MaxIterations = 100;
-    form.Method = method;
+    form.seekMethod = method;
 
     shell::EntryOutcome outcome;
     for (auto _ : state) {

@@ -5,7 +5,7 @@
 // The goal seeking: calculate the whole project, compare the final surface elevation with the
 // target, shift the fill load's Height by the difference, and repeat until the difference is
 // within AllowedError or MaxIterations calculations have run; then write the project back.
-// RunEntry can take the next height from the safeguarded secant instead (Method; see
+// RunEntry can take the next height from the safeguarded secant instead (seekMethod; see
 // shell/goal_seek_strategy.h); the window always corrects by the difference.
 //
 // Everything reaches the system through the platform layer (message boxes titled "BermWise"
@@ -174,9 +174,9 @@ class AddIn {
     std::array<std::string, 6> ResultLabels;  ///< captions of the result list while it is filled
     /// How RunEntry corrects the fill height; the window's start command always corrects by the
     /// full difference (RunIteration).
-    SeekMethod Method = SeekMethod::Fixed;
+    SeekMethod seekMethod = SeekMethod::Fixed;
     /// Whether RunBatch writes the calculations of every entry to kHistoryName.
-    bool WriteHistory = false;
+    bool writeHistory = false;
 
     /// The start-up decision on the command-line text (see ReadCommandLine). Batch: a missing
     /// settings file shows "計算用ファイルが見つかりません。", one without entries shows
@@ -216,7 +216,7 @@ class AddIn {
     using Progress = std::function<void(int k)>;
 
     /// The run of entry e: PrepareEntry, up to MaxIterations calls of SeekIteration with the
-    /// strategy of Method (with SeekMethod::Fixed exactly the calls of RunIteration), then the
+    /// strategy of seekMethod (with SeekMethod::Fixed exactly the calls of RunIteration), then the
     /// project written back (also when it did not converge; with MaxIterations 0 or less as it
     /// was read). An Unreachable calculation ends the run as NotConverged with the message
     /// kTargetUnreachable, the best height written back. On any failure the project file is not
@@ -238,15 +238,15 @@ class AddIn {
     /// syntax, "#" comments): "iteration", "allow", "level" (starts an entry) and "kvfile" (the
     /// latest entry's project), keys compared exactly; numbers by the strict conversion, a
     /// rejected one leaving its setting unchanged and a rejected "level" starting its entry
-    /// with target 0. "method" sets Method ("secant" or "fixed"; another value leaves it) and
-    /// "history" WriteHistory (a number: 1 on, 0 off; another value leaves it). Other lines are
+    /// with target 0. "method" sets seekMethod ("secant" or "fixed"; another value leaves it) and
+    /// "history" writeHistory (a number: 1 on, 0 off; another value leaves it). Other lines are
     /// ignored. Returns the number of entries; 0 when the file cannot be read. Entries beyond
     /// 32767 are ignored.
     std::int16_t ReadBatchSettings(const std::string& path);
 
     /// Runs entries 1..count, each reported in the log only, then replaces "bermwise.log" in the
     /// program's folder whole (code page 932, CR LF). False when the log could not be written
-    /// (the projects are written all the same). With WriteHistory it then replaces
+    /// (the projects are written all the same). With writeHistory it then replaces
     /// "bermwise.history.csv" beside the log whole (UTF-8, CR LF, a header line, then one line
     /// per calculation of every entry); HistoryLost() tells whether that failed.
     bool RunBatch(std::int16_t count);

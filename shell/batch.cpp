@@ -100,11 +100,11 @@ std::int16_t AddIn::ReadBatchSettings(const std::string& path) {
             if (count > 0) ProjectFiles(count) = line.Value;
         } else if (line.Key == "method") {
             // The host's own settings never name a method; an unknown one is not a guess.
-            if (line.Value == "secant") Method = SeekMethod::Secant;
-            if (line.Value == "fixed") Method = SeekMethod::Fixed;
+            if (line.Value == "secant") seekMethod = SeekMethod::Secant;
+            if (line.Value == "fixed") seekMethod = SeekMethod::Fixed;
         } else if (line.Key == "history") {
-            if (number == 1.0) WriteHistory = true;
-            if (number == 0.0) WriteHistory = false;
+            if (number == 1.0) writeHistory = true;
+            if (number == 0.0) writeHistory = false;
         }
     }
     return count;
@@ -138,7 +138,7 @@ bool AddIn::RunBatch(std::int16_t count) {
         text::AddTrailingSeparator(platform::ThisProcess().ProgramFolder(), "/");
     const bool logged = platform::Text().ReplaceLines(folder + kLogName, log);
     historyLost_ = false;
-    if (WriteHistory) {
+    if (writeHistory) {
         std::vector<std::string> lines = {kHistoryHeader};
         for (int entry = 1; entry <= count; ++entry) {
             AppendHistoryLines(lines, entry, ProjectFiles(entry), TargetElevations(entry),

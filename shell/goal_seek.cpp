@@ -96,7 +96,7 @@ EntryOutcome AddIn::RunEntry(std::int16_t e, ProjectData& project, const Progres
     }
 
     bool converged = false;
-    const SeekStrategy& strategy = StrategyFor(Method);
+    const SeekStrategy& strategy = StrategyFor(seekMethod);
     for (int k = 1; k <= MaxIterations; ++k) {
         const IterationOutcome step =
             SeekIteration(start.fill, e, start.csvPath, project, strategy, outcome.history);

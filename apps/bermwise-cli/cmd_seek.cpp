@@ -38,7 +38,8 @@ int RunSeek(const SeekArguments& args) {
     form.TargetElevations.Append(args.target);
     form.AllowedError = args.allow;
     form.MaxIterations = args.max;
-    form.Method = args.method == "secant" ? shell::SeekMethod::Secant : shell::SeekMethod::Fixed;
+    form.seekMethod =
+        args.method == "secant" ? shell::SeekMethod::Secant : shell::SeekMethod::Fixed;
 
     project::ProjectData project;
     const shell::EntryOutcome outcome = form.RunEntry(1, project);

@@ -341,8 +341,8 @@ TEST(ReadBatchSettings, MethodAndHistory) {
         ScriptedCalculation calculation;
         AddIn form(calculation);
         EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 1);
-        EXPECT_EQ(form.Method, c.method);
-        EXPECT_EQ(form.WriteHistory, c.history);
+        EXPECT_EQ(form.seekMethod, c.method);
+        EXPECT_EQ(form.writeHistory, c.history);
     }
 }
 

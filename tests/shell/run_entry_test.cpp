@@ -267,7 +267,7 @@ TEST(RunEntry, SecantMethodCalculatesCorrectsAndWritesBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EntryRun run(c.script, c.maxIterations);
-        run.form.Method = SeekMethod::Secant;
+        run.form.seekMethod = SeekMethod::Secant;
         run.os.text.Put(kPath, kSite);
         int progressCalls = 0;
         const EntryOutcome outcome =
@@ -295,7 +295,7 @@ TEST(RunEntry, SecantMethodCalculatesCorrectsAndWritesBack) {
 
 TEST(RunEntry, SecantMethodFailsLikeTheFullCorrection) {
     EntryRun run({{0, 11.0}, {0, 11.5}, {2001, 11.0}}, 10);
-    run.form.Method = SeekMethod::Secant;
+    run.form.seekMethod = SeekMethod::Secant;
     run.os.text.Put(kPath, kSite);
     const std::string before = run.os.text.Text(kPath);
     const EntryOutcome outcome = run.Run();

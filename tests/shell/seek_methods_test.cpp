@@ -83,7 +83,7 @@ Seek RunSeek(const SeekCase& c, float allowed, SeekMethod method) {
     form.TargetElevations.Append(c.target);
     form.AllowedError = allowed;
     form.MaxIterations = kLimit;
-    form.Method = method;
+    form.seekMethod = method;
     project::ProjectData project;
     Seek seek;
     seek.outcome = form.RunEntry(1, project);
