@@ -80,6 +80,8 @@ double IllinoisStep(const SeekPoint& last, const Bracket& bracket, double target
 SeekStep FullCorrection::NextHeight(std::span<const SeekPoint> history,
                                     double target) const noexcept {
     // The host's correction exactly: the sum in 64 bits, the remaining difference undamped.
+    // The surface rises by somewhat less than the fill added, so the corrections approach the
+    // target from one side.
     const SeekPoint& last = history.back();
     return {true, last.height + (target - last.surface)};
 }

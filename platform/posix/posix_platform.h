@@ -12,10 +12,11 @@ namespace bermwise::platform::posix {
 
 /// Text files in code page 932 with CR LF line ends (see platform/posix/cp932.h for the
 /// private-use code points that carry undecodable bytes; code points the code page cannot
-/// hold are written as "?"); ReplaceUtf8Lines writes the UTF-8 bytes as they are. Replacements are written to "<target>.XXXXXX" in the target's
-/// folder, synced, and renamed over the target; a target that is a symbolic link has the file
-/// it points to replaced. The replaced file keeps the permission bits of the old one; a new
-/// file gets 0644 less the process's umask.
+/// hold are written as "?"); ReplaceUtf8Lines writes the UTF-8 bytes as they are.
+/// Replacements are written to "<target>.XXXXXX" in the target's folder, synced, and renamed
+/// over the target; a target that is a symbolic link has the file it points to replaced. The
+/// replaced file keeps the permission bits of the old one; a new file gets 0644 less the
+/// process's umask.
 class PosixTextFiles final : public TextFiles {
   public:
     std::optional<std::vector<std::string>> ReadLines(const std::string& path) override;
