@@ -83,6 +83,25 @@ TEST(FakeTextFiles, DiskFullAcceptsTheGivenNumberOfLines) {
     EXPECT_EQ(text.Text("/p/a.kvp"), "1\n2\n");
 }
 
+TEST(FakeTextFiles, TellsAUtf8ReplacementApart) {
+    FakeTextFiles text;
+    const std::vector<std::string> lines = {"entry,project", "1,盛土.kvp"};
+    ASSERT_TRUE(text.ReplaceUtf8Lines("/p/history.csv", lines));
+    EXPECT_EQ(text.Lines("/p/history.csv"), lines);
+    EXPECT_TRUE(text.WrittenAsUtf8("/p/history.csv"));
+    ASSERT_TRUE(text.ReplaceLines("/p/history.csv", lines));  // in the code page again
+    EXPECT_FALSE(text.WrittenAsUtf8("/p/history.csv"));
+    // It fails as a code-page replacement would, the old lines kept.
+    for (const WriteFault fault :
+         {WriteFault::CannotCreate, WriteFault::RenameRefused, WriteFault::DiskFull}) {
+        text.Fail(fault, "/p/history.csv", 1);
+        EXPECT_FALSE(text.ReplaceUtf8Lines("/p/history.csv", std::vector<std::string>{"a", "b"}));
+        EXPECT_EQ(text.Lines("/p/history.csv"), lines);
+        EXPECT_FALSE(text.WrittenAsUtf8("/p/history.csv"));
+        text.ClearFaults();
+    }
+}
+
 TEST(FakeTextFiles, CountsCodePageBytes) {
     FakeTextFiles text;
     EXPECT_EQ(text.AnsiByteLength("a表ｿﾟ\u3000"), 1 + 2 + 1 + 1 + 2);
