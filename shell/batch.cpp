@@ -99,7 +99,7 @@ std::int16_t AddIn::ReadBatchSettings(const std::string& path) {
         } else if (line.Key == "kvfile") {
             if (count > 0) ProjectFiles(count) = line.Value;
         } else if (line.Key == "method") {
-            // The host's own settings never name a method; an unknown one is not a guess.
+            // Settings written for the host never name a method; an unknown one is not a guess.
             if (line.Value == "secant") seekMethod = SeekMethod::Secant;
             if (line.Value == "fixed") seekMethod = SeekMethod::Fixed;
         } else if (line.Key == "history") {

@@ -79,7 +79,7 @@ double IllinoisStep(const SeekPoint& last, const Bracket& bracket, double target
 
 SeekStep FullCorrection::NextHeight(std::span<const SeekPoint> history,
                                     double target) const noexcept {
-    // The host's correction exactly: the sum in 64 bits, the remaining difference undamped.
+    // The original correction exactly: the sum in 64 bits, the remaining difference undamped.
     // The surface rises by somewhat less than the fill added, so the corrections approach the
     // target from one side.
     const SeekPoint& last = history.back();
@@ -90,7 +90,7 @@ SeekStep SafeguardedSecant::NextHeight(std::span<const SeekPoint> history,
                                        double target) const noexcept {
     const SeekPoint& last = history.back();
     const double full = last.height + (target - last.surface);
-    // One calculation gives no slope: the first correction is the host's own.
+    // One calculation gives no slope: the first correction is the original one.
     if (history.size() == 1) return {true, full};
 
     if (SurfaceStopped(history)) return {false, 0};

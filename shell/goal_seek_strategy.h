@@ -7,8 +7,8 @@
 // kind and writing the project back are the caller's, so every method shares them.
 //
 // Two methods:
-// - the full correction (the default, the host's own): the next height is the last one shifted
-//   by the whole remaining difference. When a metre of fill raises the surface by only s metres
+// - the full correction (the default, the add-in's original): the next height is the last one
+//   shifted by the whole remaining difference. When a metre of fill raises the surface by only s metres
 //   (settlement takes the rest), the difference shrinks by the factor 1 - s per calculation.
 // - the safeguarded secant: the first correction is the full one; after that the step follows
 //   the slope of surface over height of the last two calculations, and once two calculations lie

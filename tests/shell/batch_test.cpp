@@ -317,7 +317,7 @@ TEST(ReadBatchSettings, MethodAndHistory) {
         SeekMethod method;
         bool history;
     };
-    // Without the keys: the full correction and no history, as the host's own settings run.
+    // Without the keys: the full correction and no history, as settings made for the host run.
     const Case cases[] = {
         {"", SeekMethod::Fixed, false},
         {"method = secant", SeekMethod::Secant, false},
