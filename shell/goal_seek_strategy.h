@@ -8,8 +8,9 @@
 //
 // Two methods:
 // - the full correction (the default, the add-in's original): the next height is the last one
-//   shifted by the whole remaining difference. When a metre of fill raises the surface by only s metres
-//   (settlement takes the rest), the difference shrinks by the factor 1 - s per calculation.
+//   shifted by the whole remaining difference. When a metre of fill raises the surface by only
+//   s metres (settlement takes the rest), the difference shrinks by the factor 1 - s per
+//   calculation.
 // - the safeguarded secant: the first correction is the full one; after that the step follows
 //   the slope of surface over height of the last two calculations, and once two calculations lie
 //   on opposite sides of the target every later height stays strictly inside that bracket
