@@ -51,6 +51,17 @@ struct TextFiles {
     /// False leaves the old file untouched.
     [[nodiscard]] virtual bool ReplaceLines(const std::string& path,
                                             std::span<const std::string> lines) = 0;
+    /// Replaces the file whole with this UTF-8 text exactly as given: no code-page conversion,
+    /// no line ends added or changed (for files whose format is UTF-8 itself, such as an SVG
+    /// picture). Same safety as CreateReplacement: a temporary beside the target, renamed over
+    /// it only when every byte reached the disk; false (missing folder, no write access, disk
+    /// full) leaves an existing file untouched and no temporary behind. A backend that does not
+    /// write such files keeps this default, which writes nothing and gives false.
+    [[nodiscard]] virtual bool ReplaceUtf8(const std::string& path, std::string_view text) {
+        static_cast<void>(path);
+        static_cast<void>(text);
+        return false;
+    }
     /// Length of the UTF-8 text in code-page bytes: 2 for a full-width character, 1 for ASCII and
     /// half-width katakana (and for a private-use code point that stands for one raw byte, and
     /// for the "?" that a character the code page cannot hold is written as).
