@@ -128,7 +128,7 @@ std::string TimeLabel(double days, const Words& words) {
 Chart TimeChart(const project::ProjectData& project, const Words& words, Language language,
                 bool log) {
     Chart chart;
-    chart.x = AxisSpec{words.timeAxis, log};
+    chart.x = AxisSpec{words.timeAxis, log, false, !log};  // linear time starts at 0
     chart.bands = StageBands(project, language);
     return chart;
 }
