@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSvgRenderer>
+#include <QSvgWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -149,6 +151,8 @@ private slots:
             << "Command1_0" << form << "計算開始" << QRect(3840, 2640, 1215, 375);
         QTest::newRow("Command1_1")
             << "Command1_1" << form << "閉じる" << QRect(5220, 2640, 1215, 375);
+        // Left of the start button, with the gap the two buttons keep between them.
+        QTest::newRow("cmdGraph") << "cmdGraph" << form << "グラフ" << QRect(2460, 2640, 1215, 375);
     }
     void controlsHaveTheirNamesCaptionsAndPlaces() {
         QFETCH(QString, name);
@@ -406,6 +410,64 @@ private slots:
         window.view.Repaint();  // without returning to the event loop
         QVERIFY(counter.paints > 0);
         bar->removeEventFilter(&counter);
+    }
+
+    // グラフ is disabled until a run of the presenter has results, and then opens the chart
+    // window with the two charts of that run beside the add-in window, which goes on taking
+    // input.
+    void graphOpensTheChartsOfTheRun() {
+        test::FakePlatform os;
+        os.text.Put("/w/site.kvp",
+                    "KVP12# a test project\n[property]\ngw=9.8\n[layer]\nlower=0\n[model]\n"
+                    "label=clay\nupper=10\ndiv=2\ngt=16\nmdl=1\nmv=0.001\ncv=100\n[process]\n"
+                    "[stage]\nlabel=fill\ndays=100\ndivd=10\n[bank]\ngt=18\nh=2.0\n"
+                    "[result]\ndivlay={10,1,5,1,0,1}\nitem={a,0,b,1,c,1,d,1,e,1,f,1,g,1,h,1}\n"
+                    "[step]\ntime=50\ndisp=-0.1\nbk=11.9\nbkh=2\n"
+                    "[step]\ntime=100\ndisp=-0.2\nbk=11.8\nbkh=2\n");
+        FixedCalculation calculation(20.04);
+        shell::AddIn form(calculation);
+        QCOMPARE(form.Form_Load("-a /w/site.kvp"), shell::LoadOutcome::WindowReady);
+        QtMainWindow view;
+        shell::MainPresenter presenter(view, form, calculation);
+        view.SetEvents(presenter);
+        presenter.PrepareWindow();
+        auto* graph = view.Widget().findChild<QPushButton*>(QStringLiteral("cmdGraph"));
+        QVERIFY(graph != nullptr);
+
+        bool enabledBefore = true;
+        bool enabledAfter = false;
+        QWidget* chartWindow = nullptr;
+        bool exposed = false;
+        QList<QSvgWidget*> pictures;
+        QTimer::singleShot(0, &view.Widget(), [&] {
+            enabledBefore = graph->isEnabled();
+            QTest::keyClick(view.Widget().findChild<QLineEdit*>(QStringLiteral("txtLev0")),
+                            Qt::Key_Return);
+            enabledAfter = graph->isEnabled();
+            QTest::mouseClick(graph, Qt::LeftButton);
+            chartWindow = view.Widget().findChild<QDialog*>(QStringLiteral("ChartWindow"));
+            if (chartWindow != nullptr) {
+                pictures = chartWindow->findChildren<QSvgWidget*>();
+                exposed = QTest::qWaitForWindowExposed(chartWindow);
+            }
+            // The add-in window still takes keys: Esc closes it (and the charts with it).
+            QTest::keyClick(view.Widget().findChild<QLineEdit*>(QStringLiteral("txtLev0")),
+                            Qt::Key_Escape);
+        });
+        view.Run();
+
+        QVERIFY(!enabledBefore);
+        QVERIFY(enabledAfter);
+        QVERIFY(chartWindow != nullptr);
+        QCOMPARE(chartWindow->windowTitle(), QStringLiteral("グラフ"));
+        QVERIFY(exposed);
+        QVERIFY(!chartWindow->isModal());
+        QCOMPARE(pictures.size(), 2);
+        for (QSvgWidget* picture : pictures) {
+            QVERIFY(picture->renderer()->isValid());
+            QCOMPARE(picture->renderer()->defaultSize(), QSize(800, 480));
+        }
+        QVERIFY(!view.Widget().isVisible());
     }
 
     // The window with its presenter: Enter runs the project, the list fills; a failure is a
