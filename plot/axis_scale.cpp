@@ -21,8 +21,8 @@ double NiceStep(double rough) {
 std::string Fixed(double value, int decimals) {
     if (value == 0 || std::fabs(value) < 0.5 * std::pow(10.0, -decimals)) value = 0;
     char digits[64];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value,
-                                      std::chars_format::fixed, decimals);
+    const auto result =
+        std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals);
     return {digits, result.ptr};
 }
 

@@ -14,11 +14,11 @@ namespace {
 constexpr double kTitleSize = 16;
 constexpr double kLabelSize = 12;
 constexpr double kBandLabelSize = 10;
-constexpr double kTop = 44;          // below the title
-constexpr double kLeft = 84;         // tick labels and the vertical axis title
-constexpr double kBottom = 56;       // tick labels and the horizontal axis title
+constexpr double kTop = 44;     // below the title
+constexpr double kLeft = 84;    // tick labels and the vertical axis title
+constexpr double kBottom = 56;  // tick labels and the horizontal axis title
 constexpr double kPanelGap = 24;
-constexpr double kLegendLine = 24;   // the sample line in a legend row
+constexpr double kLegendLine = 24;  // the sample line in a legend row
 constexpr double kLegendRow = 18;
 constexpr char kFrameColour[] = "#333333";
 constexpr char kGridColour[] = "#d9d9d9";
@@ -108,10 +108,12 @@ void DrawGridAndFrame(SvgWriter& svg, const Frame& f, bool xLabels, const std::s
     const Paint grid = Stroke(kGridColour, 1);
     const Paint minor = Stroke(kMinorGridColour, 1);
     if (f.x.log) {
-        for (const double t : MinorLogTicks(f.x)) svg.Line({f.X(t), f.top}, {f.X(t), f.Bottom()}, minor);
+        for (const double t : MinorLogTicks(f.x))
+            svg.Line({f.X(t), f.top}, {f.X(t), f.Bottom()}, minor);
     }
     if (f.y.log) {
-        for (const double t : MinorLogTicks(f.y)) svg.Line({f.left, f.Y(t)}, {f.Right(), f.Y(t)}, minor);
+        for (const double t : MinorLogTicks(f.y))
+            svg.Line({f.left, f.Y(t)}, {f.Right(), f.Y(t)}, minor);
     }
     for (const double t : f.x.ticks) svg.Line({f.X(t), f.top}, {f.X(t), f.Bottom()}, grid);
     for (const double t : f.y.ticks) svg.Line({f.left, f.Y(t)}, {f.Right(), f.Y(t)}, grid);
@@ -133,7 +135,8 @@ void DrawGridAndFrame(SvgWriter& svg, const Frame& f, bool xLabels, const std::s
         svg.Text({x, f.Bottom() + 8 + kLabelSize}, TickLabel(f.x, t),
                  TextStyle{kLabelSize, Anchor::Middle});
     }
-    svg.Text({f.left + f.width / 2, f.Bottom() + 44}, xTitle, TextStyle{kLabelSize, Anchor::Middle});
+    svg.Text({f.left + f.width / 2, f.Bottom() + 44}, xTitle,
+             TextStyle{kLabelSize, Anchor::Middle});
 }
 
 void DrawSeries(SvgWriter& svg, const Frame& f, const Series& s, bool xLog, bool yLog) {
@@ -168,7 +171,8 @@ void DrawLegend(SvgWriter& svg, const Frame& f, const std::vector<Series>& serie
 
 std::string RenderChart(const Chart& chart) {
     SvgWriter svg(kChartWidth, kChartHeight, kChartFonts);
-    svg.Text({kChartWidth / 2, 26}, chart.title, TextStyle{kTitleSize, Anchor::Middle, "#000000", true});
+    svg.Text({kChartWidth / 2, 26}, chart.title,
+             TextStyle{kTitleSize, Anchor::Middle, "#000000", true});
     if (chart.panels.empty()) return svg.Finish();
 
     Range xRange;
@@ -198,7 +202,8 @@ std::string RenderChart(const Chart& chart) {
             }
         }
         const double height = available * std::max(panel.heightShare, 0.01) / shares;
-        const Frame f{kLeft, top, width, height, xScale, ScaleFor(panel.y, yRange), panel.y.reversed};
+        const Frame f{kLeft,           top, width, height, xScale, ScaleFor(panel.y, yRange),
+                      panel.y.reversed};
         const std::string clip = "plot" + std::to_string(i + 1);
         svg.DefineClip(clip, f.left, f.top, f.width, f.height);
         DrawBands(svg, f, chart.bands, i == 0);

@@ -16,8 +16,8 @@ struct Series {
     std::string label;  ///< legend text; a series without one is not in the legend
     std::vector<Point> points;
     std::string color = "#1f4e9c";
-    std::string dash;       ///< stroke-dasharray; empty for a solid line
-    bool markers = false;   ///< a dot at every point as well
+    std::string dash;      ///< stroke-dasharray; empty for a solid line
+    bool markers = false;  ///< a dot at every point as well
     double width = 2;
 };
 

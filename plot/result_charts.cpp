@@ -12,12 +12,12 @@ namespace bermwise::plot {
 namespace {
 
 // The result section's items as the engine records them (numbered from 1).
-constexpr int kHeadItem = 4;       // ElemPore / WaterUnitWeight: the excess pressure as a head
-constexpr int kStressItem = 6;     // effective stress
-constexpr int kYieldItem = 7;      // consolidation yield stress
+constexpr int kHeadItem = 4;    // ElemPore / WaterUnitWeight: the excess pressure as a head
+constexpr int kStressItem = 6;  // effective stress
+constexpr int kYieldItem = 7;   // consolidation yield stress
 
-const char* const kIsochroneColours[kMostIsochrones] = {
-    "#440154", "#482878", "#3e4989", "#31688e", "#26828e", "#1f9e89", "#35b779", "#6ece58"};
+const char* const kIsochroneColours[kMostIsochrones] = {"#440154", "#482878", "#3e4989", "#31688e",
+                                                        "#26828e", "#1f9e89", "#35b779", "#6ece58"};
 constexpr char kBlue[] = "#1f4e9c";
 constexpr char kRed[] = "#c0392b";
 constexpr char kBrown[] = "#8c5a2b";
@@ -172,8 +172,9 @@ Chart SurfaceChart(const project::ProjectData& project, const ChartOptions& opti
         // Across the whole time range of the results.
         const double first = std::min(0.0, level.points.front().x);
         const double last = level.points.back().x;
-        Series target = MakeSeries(
-            std::string(words.targetSeries) + " " + ShortNumber(*options.target) + " m", kRed, "8 4");
+        Series target =
+            MakeSeries(std::string(words.targetSeries) + " " + ShortNumber(*options.target) + " m",
+                       kRed, "8 4");
         target.width = 1.5;
         target.points = {{first, *options.target}, {last, *options.target}};
         surface.series.push_back(std::move(target));
@@ -266,9 +267,7 @@ std::optional<ChartKind> ChartNamed(std::string_view name) noexcept {
     return std::nullopt;
 }
 
-bool HasResults(const project::ProjectData& project) {
-    return OutputSteps(project.Results) > 0;
-}
+bool HasResults(const project::ProjectData& project) { return OutputSteps(project.Results) > 0; }
 
 bool HasElementValues(const project::ProjectData& project) {
     const project::ResultSection& r = project.Results;
@@ -348,8 +347,7 @@ std::vector<Band> StageBands(const project::ProjectData& project, Language langu
     return bands;
 }
 
-Chart BuildChart(ChartKind kind, const project::ProjectData& project,
-                 const ChartOptions& options) {
+Chart BuildChart(ChartKind kind, const project::ProjectData& project, const ChartOptions& options) {
     const Words& words = WordsOf(options.language);
     switch (kind) {
         case ChartKind::Settlement:
@@ -384,7 +382,8 @@ std::string ShortNumber(double value) {
                                std::chars_format::fixed, 0);
     } else {
         // Four significant digits as fixed decimals, then the zeros that carry nothing go.
-        const int magnitude = value == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        const int magnitude =
+            value == 0 ? 0 : static_cast<int>(std::floor(std::log10(std::fabs(value))));
         const int decimals = std::clamp(3 - magnitude, 0, 12);
         result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed,
                                decimals);

@@ -43,7 +43,7 @@ TEST(SvgNumber, TwoDecimalsAtMostAndNoNegativeZero) {
     const struct {
         double value;
         const char* text;
-    } cases[] = {{12.5, "12.5"}, {-3, "-3"}, {1.0 / 3, "0.33"}, {-0.001, "0"},
+    } cases[] = {{12.5, "12.5"},   {-3, "-3"},       {1.0 / 3, "0.33"}, {-0.001, "0"},
                  {199.999, "200"}, {1e6, "1000000"}, {0.005, "0.01"}};
     for (const auto& c : cases) EXPECT_EQ(SvgNumber(c.value), c.text) << c.value;
     EXPECT_EQ(SvgNumber(std::numeric_limits<double>::quiet_NaN()), "0");
@@ -58,12 +58,12 @@ TEST(LinearScale, NiceStepsEndsAndDecimals) {
         {0, 455, 0, 500, 100, 0},
         {0.0, 0.98, 0, 1, 0.2, 1},
         {1.42, 2.99, 1, 3, 0.5, 1},
-        {0, 1.2, 0, 1.25, 0.25, 2},   // 2.5 times a power of ten needs a decimal more
+        {0, 1.2, 0, 1.25, 0.25, 2},  // 2.5 times a power of ten needs a decimal more
         {-22, 0, -25, 0, 5, 0},
         {-19.6, 72.5, -20, 80, 20, 0},
-        {3, 3, 2.6, 3.4, 0.2, 1},     // an empty range is widened by a tenth
-        {0, 0, -1, 1, 0.5, 1},        // ... or by a unit around 0
-        {5, 1, 1, 5, 1, 0},           // taken the other way round
+        {3, 3, 2.6, 3.4, 0.2, 1},  // an empty range is widened by a tenth
+        {0, 0, -1, 1, 0.5, 1},     // ... or by a unit around 0
+        {5, 1, 1, 5, 1, 0},        // taken the other way round
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.lo) + " " + std::to_string(c.hi));
@@ -105,8 +105,8 @@ TEST(ShortNumber, FourSignificantDigitsWithoutExponent) {
     const struct {
         double value;
         const char* text;
-    } cases[] = {{30, "30"}, {1.23449, "1.234"}, {455.5, "455.5"}, {12345.6, "12346"},
-                 {0.01, "0.01"}, {0, "0"}, {-2.5, "-2.5"}, {190.41, "190.4"}};
+    } cases[] = {{30, "30"},     {1.23449, "1.234"}, {455.5, "455.5"}, {12345.6, "12346"},
+                 {0.01, "0.01"}, {0, "0"},           {-2.5, "-2.5"},   {190.41, "190.4"}};
     for (const auto& c : cases) EXPECT_EQ(ShortNumber(c.value), c.text) << c.value;
 }
 
@@ -136,7 +136,8 @@ project::ProjectData ResultProject(const std::vector<double>& times) {
         for (int e = 1; e <= 2; ++e) {
             const auto f = static_cast<float>(e);
             project::Table<float> row;
-            for (const float v : {0.0f, 0.0f, 0.0f, f, 0.0f, 10 * f, 10 * f + 5, 0.0f}) row.Append(v);
+            for (const float v : {0.0f, 0.0f, 0.0f, f, 0.0f, 10 * f, 10 * f + 5, 0.0f})
+                row.Append(v);
             step.Values.Append(row);
         }
         r.Steps.Append(step);

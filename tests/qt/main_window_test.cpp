@@ -102,6 +102,27 @@ struct OpenWindow {
     QTreeWidget* List() { return form.findChild<QTreeWidget*>(QStringLiteral("ListView1")); }
 };
 
+// The project the window runs: one clay layer and one fill stage.
+constexpr char kSiteProject[] =
+    "KVP12# a test project\n[property]\ngw=9.8\n[layer]\nlower=0\n[model]\n"
+    "label=clay\nupper=10\ndiv=10\ngt=16\nmdl=1\nmv=0.001\ncv=100\n[process]\n"
+    "[stage]\nlabel=fill\ndays=100\ndivd=10\n[bank]\ngt=18\nh=2.0\n";
+
+// The window with its presenter on /w/site.kvp, started as the host starts it ("-a"), ready
+// to be shown; the calculation always lands on 20.04.
+struct PresentedWindow {
+    FixedCalculation calculation{20.04};
+    shell::AddIn form{calculation};
+    bool loaded = form.Form_Load("-a /w/site.kvp") == shell::LoadOutcome::WindowReady;
+    QtMainWindow view;
+    shell::MainPresenter presenter{view, form, calculation};
+
+    PresentedWindow() {
+        view.SetEvents(presenter);
+        presenter.PrepareWindow();
+    }
+};
+
 constexpr QImage::Format kPremultiplied = QImage::Format_ARGB32_Premultiplied;
 
 int Px(int twips, int dpi) { return qRound(twips * dpi / 1440.0); }
@@ -418,19 +439,13 @@ private slots:
     void graphOpensTheChartsOfTheRun() {
         test::FakePlatform os;
         os.text.Put("/w/site.kvp",
-                    "KVP12# a test project\n[property]\ngw=9.8\n[layer]\nlower=0\n[model]\n"
-                    "label=clay\nupper=10\ndiv=2\ngt=16\nmdl=1\nmv=0.001\ncv=100\n[process]\n"
-                    "[stage]\nlabel=fill\ndays=100\ndivd=10\n[bank]\ngt=18\nh=2.0\n"
-                    "[result]\ndivlay={10,1,5,1,0,1}\nitem={a,0,b,1,c,1,d,1,e,1,f,1,g,1,h,1}\n"
-                    "[step]\ntime=50\ndisp=-0.1\nbk=11.9\nbkh=2\n"
-                    "[step]\ntime=100\ndisp=-0.2\nbk=11.8\nbkh=2\n");
-        FixedCalculation calculation(20.04);
-        shell::AddIn form(calculation);
-        QCOMPARE(form.Form_Load("-a /w/site.kvp"), shell::LoadOutcome::WindowReady);
-        QtMainWindow view;
-        shell::MainPresenter presenter(view, form, calculation);
-        view.SetEvents(presenter);
-        presenter.PrepareWindow();
+                    std::string(kSiteProject) +
+                        "[result]\ndivlay={10,1,5,1,0,1}\nitem={a,0,b,1,c,1,d,1,e,1,f,1,g,1,h,1}\n"
+                        "[step]\ntime=50\ndisp=-0.1\nbk=11.9\nbkh=2\n"
+                        "[step]\ntime=100\ndisp=-0.2\nbk=11.8\nbkh=2\n");
+        PresentedWindow window;
+        QVERIFY(window.loaded);
+        QtMainWindow& view = window.view;
         auto* graph = view.Widget().findChild<QPushButton*>(QStringLiteral("cmdGraph"));
         QVERIFY(graph != nullptr);
 
@@ -478,18 +493,12 @@ private slots:
         platform::Services services;
         services.dialogs = &dialogs;
         const platform::ScopedServices withQtBoxes(services);
-        os.text.Put("/w/site.kvp",
-                    "KVP12# a test project\n[property]\ngw=9.8\n[layer]\nlower=0\n[model]\n"
-                    "label=clay\nupper=10\ndiv=10\ngt=16\nmdl=1\nmv=0.001\ncv=100\n[process]\n"
-                    "[stage]\nlabel=fill\ndays=100\ndivd=10\n[bank]\ngt=18\nh=2.0\n");
+        os.text.Put("/w/site.kvp", kSiteProject);
 
-        FixedCalculation calculation(20.04);
-        shell::AddIn form(calculation);
-        QCOMPARE(form.Form_Load("-a /w/site.kvp"), shell::LoadOutcome::WindowReady);
-        QtMainWindow view;
-        shell::MainPresenter presenter(view, form, calculation);
-        view.SetEvents(presenter);
-        presenter.PrepareWindow();
+        PresentedWindow window;
+        QVERIFY(window.loaded);
+        QtMainWindow& view = window.view;
+        FixedCalculation& calculation = window.calculation;
 
         QStringList icons;
         QString messageTitle;

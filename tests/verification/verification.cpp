@@ -92,34 +92,34 @@ constexpr double kTimeTolerance = 0.01;
 Case TerzaghiCase(bool drainedBottom, TerzaghiRun& run) {
     const std::string name =
         drainedBottom ? "Terzaghi, drained top and bottom" : "Terzaghi, drained top only";
-    return Timed(name,
-                 "U within 0.005 and the times of U 50 % and 90 % within 1 %. The pressures "
-                 "are stepped fully implicitly (first order in time, here 4000 steps per unit "
-                 "Tv: a lag of dt/2 dU/dTv, below 1e-4 of U) on one pressure per element "
-                 "(second order in space, see the refinement rows). The space error is largest "
-                 "early, while the pressure front is a few of the 40 elements deep, and stays "
-                 "below 0.002 there; a wrong drainage path or load would move U by ten times "
-                 "the tolerance.",
-                 [&](Case& c) {
-                     run = RunTerzaghi(kMesh, drainedBottom, 1.0);
-                     c.checks.push_back({"engine error code", 0, double(run.engineError), 0});
-                     for (const double tv : kCheckedTv) {
-                         char label[64];
-                         std::snprintf(label, sizeof label, "U at Tv %.3g", tv);
-                         c.checks.push_back({label, TerzaghiDegree(tv),
-                                             DegreeAt(run, kMesh, tv), kDegreeTolerance});
-                     }
-                     const double h2 = run.drainagePath * run.drainagePath / kTerzaghiCv;
-                     for (const double u : {0.5, 0.9}) {
-                         const double expected = SeriesTimeFactor(u) * h2;
-                         char label[64];
-                         std::snprintf(label, sizeof label, "t%d [days]",
-                                       static_cast<int>(std::lround(u * 100)));
-                         c.checks.push_back({label, expected,
-                                             TimeFactorReaching(run, kMesh, u) * h2,
-                                             kTimeTolerance * expected});
-                     }
-                 });
+    return Timed(
+        name,
+        "U within 0.005 and the times of U 50 % and 90 % within 1 %. The pressures "
+        "are stepped fully implicitly (first order in time, here 4000 steps per unit "
+        "Tv: a lag of dt/2 dU/dTv, below 1e-4 of U) on one pressure per element "
+        "(second order in space, see the refinement rows). The space error is largest "
+        "early, while the pressure front is a few of the 40 elements deep, and stays "
+        "below 0.002 there; a wrong drainage path or load would move U by ten times "
+        "the tolerance.",
+        [&](Case& c) {
+            run = RunTerzaghi(kMesh, drainedBottom, 1.0);
+            c.checks.push_back({"engine error code", 0, double(run.engineError), 0});
+            for (const double tv : kCheckedTv) {
+                char label[64];
+                std::snprintf(label, sizeof label, "U at Tv %.3g", tv);
+                c.checks.push_back(
+                    {label, TerzaghiDegree(tv), DegreeAt(run, kMesh, tv), kDegreeTolerance});
+            }
+            const double h2 = run.drainagePath * run.drainagePath / kTerzaghiCv;
+            for (const double u : {0.5, 0.9}) {
+                const double expected = SeriesTimeFactor(u) * h2;
+                char label[64];
+                std::snprintf(label, sizeof label, "t%d [days]",
+                              static_cast<int>(std::lround(u * 100)));
+                c.checks.push_back({label, expected, TimeFactorReaching(run, kMesh, u) * h2,
+                                    kTimeTolerance * expected});
+            }
+        });
 }
 
 // The refinement study: time steps so fine (20000 per unit Tv) that the space error rules;
@@ -169,10 +169,10 @@ Case FinalSettlementCase() {
         "rounding over some five hundred steps remains.",
         [](Case& c) {
             const auto row = [&](const char* what, double expected, const FinalRun& run) {
-                c.checks.push_back({std::string(what) + " [m]", expected, run.settlement,
-                                    1e-5 * expected});
-                c.checks.push_back({std::string(what) + ": engine error code", 0,
-                                    double(run.engineError), 0});
+                c.checks.push_back(
+                    {std::string(what) + " [m]", expected, run.settlement, 1e-5 * expected});
+                c.checks.push_back(
+                    {std::string(what) + ": engine error code", 0, double(run.engineError), 0});
             };
             row("constant mv (mv 0.002)", static_cast<double>(0.002f) * 4 * kFinalLoad,
                 FinalSettlement(Model1Layer(4, 4, 0.002f, 5)));
@@ -229,8 +229,7 @@ Case DrainCase(DrainCellRun& run) {
 Case CornerCase() {
     return Timed(
         "Corner influence factor of a loaded rectangle m z x n z",
-        "0.00005: the published table gives four decimal places.",
-        [](Case& c) {
+        "0.00005: the published table gives four decimal places.", [](Case& c) {
             const struct {
                 double m, n, factor;
             } table[] = {{0.1, 0.1, 0.0047}, {0.2, 0.2, 0.0179}, {0.5, 0.5, 0.0840},
@@ -294,8 +293,8 @@ Case SecondaryCase() {
                 const double rateNow = v0 * std::exp((f - expected) / alpha);
                 char label[64];
                 std::snprintf(label, sizeof label, "rate form: creep strain at %g days", t);
-                c.checks.push_back({label, expected, st.ElemCreepStrain(1),
-                                    dt / 2 * (rate0 - rateNow)});
+                c.checks.push_back(
+                    {label, expected, st.ElemCreepStrain(1), dt / 2 * (rate0 - rateNow)});
             }
         });
 }
@@ -362,7 +361,8 @@ std::string TerzaghiChart(const TerzaghiRun& both, const TerzaghiRun& top) {
         }
         return points;
     };
-    panel.series.push_back(Line("calculated, drained top and bottom", "#1f4e9c", sample(both), true));
+    panel.series.push_back(
+        Line("calculated, drained top and bottom", "#1f4e9c", sample(both), true));
     panel.series.push_back(Line("calculated, drained top only", "#c0392b", sample(top), true));
     panel.series.back().dash = "4 3";
     chart.panels.push_back(std::move(panel));
