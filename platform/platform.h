@@ -301,7 +301,7 @@ struct MainView {
     /// touch it.
     virtual void SetGraphEnabled(bool enabled) { static_cast<void>(enabled); }
     /// Opens the chart window beside the add-in window (not modal: both take input) showing
-    /// these SVG 1.1 documents (UTF-8) one below the other, each scaled to the window's width;
+    /// these SVG 1.1 documents (UTF-8) one below the other, each scaled to its share of it;
     /// a chart window already open shows the new ones instead and comes to the front. It
     /// closes with its own close box, or with the add-in window.
     virtual void ShowCharts(std::span<const std::string> svgDocuments) {
