@@ -45,9 +45,6 @@ public:
         return std::make_unique<NullSink>();
     }
     bool ReplaceLines(const std::string&, std::span<const std::string>) override { return true; }
-    bool ReplaceUtf8Lines(const std::string&, std::span<const std::string>) override {
-        return true;
-    }
     int AnsiByteLength(std::string_view text) override { return static_cast<int>(text.size()); }
 };
 

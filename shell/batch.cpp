@@ -20,6 +20,8 @@ namespace {
 // The columns of the history: entry, its project file, the calculation's number, the signed
 // fill height it calculated, the surface it reached and surface - target [m].
 constexpr char kHistoryHeader[] = "entry,project,calculation,height,surface,difference";
+// The line end of the host's system, which the programs that read such files expect.
+constexpr char kCsvLineEnd[] = "\r\n";
 
 // text right-aligned in a field of width characters; a longer text is not cut.
 void AppendRightAligned(std::string& out, const std::string& text, std::size_t width) {
@@ -41,16 +43,16 @@ std::string CsvField(const std::string& value) {
 }
 
 // The calculations of one entry, one line each.
-void AppendHistoryLines(std::vector<std::string>& lines, int entry, const std::string& project,
-                        float target, std::span<const SeekPoint> history) {
+void AppendHistoryLines(std::string& csv, int entry, const std::string& project, float target,
+                        std::span<const SeekPoint> history) {
     const std::string head = std::to_string(entry) + ',' + CsvField(project);
     for (std::size_t k = 0; k < history.size(); ++k) {
-        std::string line = head;
+        csv += head;
         for (const std::string& field : HistoryFields(k + 1, history[k], target)) {
-            line += ',';
-            line += field;
+            csv += ',';
+            csv += field;
         }
-        lines.push_back(std::move(line));
+        csv += kCsvLineEnd;
     }
 }
 
@@ -139,12 +141,12 @@ bool AddIn::RunBatch(std::int16_t count) {
     const bool logged = platform::Text().ReplaceLines(folder + kLogName, log);
     historyLost_ = false;
     if (writeHistory) {
-        std::vector<std::string> lines = {kHistoryHeader};
+        std::string csv = std::string(kHistoryHeader) + kCsvLineEnd;
         for (int entry = 1; entry <= count; ++entry) {
-            AppendHistoryLines(lines, entry, ProjectFiles(entry), TargetElevations(entry),
+            AppendHistoryLines(csv, entry, ProjectFiles(entry), TargetElevations(entry),
                                histories[static_cast<std::size_t>(entry - 1)]);
         }
-        historyLost_ = !platform::Text().ReplaceUtf8Lines(folder + kHistoryName, lines);
+        historyLost_ = !platform::Text().ReplaceUtf8(folder + kHistoryName, csv);
     }
     return logged;
 }

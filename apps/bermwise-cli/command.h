@@ -64,5 +64,8 @@ Command CalcCommand();
 /// one tab-separated line per calculation); exit 0 converged, 3 not converged, 4 no height
 /// reaches the target, 1 failed.
 Command SeekCommand();
+/// plot PROJECT [--chart NAME|all] [--out FILE-or-FOLDER] [--target T] [--lang ja|en]: the
+/// charts of the project's results as SVG files; "結果がありません。" and exit 1 without results.
+Command PlotCommand();
 
 }  // namespace bermwise::cli

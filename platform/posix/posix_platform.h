@@ -12,11 +12,10 @@ namespace bermwise::platform::posix {
 
 /// Text files in code page 932 with CR LF line ends (see platform/posix/cp932.h for the
 /// private-use code points that carry undecodable bytes; code points the code page cannot
-/// hold are written as "?"); ReplaceUtf8Lines writes the UTF-8 bytes as they are.
-/// Replacements are written to "<target>.XXXXXX" in the target's folder, synced, and renamed
-/// over the target; a target that is a symbolic link has the file it points to replaced. The
-/// replaced file keeps the permission bits of the old one; a new file gets 0644 less the
-/// process's umask.
+/// hold are written as "?"). Replacements are written to "<target>.XXXXXX" in the target's
+/// folder, synced, and renamed over the target; a target that is a symbolic link has the file
+/// it points to replaced. The replaced file keeps the permission bits of the old one; a new
+/// file gets 0644 less the process's umask.
 class PosixTextFiles final : public TextFiles {
   public:
     std::optional<std::vector<std::string>> ReadLines(const std::string& path) override;
@@ -25,8 +24,8 @@ class PosixTextFiles final : public TextFiles {
     std::unique_ptr<TextSink> CreateReplacement(const std::string& path) override;
     [[nodiscard]] bool ReplaceLines(const std::string& path,
                                     std::span<const std::string> lines) override;
-    [[nodiscard]] bool ReplaceUtf8Lines(const std::string& path,
-                                        std::span<const std::string> lines) override;
+    /// The bytes of text as they are, through the same temporary, sync and rename.
+    [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
     /// The code-page length of what a sink would write for text: 1 for ASCII, half-width
     /// katakana, a raw-byte code point and every "?" written for an unmappable code point or
     /// a malformed UTF-8 byte; 2 for every other character.

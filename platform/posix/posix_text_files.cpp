@@ -94,16 +94,10 @@ std::string ReplacedFile(const std::string& path) {
 
 constexpr std::size_t kFlushSize = 1 << 20;
 
-/// How a sink turns its UTF-8 lines into bytes.
-enum class SinkEncoding { Cp932, Utf8 };
-
 class PosixTextSink final : public TextSink {
   public:
-    PosixTextSink(int fd, std::string temporary, std::string target, SinkEncoding encoding)
-        : file_(fd),
-          temporary_(std::move(temporary)),
-          target_(std::move(target)),
-          encoding_(encoding) {
+    PosixTextSink(int fd, std::string temporary, std::string target)
+        : file_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {
         buffer_.reserve(kFlushSize + kFlushSize / 4);
     }
 
@@ -113,13 +107,16 @@ class PosixTextSink final : public TextSink {
 
     void WriteLine(std::string_view line) override {
         if (failed_ || finished_) return;  // nothing written after a failure can make it good
-        if (encoding_ == SinkEncoding::Utf8) {
-            buffer_.append(line);
-        } else {
-            Cp932::Instance().Encode(line, buffer_);
-        }
+        Cp932::Instance().Encode(line, buffer_);
         buffer_.append("\r\n");
         if (buffer_.size() >= kFlushSize) Flush();
+    }
+
+    /// Bytes written as they are: a file whose own format is UTF-8.
+    void WriteBytes(std::string_view bytes) {
+        if (failed_ || finished_) return;
+        Flush();
+        if (!failed_ && !WriteAll(file_.get(), bytes.data(), bytes.size())) failed_ = true;
     }
 
     bool Commit() override {
@@ -159,35 +156,11 @@ class PosixTextSink final : public TextSink {
     Descriptor file_;
     std::string temporary_;
     std::string target_;
-    SinkEncoding encoding_;
     std::string buffer_;
     bool failed_ = false;
     bool finished_ = false;
     bool committed_ = false;
 };
-
-std::unique_ptr<TextSink> OpenReplacement(const std::string& path, SinkEncoding encoding) {
-    if (path.empty()) return nullptr;
-    const std::string target = ReplacedFile(path);
-    std::string temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat old {};
-    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    if (::fchmod(fd, replacing ? (old.st_mode & 07777) : NewFileMode()) != 0 && replacing) {
-        // Without the old permissions the new file would silently change who may read it.
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return nullptr;
-    }
-    return std::make_unique<PosixTextSink>(fd, std::move(temporary), target, encoding);
-}
-
-bool ReplaceWith(std::unique_ptr<TextSink> sink, std::span<const std::string> lines) {
-    if (!sink) return false;
-    for (const std::string& line : lines) sink->WriteLine(line);
-    return sink->Commit();
-}
 
 }  // namespace
 
@@ -232,16 +205,43 @@ std::string PosixTextFiles::DecodeAnsi(std::string_view bytes) {
     return text;
 }
 
+namespace {
+
+std::unique_ptr<PosixTextSink> OpenReplacement(const std::string& path) {
+    if (path.empty()) return nullptr;
+    const std::string target = ReplacedFile(path);
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat old {};
+    const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+    if (::fchmod(fd, replacing ? (old.st_mode & 07777) : NewFileMode()) != 0 && replacing) {
+        // Without the old permissions the new file would silently change who may read it.
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return nullptr;
+    }
+    return std::make_unique<PosixTextSink>(fd, std::move(temporary), target);
+}
+
+}  // namespace
+
 std::unique_ptr<TextSink> PosixTextFiles::CreateReplacement(const std::string& path) {
-    return OpenReplacement(path, SinkEncoding::Cp932);
+    return OpenReplacement(path);
+}
+
+bool PosixTextFiles::ReplaceUtf8(const std::string& path, std::string_view text) {
+    std::unique_ptr<PosixTextSink> sink = OpenReplacement(path);
+    if (!sink) return false;
+    sink->WriteBytes(text);
+    return sink->Commit();
 }
 
 bool PosixTextFiles::ReplaceLines(const std::string& path, std::span<const std::string> lines) {
-    return ReplaceWith(OpenReplacement(path, SinkEncoding::Cp932), lines);
-}
-
-bool PosixTextFiles::ReplaceUtf8Lines(const std::string& path, std::span<const std::string> lines) {
-    return ReplaceWith(OpenReplacement(path, SinkEncoding::Utf8), lines);
+    std::unique_ptr<TextSink> sink = CreateReplacement(path);
+    if (!sink) return false;
+    for (const std::string& line : lines) sink->WriteLine(line);
+    return sink->Commit();
 }
 
 int PosixTextFiles::AnsiByteLength(std::string_view text) {

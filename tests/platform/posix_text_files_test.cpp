@@ -109,22 +109,20 @@ TEST(PosixTextFiles, WritesCodePage932WithCrLf) {
     EXPECT_EQ(Listing(dir), std::vector<std::string>{"out.kvp"});
 }
 
-TEST(PosixTextFiles, WritesUtf8AsItIsWithCrLf) {
+TEST(PosixTextFiles, ReplacesAUtf8FileWithItsExactBytes) {
     TempDir dir;
-    const std::string file = dir.File("bermwise.history.csv");
-    WriteBytes(file, "an older file\r\n");
+    const std::string file = dir.File("chart.svg");
     PosixTextFiles text;
-    // What the code page would turn into two bytes or "?" goes out in its UTF-8 bytes.
-    const std::vector<std::string> lines = {"entry,project", "1,表能ソ\U0001F600", ""};
-    ASSERT_TRUE(text.ReplaceUtf8Lines(file, lines));
-    EXPECT_EQ(ReadBytes(file),
-              "entry,project\r\n1,\xE8\xA1\xA8\xE8\x83\xBD\xE3\x82\xBD\xF0\x9F\x98\x80\r\n\r\n");
-    EXPECT_EQ(Listing(dir), std::vector<std::string>{"bermwise.history.csv"});
-    // Replaced whole or not at all, as the host's files are.
-    EXPECT_FALSE(text.ReplaceUtf8Lines(dir.File("missing/bermwise.history.csv"), lines));
-    std::filesystem::create_directory(dir.File("folder.csv"));
-    EXPECT_FALSE(text.ReplaceUtf8Lines(dir.File("folder.csv"), lines));
-    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"bermwise.history.csv", "folder.csv"}));
+    const std::string svg = "<svg>\n<text>盛土 ソ</text>\r\n</svg>";  // no code page, line ends kept
+    ASSERT_TRUE(text.ReplaceUtf8(file, svg));
+    EXPECT_EQ(ReadBytes(file), svg);
+    ASSERT_TRUE(text.ReplaceUtf8(file, "<svg/>"));
+    EXPECT_EQ(ReadBytes(file), "<svg/>");
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"chart.svg"});
+    // A folder that does not exist: nothing written, nothing left behind.
+    EXPECT_FALSE(text.ReplaceUtf8(dir.File("missing/chart.svg"), svg));
+    EXPECT_FALSE(text.ReplaceUtf8("", svg));
+    EXPECT_EQ(ReadBytes(file), "<svg/>");
 }
 
 TEST(PosixTextFiles, GivesEveryByteOfALineBack) {

@@ -361,17 +361,20 @@ TEST(RunBatch, HistoryOfEveryCalculationBesideTheLog) {
 
     EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
 
-    EXPECT_EQ(batch.os.text.Lines(kHistoryPath),
-              (std::vector<std::string>{
-                  "entry,project,calculation,height,surface,difference",
-                  "1,/w/a.kvp,1,2.000000,11.000000,-1.000000",
-                  "1,/w/a.kvp,2,3.000000,11.500000,-0.500000",
-                  "1,/w/a.kvp,3,4.000000,12.020000,0.020000",
-                  "3,\"/w/a,b.kvp\",1,2.000000,12.500000,0.000000",
-              }));
-    EXPECT_TRUE(batch.os.text.WrittenAsUtf8(kHistoryPath));
+    // UTF-8 bytes with CR LF, and the same lines as a reader sees them.
+    const std::vector<std::string> history = {
+        "entry,project,calculation,height,surface,difference",
+        "1,/w/a.kvp,1,2.000000,11.000000,-1.000000",
+        "1,/w/a.kvp,2,3.000000,11.500000,-0.500000",
+        "1,/w/a.kvp,3,4.000000,12.020000,0.020000",
+        "3,\"/w/a,b.kvp\",1,2.000000,12.500000,0.000000",
+    };
+    EXPECT_EQ(batch.os.text.Lines(kHistoryPath), history);
+    std::string bytes;
+    for (const std::string& line : history) bytes += line + "\r\n";
+    EXPECT_EQ(batch.os.text.Utf8(kHistoryPath), bytes);
     // The log keeps its layout and its code page.
-    EXPECT_FALSE(batch.os.text.WrittenAsUtf8("/opt/kolvane/addin/bermwise.log"));
+    EXPECT_EQ(batch.os.text.Utf8("/opt/kolvane/addin/bermwise.log"), "");
     EXPECT_EQ(batch.Log(), (std::vector<std::string>{
                                kLogHeader,
                                "    1    0     0.020 正常終了しました。",

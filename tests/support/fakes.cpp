@@ -8,9 +8,8 @@ namespace bermwise::test {
 /// A replacement in the making: lines collect here and reach the files only on a good Commit.
 class FakeTextSink final : public platform::TextSink {
   public:
-    FakeTextSink(FakeTextFiles& files, std::string path, std::optional<FakeTextFiles::Fault> fault,
-                 bool utf8 = false)
-        : files_(files), path_(std::move(path)), fault_(fault), utf8_(utf8) {}
+    FakeTextSink(FakeTextFiles& files, std::string path, std::optional<FakeTextFiles::Fault> fault)
+        : files_(files), path_(std::move(path)), fault_(fault) {}
 
     void WriteLine(std::string_view line) override {
         if (fault_ && fault_->kind == WriteFault::DiskFull &&
@@ -26,11 +25,7 @@ class FakeTextSink final : public platform::TextSink {
         done_ = true;
         if (full_ || (fault_ && fault_->kind == WriteFault::RenameRefused)) return false;
         files_.files_[path_] = std::move(lines_);
-        if (utf8_) {
-            files_.utf8_.insert(path_);
-        } else {
-            files_.utf8_.erase(path_);
-        }
+        files_.utf8_.erase(path_);
         files_.committed.push_back(path_);
         return true;
     }
@@ -39,7 +34,6 @@ class FakeTextSink final : public platform::TextSink {
     FakeTextFiles& files_;
     std::string path_;
     std::optional<FakeTextFiles::Fault> fault_;
-    bool utf8_;
     std::vector<std::string> lines_;
     bool full_ = false;
     bool done_ = false;
@@ -140,27 +134,25 @@ std::unique_ptr<platform::TextSink> FakeTextFiles::CreateReplacement(const std::
     return std::make_unique<FakeTextSink>(*this, path, fault);
 }
 
-namespace {
-
-bool ReplaceWith(std::unique_ptr<platform::TextSink> sink, std::span<const std::string> lines) {
+bool FakeTextFiles::ReplaceLines(const std::string& path, std::span<const std::string> lines) {
+    std::unique_ptr<platform::TextSink> sink = CreateReplacement(path);
     if (!sink) return false;
     for (const std::string& line : lines) sink->WriteLine(line);
     return sink->Commit();
 }
 
-}  // namespace
-
-bool FakeTextFiles::ReplaceLines(const std::string& path, std::span<const std::string> lines) {
-    return ReplaceWith(CreateReplacement(path), lines);
+bool FakeTextFiles::ReplaceUtf8(const std::string& path, std::string_view text) {
+    if (path.empty() || FaultFor(path)) return false;
+    files_[path] = SplitLines(text);
+    utf8_[path] = std::string(text);
+    committed.push_back(path);
+    return true;
 }
 
-bool FakeTextFiles::ReplaceUtf8Lines(const std::string& path, std::span<const std::string> lines) {
-    const std::optional<Fault> fault = FaultFor(path);
-    if (path.empty() || (fault && fault->kind == WriteFault::CannotCreate)) return false;
-    return ReplaceWith(std::make_unique<FakeTextSink>(*this, path, fault, true), lines);
+std::string FakeTextFiles::Utf8(const std::string& path) const {
+    const auto found = utf8_.find(path);
+    return found == utf8_.end() ? std::string() : found->second;
 }
-
-bool FakeTextFiles::WrittenAsUtf8(const std::string& path) const { return utf8_.count(path) != 0; }
 
 int FakeTextFiles::AnsiByteLength(std::string_view text) {
     int length = 0;

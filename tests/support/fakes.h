@@ -29,8 +29,7 @@ enum class WriteFault {
 };
 
 /// Text files as path -> UTF-8 lines. The fake's "code page" is UTF-8 itself: ReadPrefix gives
-/// the lines as UTF-8 bytes with CR LF after each, DecodeAnsi returns its bytes unchanged; so a
-/// UTF-8 replacement stores its lines alike and is told apart only by WrittenAsUtf8.
+/// the lines as UTF-8 bytes with CR LF after each, DecodeAnsi returns its bytes unchanged.
 /// AnsiByteLength counts 1 for ASCII and half-width katakana (U+FF61-U+FF9F) and 2 for every
 /// other code point, as the code page would. A failed replacement leaves the old lines (or the
 /// absence of the file) exactly as they were.
@@ -58,8 +57,6 @@ class FakeTextFiles final : public platform::TextFiles {
 
     /// Paths of the successful commits, in order (one entry per replacement).
     std::vector<std::string> committed;
-    /// Whether the file at path was last replaced through ReplaceUtf8Lines (as UTF-8 bytes).
-    [[nodiscard]] bool WrittenAsUtf8(const std::string& path) const;
 
     std::optional<std::vector<std::string>> ReadLines(const std::string& path) override;
     std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
@@ -67,8 +64,12 @@ class FakeTextFiles final : public platform::TextFiles {
     std::unique_ptr<platform::TextSink> CreateReplacement(const std::string& path) override;
     [[nodiscard]] bool ReplaceLines(const std::string& path,
                                     std::span<const std::string> lines) override;
-    [[nodiscard]] bool ReplaceUtf8Lines(const std::string& path,
-                                        std::span<const std::string> lines) override;
+    /// Stores the text as the file's lines (so Text() and ReadLines() see it) and its exact
+    /// bytes for Utf8(); the faults of Fail() apply as to a replacement (DiskFull writes
+    /// nothing); a success is recorded in `committed`.
+    [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
+    /// The bytes of the last ReplaceUtf8 of path that is still there; "" otherwise.
+    [[nodiscard]] std::string Utf8(const std::string& path) const;
     int AnsiByteLength(std::string_view text) override;
 
   private:
@@ -80,8 +81,8 @@ class FakeTextFiles final : public platform::TextFiles {
     friend class FakeTextSink;
 
     std::map<std::string, std::vector<std::string>> files_;
+    std::map<std::string, std::string> utf8_;  // the exact bytes of ReplaceUtf8
     std::map<std::string, Fault> faults_;  // "" applies to every path
-    std::set<std::string> utf8_;           // files whose last replacement was UTF-8
     std::set<std::string> unreadable_;
 };
 

@@ -85,19 +85,21 @@ TEST(FakeTextFiles, DiskFullAcceptsTheGivenNumberOfLines) {
 
 TEST(FakeTextFiles, TellsAUtf8ReplacementApart) {
     FakeTextFiles text;
-    const std::vector<std::string> lines = {"entry,project", "1,盛土.kvp"};
-    ASSERT_TRUE(text.ReplaceUtf8Lines("/p/history.csv", lines));
-    EXPECT_EQ(text.Lines("/p/history.csv"), lines);
-    EXPECT_TRUE(text.WrittenAsUtf8("/p/history.csv"));
-    ASSERT_TRUE(text.ReplaceLines("/p/history.csv", lines));  // in the code page again
-    EXPECT_FALSE(text.WrittenAsUtf8("/p/history.csv"));
-    // It fails as a code-page replacement would, the old lines kept.
+    const std::string csv = "entry,project\r\n1,盛土.kvp\r\n";
+    ASSERT_TRUE(text.ReplaceUtf8("/p/history.csv", csv));
+    EXPECT_EQ(text.Utf8("/p/history.csv"), csv);
+    EXPECT_EQ(text.Lines("/p/history.csv"),
+              (std::vector<std::string>{"entry,project", "1,盛土.kvp"}));
+    const std::vector<std::string> lines = {"in the code page"};
+    ASSERT_TRUE(text.ReplaceLines("/p/history.csv", lines));
+    EXPECT_EQ(text.Utf8("/p/history.csv"), "");
+    // It fails as a code-page replacement would, the old file kept.
+    ASSERT_TRUE(text.ReplaceUtf8("/p/history.csv", csv));
     for (const WriteFault fault :
          {WriteFault::CannotCreate, WriteFault::RenameRefused, WriteFault::DiskFull}) {
         text.Fail(fault, "/p/history.csv", 1);
-        EXPECT_FALSE(text.ReplaceUtf8Lines("/p/history.csv", std::vector<std::string>{"a", "b"}));
-        EXPECT_EQ(text.Lines("/p/history.csv"), lines);
-        EXPECT_FALSE(text.WrittenAsUtf8("/p/history.csv"));
+        EXPECT_FALSE(text.ReplaceUtf8("/p/history.csv", "a\r\nb\r\n"));
+        EXPECT_EQ(text.Utf8("/p/history.csv"), csv);
         text.ClearFaults();
     }
 }
