@@ -70,9 +70,11 @@ protected:
         bermwise::test::FakeProcess process;
         process.programFolder = dir_.path();  // the log goes beside the program
         bermwise::test::FakeDialogs dialogs;
+        bermwise::test::FakeClock clock;  // a project read anew is dated; every run the same
         platform::Services fakes;
         fakes.process = &process;
         fakes.dialogs = &dialogs;
+        fakes.clock = &clock;
         const platform::ScopedServices installed(fakes);
 
         EngineCalculation calculation;
