@@ -13,12 +13,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "bench/engine_bench_project.h"
 #include "engine/control/calculation.h"
 #include "platform/platform.h"
@@ -65,44 +65,13 @@ private:
     shell::EngineCalculation engine_;
 };
 
-// The program folder, where the batch writes its log, is the bench's scratch folder.
-class ScratchProcess final : public platform::Process {
-public:
-    explicit ScratchProcess(std::string folder) : folder_(std::move(folder)) {}
-    std::string CommandLine() override { return {}; }
-    std::string ProgramFolder() override { return folder_; }
-
-private:
-    std::string folder_;
-};
-
-platform::Services With(platform::Services set, platform::Process* process) {
-    set.process = process;
-    return set;
-}
-
 // Sixteen project files of their own (so sixteen result files), written once; every batch
 // starts from their first form.
-struct Scratch {
-    std::filesystem::path folder;
-    platform::posix::PosixPlatform posix{0, nullptr};
-    ScratchProcess process;
-    platform::ScopedServices installed;
+struct Scratch : bench::BenchScratch {
     std::vector<std::string> projects;
     std::vector<std::string> projectLines;
 
-    static std::filesystem::path NewFolder() {
-        std::random_device seed;
-        auto path = std::filesystem::temp_directory_path() /
-                    ("bermwise-jobs-bench-" + std::to_string(seed()) + std::to_string(seed()));
-        std::filesystem::create_directories(path);
-        return path;
-    }
-
-    Scratch()
-        : folder(NewFolder()),
-          process(folder.string()),
-          installed(With(posix.services(), &process)) {
+    Scratch() : BenchScratch("bermwise-jobs-bench-") {
         project::ProjectData p = bench::BenchProject(kSteps, 1);
         for (int e = 1; e <= kLargestBatch; ++e) {
             projects.push_back((folder / ("site" + std::to_string(e) + ".kvp")).string());
@@ -110,10 +79,6 @@ struct Scratch {
                 throw std::runtime_error("cannot write a bench project");
         }
         projectLines = platform::Text().ReadLines(projects.front()).value();
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
     void Restore(int entries) {
         for (int e = 0; e < entries; ++e) {

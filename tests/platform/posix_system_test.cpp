@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,35 +174,38 @@ TEST(PosixClock, ShowsTheLocalTimeAsTheGeneralDate) {
     }
 }
 
-TEST(StderrDialogs, WritesTitleAndTextToStandardError) {
+// What show() writes to standard error, which is sent to a file meanwhile.
+std::string StandardErrorOf(const std::function<void()>& show) {
     TempDir dir;
     const std::string capture = dir.File("stderr.txt");
     std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);
-    ASSERT_GE(saved, 0);
-    ASSERT_NE(std::freopen(capture.c_str(), "w", stderr), nullptr);
-    StderrDialogs dialogs;
-    dialogs.ShowMessage("BermWise", "正常終了しました。", MessageIcon::Information);
-    dialogs.ShowMessage("BermWise", "line\nbreak", MessageIcon::Error);
+    if (saved < 0) throw std::runtime_error("standard error cannot be kept");
+    if (std::freopen(capture.c_str(), "w", stderr) == nullptr)
+        throw std::runtime_error("standard error cannot be sent to a file");
+    show();
     std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
-    EXPECT_EQ(ReadBytes(capture), "BermWise: 正常終了しました。\nBermWise: line\nbreak\n");
+    return ReadBytes(capture);
+}
+
+TEST(StderrDialogs, WritesTitleAndTextToStandardError) {
+    StderrDialogs dialogs;
+    const std::string written = StandardErrorOf([&] {
+        dialogs.ShowMessage("BermWise", "正常終了しました。", MessageIcon::Information);
+        dialogs.ShowMessage("BermWise", "line\nbreak", MessageIcon::Error);
+    });
+    EXPECT_EQ(written, "BermWise: 正常終了しました。\nBermWise: line\nbreak\n");
 }
 
 // Calculations on several threads may each report at once: every message reaches standard
 // error whole, on lines of its own.
 TEST(StderrDialogs, MessagesFromManyThreadsStayWhole) {
-    TempDir dir;
-    const std::string capture = dir.File("stderr.txt");
-    std::fflush(stderr);
-    const int saved = ::dup(STDERR_FILENO);
-    ASSERT_GE(saved, 0);
-    ASSERT_NE(std::freopen(capture.c_str(), "w", stderr), nullptr);
     constexpr int kThreads = 8;
     constexpr int kMessages = 200;
     StderrDialogs dialogs;
-    {
+    const std::string written = StandardErrorOf([&] {
         std::vector<std::jthread> threads;
         for (int t = 0; t < kThreads; ++t) {
             threads.emplace_back([&dialogs, t] {
@@ -209,12 +214,7 @@ TEST(StderrDialogs, MessagesFromManyThreadsStayWhole) {
                     dialogs.ShowMessage("BermWise", text, MessageIcon::Error);
             });
         }
-    }
-    std::fflush(stderr);
-    ::dup2(saved, STDERR_FILENO);
-    ::close(saved);
-
-    const std::string written = ReadBytes(capture);
+    });
     std::map<std::string, int> lines;
     for (std::size_t start = 0; start < written.size();) {
         const std::size_t end = written.find('\n', start);
