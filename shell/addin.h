@@ -212,6 +212,8 @@ class AddIn {
     /// the calculation allows it (NewCalculation); entries that name the same project file or
     /// share a result file (as the system resolves the paths) run one after the other in entry
     /// order. The log, the projects and the result files are those of a run one after the other.
+    /// After entries that ran on several threads the add-in's own calculation holds what it
+    /// held before the batch (each entry calculated on one of its own).
     bool RunBatch(std::int16_t count);
 
     /// What a batch entry's run came to, with the surface elevation [m] its log line reports.
