@@ -21,15 +21,15 @@ namespace {
 
 using bermwise::test::ProjectText;
 
-// Ten entries: entries 1 and 4 name one project (the second goal seek starts from the height the
-// first wrote back), entries 5 and 6 share the result file site.csv, entry 9 is not a project
-// (the reader's message box) and entry 10 does not exist.
+// Ten entries: entries 1 and 4 name one project, spelt two ways (the second goal seek starts
+// from the height the first wrote back), entries 5 and 6 share the result file site.csv, entry 9
+// is not a project (the reader's message box) and entry 10 does not exist.
 struct Entry {
     const char* project;
     const char* target;
 };
 constexpr Entry kEntries[] = {
-    {"a.kvp", "11.2"},       {"b.kvp", "11.0"},       {"c.kvp", "10.9"}, {"a.kvp", "11.6"},
+    {"a.kvp", "11.2"},       {"b.kvp", "11.0"},       {"c.kvp", "10.9"}, {"./a.kvp", "11.6"},
     {"site.x.kvp", "11.1"},  {"site.y.kvp", "11.4"},  {"d.kvp", "11.3"}, {"e.kvp", "10.8"},
     {"invalid.kvp", "11.0"}, {"missing.kvp", "11.0"},
 };
