@@ -227,7 +227,7 @@ class AddIn {
     /// once the entries before it have been shown. Entry e's run is element e - 1.
     std::vector<EntryRun> RunEntries(std::int16_t count);
 
-private:
+  private:
     CalculationRef calculation_;
 };
 

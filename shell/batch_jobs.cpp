@@ -30,7 +30,7 @@ struct Message {
 // Message boxes of the entries that run on worker threads, kept per entry instead of shown, so
 // that the batch's own thread shows them in entry order, as a run one after the other would.
 class DeferredDialogs final : public platform::Dialogs {
-public:
+  public:
     explicit DeferredDialogs(platform::Dialogs& shown) noexcept : shown_(shown) {}
 
     void ShowMessage(const std::string& title, const std::string& text,
@@ -54,7 +54,7 @@ public:
         }
     }
 
-private:
+  private:
     platform::Dialogs& shown_;
     std::mutex mutex_;
     std::map<std::thread::id, std::vector<Message>*> collecting_;

@@ -45,7 +45,7 @@ class Calculation {
 /// A Calculation held by reference that, unlike a reference, can be pointed at another one: a
 /// copy of the add-in's run settings calculates a batch entry on a calculation of its own.
 class CalculationRef {
-public:
+  public:
     explicit CalculationRef(Calculation& calculation) noexcept : calculation_(&calculation) {}
     void Run(const std::string& csvPath, project::ProjectData& project) noexcept {
         calculation_->Run(csvPath, project);
@@ -55,7 +55,7 @@ public:
     void MarkShellFailure() noexcept { calculation_->MarkShellFailure(); }
     [[nodiscard]] Calculation& Get() const noexcept { return *calculation_; }
 
-private:
+  private:
     Calculation* calculation_;  // never null
 };
 
