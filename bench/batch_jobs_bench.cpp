@@ -42,7 +42,7 @@ struct CalculationTimes {
 
 // The engine, timed: every new calculation for a worker is timed into the same totals.
 class TimedCalculation final : public shell::Calculation {
-public:
+  public:
     explicit TimedCalculation(CalculationTimes& times) : times_(times) {}
     void Run(const std::string& csvPath, project::ProjectData& project) noexcept override {
         const auto start = std::chrono::steady_clock::now();
@@ -60,7 +60,7 @@ public:
         return std::make_unique<TimedCalculation>(times_);
     }
 
-private:
+  private:
     CalculationTimes& times_;
     shell::EngineCalculation engine_;
 };

@@ -15,12 +15,12 @@
 namespace bermwise::bench {
 
 class ScratchProcess final : public platform::Process {
-public:
+  public:
     explicit ScratchProcess(std::string folder) : folder_(std::move(folder)) {}
     std::string CommandLine() override { return {}; }
     std::string ProgramFolder() override { return folder_; }
 
-private:
+  private:
     std::string folder_;
 };
 
@@ -42,7 +42,7 @@ struct BenchScratch {
     BenchScratch(const BenchScratch&) = delete;
     BenchScratch& operator=(const BenchScratch&) = delete;
 
-private:
+  private:
     static std::filesystem::path NewFolder(const std::string& prefix) {
         std::random_device seed;
         auto path = std::filesystem::temp_directory_path() /
