@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -131,7 +132,10 @@ std::vector<AddIn::EntryRun> AddIn::RunEntries(std::int16_t count) {
     std::mutex doneMutex;
     std::condition_variable entryDone;
     std::atomic<std::size_t> nextChain{0};
-    std::atomic<bool> stop{false};
+    // A fault that escapes an entry ends the batch after that entry, as one after the other it
+    // would: every entry before it still runs, none after it starts.
+    std::atomic<int> firstFault{std::numeric_limits<int>::max()};
+    auto afterFault = [&](int e) { return e > firstFault.load(); };
 
     platform::Dialogs& shown = platform::Ui();
     DeferredDialogs deferred(shown);
@@ -143,9 +147,11 @@ std::vector<AddIn::EntryRun> AddIn::RunEntries(std::int16_t count) {
         // A copy of the run settings that calculates on this worker's own calculation.
         AddIn form(*this);
         form.calculation_ = CalculationRef(*own);
-        for (std::size_t c = nextChain++; c < chains.size() && !stop; c = nextChain++) {
+        // The chains come in the order of their first entries, each chain in entry order.
+        for (std::size_t c = nextChain++; c < chains.size(); c = nextChain++) {
+            if (afterFault(chains[c].front())) return;  // and so are all chains after it
             for (const std::int16_t e : chains[c]) {
-                if (stop) break;  // a fault ends the batch: start no further entry
+                if (afterFault(e)) break;
                 const auto i = static_cast<std::size_t>(e - 1);
                 deferred.Collect(&messages[i]);
                 try {
@@ -155,7 +161,9 @@ std::vector<AddIn::EntryRun> AddIn::RunEntries(std::int16_t count) {
                         runs[i].outcome.calculations > 0 ? own->SurfaceLevel() : surfaceBefore;
                 } catch (...) {
                     faults[i] = std::current_exception();
-                    stop = true;
+                    int earlier = firstFault.load();
+                    while (e < earlier && !firstFault.compare_exchange_weak(earlier, e)) {
+                    }
                 }
                 deferred.Collect(nullptr);
                 {
@@ -166,11 +174,6 @@ std::vector<AddIn::EntryRun> AddIn::RunEntries(std::int16_t count) {
             }
         }
     };
-    auto showEntry = [&](std::size_t i) {
-        for (const Message& m : messages[i]) shown.ShowMessage(m.title, m.text, m.icon);
-    };
-    std::size_t next = 0;  // the first entry whose messages have not been shown
-    bool ended = false;    // an entry's fault ends the batch after its messages
     {
         std::vector<std::jthread> workers;
         const std::size_t workerCount = std::min<std::size_t>(threads, chains.size());
@@ -182,25 +185,17 @@ std::vector<AddIn::EntryRun> AddIn::RunEntries(std::int16_t count) {
         }
 
         // The messages of each entry once those of the entries before it have been shown.
-        while (next < runs.size() && !ended) {
+        for (std::size_t i = 0; i < runs.size(); ++i) {
+            const int e = static_cast<int>(i) + 1;
             std::unique_lock<std::mutex> lock(doneMutex);
-            entryDone.wait(lock, [&] { return done[next] || stop; });
-            if (!done[next]) break;
+            entryDone.wait(lock, [&] { return done[i] || afterFault(e); });
+            if (afterFault(e)) break;
             lock.unlock();
-            showEntry(next);
-            ended = faults[next] != nullptr;
-            ++next;
+            for (const Message& m : messages[i]) shown.ShowMessage(m.title, m.text, m.icon);
         }
     }  // joins the workers
-    // After a fault, what the entries before it finished meanwhile has its messages too; the
-    // first fault in entry order then goes on as it would in a run one after the other.
-    for (; next < runs.size() && !ended && done[next]; ++next) {
-        showEntry(next);
-        ended = faults[next] != nullptr;
-    }
-    for (const std::exception_ptr& fault : faults) {
-        if (fault) std::rethrow_exception(fault);
-    }
+    if (firstFault.load() != std::numeric_limits<int>::max())
+        std::rethrow_exception(faults[static_cast<std::size_t>(firstFault.load() - 1)]);
     return runs;
 }
 

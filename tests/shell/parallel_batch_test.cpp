@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -129,6 +130,65 @@ TEST_F(ParallelBatch, WithoutTheKeyTheHardwareThreadsWriteTheSame) {
     const BatchOutput parallel = Run("");
     EXPECT_EQ(parallel.files, sequential.files);
     EXPECT_EQ(parallel.messages, sequential.messages);
+}
+
+// A calculation that leaves the project of "bad.kvp" without its stages, so that the goal
+// seeking's correction meets a table index out of range: a fault no check reports. Every other
+// project comes out 0.3 m below its target's 11 m, and every new calculation is one of these.
+class StageDroppingCalculation final : public Calculation {
+  public:
+    void Run(const std::string& csvPath, project::ProjectData& project) noexcept override {
+        if (csvPath.ends_with("/bad.csv")) project.Process.Stages.Clear();
+        error_ = 0;
+    }
+    [[nodiscard]] std::int16_t EngineError() const noexcept override { return error_; }
+    [[nodiscard]] double SurfaceLevel() const noexcept override { return 10.7; }
+    void MarkShellFailure() noexcept override { error_ = kShellFailure; }
+    [[nodiscard]] std::unique_ptr<Calculation> NewCalculation() const override {
+        return std::make_unique<StageDroppingCalculation>();
+    }
+
+  private:
+    std::int16_t error_ = 0;
+};
+
+// As one after the other, a fault that escapes entry 4 ends the batch there: no log, and every
+// entry before it (here also the one named after it in the file) has written its project.
+TEST(ParallelBatchFault, EndsTheBatchAfterTheEntryWithoutALog) {
+    for (const char* jobs : {"1", "4"}) {
+        SCOPED_TRACE(jobs);
+        bermwise::test::TempDir dir;
+        bermwise::test::RealPlatform os;
+        bermwise::test::FakeProcess process;
+        process.programFolder = dir.path();
+        bermwise::test::FakeDialogs dialogs;
+        bermwise::test::FakeClock clock;
+        platform::Services fakes;
+        fakes.process = &process;
+        fakes.dialogs = &dialogs;
+        fakes.clock = &clock;
+        const platform::ScopedServices installed(fakes);
+
+        const std::string original = ProjectText("[bank]\ngt=18\nh=2.0");
+        const char* const names[] = {"a.kvp", "invalid.kvp", "c.kvp", "bad.kvp", "e.kvp"};
+        std::string settings = std::string("iteration = 3\nallow = 0.001\njobs = ") + jobs + "\n";
+        for (const char* name : names) {
+            bermwise::test::WriteBytes(dir.File(name), name == std::string("invalid.kvp")
+                                                           ? std::string("not a project\n")
+                                                           : original);
+            settings += "level = 11\nkvfile = " + dir.File(name) + "\n";
+        }
+        bermwise::test::WriteBytes(dir.File("batch.txt"), settings);
+
+        StageDroppingCalculation calculation;
+        AddIn form(calculation);
+        EXPECT_THROW(form.Form_Load("-c " + dir.File("batch.txt")), project::TableIndexError);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("bermwise.log")));
+        EXPECT_NE(bermwise::test::ReadBytes(dir.File("a.kvp")), original);
+        EXPECT_NE(bermwise::test::ReadBytes(dir.File("c.kvp")), original);
+        EXPECT_EQ(bermwise::test::ReadBytes(dir.File("bad.kvp")), original);
+        EXPECT_EQ(dialogs.messages.size(), 1u);  // entry 2's, before the fault
+    }
 }
 
 TEST(ReadBatchSettings, JobsIsAWholeNumberOrKeepsItsSetting) {
