@@ -107,6 +107,10 @@ std::int16_t AddIn::ReadBatchSettings(const std::string& path) {
         } else if (line.Key == "history") {
             if (number == 1.0) writeHistory = true;
             if (number == 0.0) writeHistory = false;
+        } else if (line.Key == "jobs") {
+            if (number) {
+                if (const auto jobs = text::ToShort(*number)) Jobs = *jobs;
+            }
         }
     }
     return count;
@@ -117,11 +121,10 @@ bool AddIn::RunBatch(std::int16_t count) {
     log.reserve(static_cast<std::size_t>(count > 0 ? count : 0) + 1);
     log.emplace_back(kLogHeader);
 
-    std::vector<std::vector<SeekPoint>> histories;
+    const std::vector<EntryRun> runs = RunEntries(count);
     for (int entry = 1; entry <= count; ++entry) {
         const auto e = static_cast<std::int16_t>(entry);
-        project::ProjectData project;
-        EntryOutcome outcome = RunEntry(e, project);
+        const EntryOutcome& outcome = runs[static_cast<std::size_t>(entry - 1)].outcome;
 
         std::string message = outcome.message;
         double difference = 0;
@@ -129,11 +132,11 @@ bool AddIn::RunBatch(std::int16_t count) {
             // Without a calculation the difference is that of whatever surface the engine holds
             // from before, and the message stays empty: nothing was calculated for this entry.
             // A run that found no reachable height says so instead of "ended normally".
-            difference = calculation_.SurfaceLevel() - static_cast<double>(TargetElevations(e));
+            difference = runs[static_cast<std::size_t>(entry - 1)].surfaceLevel -
+                         static_cast<double>(TargetElevations(e));
             if (outcome.calculations > 0 && message.empty()) message = engine::ErrorMessage(0);
         }
         log.push_back(LogLine(entry, outcome.flag, difference, message));
-        histories.push_back(std::move(outcome.history));
     }
 
     const std::string folder =
@@ -144,7 +147,7 @@ bool AddIn::RunBatch(std::int16_t count) {
         std::string csv = std::string(kHistoryHeader) + kCsvLineEnd;
         for (int entry = 1; entry <= count; ++entry) {
             AppendHistoryLines(csv, entry, ProjectFiles(entry), TargetElevations(entry),
-                               histories[static_cast<std::size_t>(entry - 1)]);
+                               runs[static_cast<std::size_t>(entry - 1)].outcome.history);
         }
         historyLost_ = !platform::Text().ReplaceUtf8(folder + kHistoryName, csv);
     }
