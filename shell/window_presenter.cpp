@@ -132,9 +132,8 @@ void MainPresenter::StartCommand() {
         // The project is stored before the list shows the run, so that a run whose outcome
         // did not reach the file leaves the previous outcome in the list with the message.
         view_.SetButtonsEnabled(true);
-        if (!project::TryWriteProject(start.path, project_)) {
-            calculation_.MarkShellFailure();
-            Fail(kProjectNotWritten);
+        if (const std::string failure = form_.WriteBack(start, project_); !failure.empty()) {
+            Fail(failure);
             return;
         }
         ShowResults(count, start.fill, project_);

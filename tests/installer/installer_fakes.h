@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "installer/installer.h"
@@ -62,6 +63,30 @@ public:
         if (refuseDelete) return false;
         return keys.erase(key) != 0;
     }
+    /// All or nothing, as the store promises: a refused key or value name leaves every key as
+    /// it was. Counted in recordWrites.
+    bool WriteValues(const std::string& key,
+                     std::span<const platform::RegistryValue> values) override {
+        ++recordWrites;
+        for (std::string part = key;; part = part.substr(0, part.rfind('\\'))) {
+            if (refuseCreate.count(part) != 0) return false;
+            if (part.find('\\') == std::string::npos) break;
+        }
+        for (const auto& value : values) {
+            if (refuseWrite.count(value.name) != 0) return false;
+        }
+        for (std::string part = key;; part = part.substr(0, part.rfind('\\'))) {
+            keys[part];
+            if (part.find('\\') == std::string::npos) break;
+        }
+        for (const auto& value : values) {
+            const auto* text = std::get_if<std::string>(&value.data);
+            Write(key, text ? Value{value.name, *text, std::nullopt}
+                            : Value{value.name, std::nullopt, std::get<std::uint32_t>(value.data)});
+        }
+        return true;
+    }
+    int recordWrites = 0;
 
 private:
     const Value* Find(const std::string& key, const std::string& name) const {

@@ -209,9 +209,10 @@ TEST(InstallerStart, EachFailureEndsInTheOneFailureMessage) {
         {"no Addin folder", [](InstalledHost& f) { f.programs.folders.clear(); }, true},
         {"Add-in key refused", [](InstalledHost& f) { f.registry.refuseCreate = {kAddin}; }, false},
         {"sub-key refused", [](InstalledHost& f) { f.registry.refuseCreate = {kSubKey}; }, false},
-        // A record without its Argument cannot start the add-in: no use placing the program.
+        // A record without its Argument cannot start the add-in: no use placing the program,
+        // and the record is one change, so none of it is written.
         {"one value refused", [](InstalledHost& f) { f.registry.refuseWrite = {"Argument"}; },
-         true},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
