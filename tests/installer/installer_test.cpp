@@ -295,6 +295,42 @@ TEST(InstallerUninstall, ResultsTellWhatCouldNotBeRemoved) {
     }
 }
 
+TEST(InstallerStart, TheRecordIsOneChangeOfTheStore) {
+    // One write for the eight values: a kill can leave no record or the whole one, never a
+    // part that the host would show as a menu entry it cannot start.
+    InstalledHost f;
+    EXPECT_EQ(f.Run(""), 0);
+    EXPECT_EQ(f.registry.recordWrites, 1);
+    EXPECT_EQ(f.registry.keys[kSubKey].size(), 8u);
+}
+
+TEST(InstallerUninstall, TheRecordGoesLastSoThatNoProgramFileIsLeftUnregistered) {
+    // Whatever moment an uninstall is cut at, the program file is not left without a record:
+    // the file is gone by the time the record is removed.
+    InstalledHost f;
+    f.registry.keys[kSubKey];
+    f.files.Add(kTarget);
+    bool fileGoneFirst = false;
+    f.registry.beforeDelete = [&](const std::string&) { fileGoneFirst = !f.files.FileExists(kTarget); };
+    EXPECT_EQ(f.Run("/u"), 0);
+    EXPECT_TRUE(fileGoneFirst);
+    EXPECT_EQ(f.registry.keys.count(kSubKey), 0u);
+}
+
+TEST(InstallerUninstall, AStoreThatTakesNoChangeLeavesRecordAndFile) {
+    // A read-only registry: nothing is removed, neither the record nor the program file.
+    InstalledHost f;
+    f.registry.keys[kSubKey];
+    f.files.Add(kTarget);
+    Installer installer(f.Platform(), kProgram);
+    ASSERT_TRUE(installer.LoadSettings());
+    f.registry.readOnly = true;
+    EXPECT_EQ(installer.Uninstall(), 2);
+    EXPECT_EQ(f.registry.keys.count(kSubKey), 1u);
+    EXPECT_TRUE(f.files.FileExists(kTarget));
+    EXPECT_TRUE(f.files.deleted.empty());
+}
+
 TEST(InstallerHost, ATitleWithBlankHyphenBlankAndTheHostsNameMeansItRuns) {
     const struct {
         std::vector<std::string> titles;
