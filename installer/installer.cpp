@@ -15,11 +15,6 @@ std::string Text(std::string_view text) { return std::string(text); }
 
 std::string AddinSubKey() { return Text(kAddinKey) + "\\" + Text(kAddinName); }
 
-bool IsUninstallSwitch(std::string_view line) {
-    if (line.size() != 2 || (line[0] != '/' && line[0] != '-')) return false;
-    return line[1] == 'u' || line[1] == 'U';
-}
-
 platform::InstallDialogContent DialogContent() {
     return platform::InstallDialogContent{Text(kDialogCaption),
                                           Text(kDialogInstruction),
@@ -32,6 +27,11 @@ platform::InstallDialogContent DialogContent() {
 }
 
 }  // namespace
+
+bool IsUninstallSwitch(std::string_view line) noexcept {
+    if (line.size() != 2 || (line[0] != '/' && line[0] != '-')) return false;
+    return line[1] == 'u' || line[1] == 'U';
+}
 
 std::int32_t DecimalPrefix(std::string_view text) noexcept {
     std::size_t i = 0;

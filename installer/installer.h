@@ -22,6 +22,10 @@ struct InstallerPlatform {
     platform::WindowList& windows;
 };
 
+/// True for the whole command-line text "/u" or "-u", in either letter case (nothing else,
+/// "/u " with a blank neither).
+[[nodiscard]] bool IsUninstallSwitch(std::string_view line) noexcept;
+
 /// A plain decimal conversion as the string table's numbers need it: an optional sign, then
 /// digits up to the first non-digit; 0 when no digit follows. Values beyond 32 bits saturate.
 [[nodiscard]] std::int32_t DecimalPrefix(std::string_view text) noexcept;
