@@ -3,6 +3,7 @@
 
 #include "engine/control/calculation.h"
 #include "engine/core/engine_state.h"
+#include "engine/io/engine_io.h"
 
 namespace bermwise::shell {
 
@@ -16,6 +17,12 @@ std::int16_t EngineCalculation::EngineError() const noexcept {
 
 double EngineCalculation::SurfaceLevel() const noexcept {
     return engine::TheEngineState().SurfaceLevel;
+}
+
+std::string Calculation::ErrorText() const { return engine::ErrorMessage(EngineError()); }
+
+std::string EngineCalculation::ErrorText() const {
+    return engine::ErrorMessage(engine::TheEngineState());
 }
 
 void EngineCalculation::MarkShellFailure() noexcept {

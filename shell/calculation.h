@@ -31,6 +31,10 @@ class Calculation {
     [[nodiscard]] virtual double SurfaceLevel() const noexcept = 0;
     /// Sets EngineError() to kShellFailure until the next Run.
     virtual void MarkShellFailure() noexcept = 0;
+    /// The message of the last calculation's EngineError(): the engine's ErrorMessage, which for
+    /// a result file cut short on the way (a full disk) says so rather than that the file could
+    /// not be opened.
+    [[nodiscard]] virtual std::string ErrorText() const;
 };
 
 /// The process's own engine: RunCalculation, and the engine state it leaves behind.
@@ -40,6 +44,7 @@ class EngineCalculation final : public Calculation {
     [[nodiscard]] std::int16_t EngineError() const noexcept override;
     [[nodiscard]] double SurfaceLevel() const noexcept override;
     void MarkShellFailure() noexcept override;
+    [[nodiscard]] std::string ErrorText() const override;
 };
 
 }  // namespace bermwise::shell

@@ -108,7 +108,7 @@ EntryOutcome AddIn::RunEntry(std::int16_t e, ProjectData& project, const Progres
         if (calculation_.EngineError() != 0) {
             // The corrections made so far are dropped with the project: the file keeps the
             // heights it had, which belong to no failed calculation.
-            outcome.message = engine::ErrorMessage(calculation_.EngineError());
+            outcome.message = calculation_.ErrorText();
             return outcome;
         }
         if (!more) {

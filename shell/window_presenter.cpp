@@ -121,7 +121,7 @@ void MainPresenter::StartCommand() {
                 form_.RunIteration(start.fill.stage, start.fill.load, 1, start.csvPath, project_);
             if (!more) break;
             if (calculation_.EngineError() != 0) {
-                Fail(engine::ErrorMessage(calculation_.EngineError()));
+                Fail(calculation_.ErrorText());
                 return;
             }
             view_.SetProgressValue(k);

@@ -43,7 +43,7 @@ int RunCalc(const CalcArguments& args) {
               << '\n';
     if (st.EngineError != 0) {
         // As in the add-in: a failed calculation leaves the project file as it was.
-        std::cout << engine::ErrorMessage(st.EngineError) << '\n';
+        std::cout << engine::ErrorMessage(st) << '\n';
         return kFailure;
     }
     if (args.write && !project::TryWriteProject(args.project, data)) {
