@@ -12,9 +12,16 @@
 namespace bermwise::platform::posix {
 namespace {
 
+// The clock the file system stamps modification times with: on Linux the coarse one, which
+// can lag the precise clock by a tick, so that a file written just after the start would seem
+// older than it.
 std::timespec Now() noexcept {
     std::timespec now{};
+#ifdef CLOCK_REALTIME_COARSE
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+#else
     ::clock_gettime(CLOCK_REALTIME, &now);
+#endif
     return now;
 }
 

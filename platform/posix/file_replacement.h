@@ -37,7 +37,7 @@ inline constexpr std::string_view kTemporaryPrefix = ".bermwise-tmp.";
 /// still writing (whose file is modified after our start). Failures are ignored.
 void RemoveLeftovers(const std::string& target);
 
-/// When this process started (CLOCK_REALTIME, taken as the program is loaded).
+/// When this process started (the file system's clock, taken as the program is loaded).
 [[nodiscard]] const std::timespec& RunStart() noexcept;
 
 }  // namespace bermwise::platform::posix
