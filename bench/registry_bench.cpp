@@ -55,7 +55,11 @@ void BM_UninstallAndRegister(benchmark::State& state) {
     }
     state.counters["keys"] = static_cast<double>(state.range(0));
 }
-BENCHMARK(BM_UninstallAndRegister)->Arg(2500)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UninstallAndRegister)
+    ->Arg(2500)
+    ->Arg(20000)
+    ->Arg(40000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -79,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (form.ProjectFiles(e) != files[static_cast<std::size_t>(e - 1)]) Fail("a project path");
         const float target = form.TargetElevations(e);
         const float expected = targets[static_cast<std::size_t>(e - 1)];
-        if (!(target == expected || (std::isnan(target) && std::isnan(expected))))
-            Fail("a target");
+        if (!(target == expected || (std::isnan(target) && std::isnan(expected)))) Fail("a target");
     }
     if (form.MaxIterations != iterations) Fail("iteration");
     if (!(form.AllowedError == allowed || (std::isnan(form.AllowedError) && std::isnan(allowed))))

@@ -24,7 +24,8 @@ using platform::posix::Hive;
 using platform::posix::HiveEntry;
 
 constexpr char kRecordKey[] = "Software\\Brannock\\Kolvane\\Add-in\\bermwise";
-constexpr char kRecordSection[] = "HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane\\Add-in\\bermwise";
+constexpr char kRecordSection[] =
+    "HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane\\Add-in\\bermwise";
 
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "registry_file_fuzz: %s\n", what);
@@ -83,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::vector<platform::RegistryValue> record = {
         {"Caption", std::string("目標標高確保(&G)")}, {"Module", std::string("bermwise.exe")},
-        {"Argument", std::string("-a %1")},          {"Icon", std::uint32_t{0}},
+        {"Argument", std::string("-a %1")},           {"Icon", std::uint32_t{0}},
         {"Import", std::uint32_t{0xFFFFFFFFu}},
     };
     const bool written = store.WriteValues(kRecordKey, record);

@@ -321,7 +321,7 @@ namespace bermwise::platform {
 /// rename, which a modification time as coarse as the system's clock may not show) between them.
 struct FileStamp {
     std::uint64_t size = 0;
-    std::int64_t modified = 0;  ///< [ns] since the system's own epoch; compared only
+    std::int64_t modified = 0;   ///< [ns] since the system's own epoch; compared only
     std::uint64_t identity = 0;  ///< POSIX: inode (with the device mixed in); Windows: the file
                                  ///< index with the volume serial; compared only
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
@@ -345,8 +345,8 @@ struct FileLocks {
     /// too (POSIX: flock; Windows: LockFileEx on that file). The file at path itself is neither
     /// needed nor opened. Where no lock file can be made (a folder the user may not write in)
     /// the returned lock holds nothing: a run there cannot write its file back anyway.
-    [[nodiscard]] virtual std::unique_ptr<FileLock> LockForUpdate(const std::string& path,
-                                                                  std::chrono::milliseconds wait) = 0;
+    [[nodiscard]] virtual std::unique_ptr<FileLock> LockForUpdate(
+        const std::string& path, std::chrono::milliseconds wait) = 0;
     /// The stamp of the file at path (a symbolic link's target); nullopt when it is missing or
     /// cannot be examined.
     virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;

@@ -17,10 +17,10 @@ namespace {
 /// Holds the flock of its descriptor until destroyed (the system drops it when the process
 /// ends, however it ends). An invalid descriptor holds nothing.
 class PosixFileLock final : public FileLock {
-  public:
+public:
     explicit PosixFileLock(int fd) noexcept : file_(fd) {}
 
-  private:
+private:
     Descriptor file_;
 };
 
@@ -53,8 +53,8 @@ std::optional<FileStamp> PosixFileLocks::Stamp(const std::string& path) {
     stamp.size = static_cast<std::uint64_t>(info.st_size);
     stamp.modified = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 +
                      static_cast<std::int64_t>(info.st_mtim.tv_nsec);
-    stamp.identity = static_cast<std::uint64_t>(info.st_ino) ^
-                     (static_cast<std::uint64_t>(info.st_dev) << 48);
+    stamp.identity =
+        static_cast<std::uint64_t>(info.st_ino) ^ (static_cast<std::uint64_t>(info.st_dev) << 48);
     return stamp;
 }
 

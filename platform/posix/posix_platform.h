@@ -44,8 +44,8 @@ class PosixFileSystem final : public FileSystem {
 /// until the wait is over; stamps from stat (size and st_mtim).
 class PosixFileLocks final : public FileLocks {
   public:
-    [[nodiscard]] std::unique_ptr<FileLock> LockForUpdate(
-        const std::string& path, std::chrono::milliseconds wait) override;
+    [[nodiscard]] std::unique_ptr<FileLock> LockForUpdate(const std::string& path,
+                                                          std::chrono::milliseconds wait) override;
     std::optional<FileStamp> Stamp(const std::string& path) override;
 };
 

@@ -223,8 +223,7 @@ bool RegistryFile::WriteDword(const std::string& key, const std::string& name,
     });
 }
 
-bool RegistryFile::WriteValues(const std::string& key,
-                               std::span<const RegistryValue> values) {
+bool RegistryFile::WriteValues(const std::string& key, std::span<const RegistryValue> values) {
     const std::optional<std::string> full = FullPath(key);
     if (!full) return false;
     for (const RegistryValue& value : values) {

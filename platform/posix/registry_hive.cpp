@@ -265,7 +265,8 @@ std::string FormatHive(const Hive& hive) {
                 }
                 // A continued value was ended by a blank line; without it the next value would
                 // be read as part of this one. The section's own blank line ends the last.
-                if (entry.name && EndsContinued(entry.lines.back()) && &entry != &key.entries.back())
+                if (entry.name && EndsContinued(entry.lines.back()) &&
+                    &entry != &key.entries.back())
                     end();
                 continue;
             }

@@ -34,7 +34,8 @@ struct ProgramRun {
 // Runs bermwise-cli with these arguments in folder; fileLimit > 0 caps every file the program
 // writes at that many bytes, as a disk that is full at that point would (the signal the limit
 // raises is ignored, as a full disk raises none).
-ProgramRun RunCli(const std::string& folder, std::vector<std::string> arguments, rlim_t fileLimit = 0) {
+ProgramRun RunCli(const std::string& folder, std::vector<std::string> arguments,
+                  rlim_t fileLimit = 0) {
     int errorPipe[2];
     if (::pipe(errorPipe) != 0) return {};
     const pid_t child = ::fork();
@@ -96,8 +97,8 @@ project::ProjectData LargeProject(const char* description, int elements, int ste
         r.Divisions.ModelNo.Append(1);
     }
     r.Items.Count = 8;
-    for (const char* name : {"沈下量", "収縮量", "ひずみ", "ヘッド", "間隙水圧", "有効応力",
-                             "圧密降伏応力", "△Cu"}) {
+    for (const char* name :
+         {"沈下量", "収縮量", "ひずみ", "ヘッド", "間隙水圧", "有効応力", "圧密降伏応力", "△Cu"}) {
         r.Items.Name.Append(name);
         r.Items.Code.Append(1);
     }
@@ -108,7 +109,8 @@ project::ProjectData LargeProject(const char* description, int elements, int ste
         step.Values = project::Table<project::Table<float>>(elements);
         for (int i = 1; i <= elements; ++i) {
             for (int c = 1; c <= 8; ++c) {
-                step.Values(i).Append(shift + static_cast<float>(std::sin(0.37 * i + 0.11 * s + c)));
+                step.Values(i).Append(shift +
+                                      static_cast<float>(std::sin(0.37 * i + 0.11 * s + c)));
             }
         }
         r.Steps.Append(std::move(step));
@@ -195,7 +197,8 @@ TEST(FileFaults, ADiskThatFillsDuringASeekLeavesEveryFileAsItWas) {
         EXPECT_TRUE(Leftovers(dir).empty());
     }
     // A result file that cannot be opened at all keeps the message that says that.
-    const ProgramRun calc = RunCli(dir.path(), {"calc", "site.kvp", "--csv", "no/such/folder/x.csv"});
+    const ProgramRun calc =
+        RunCli(dir.path(), {"calc", "site.kvp", "--csv", "no/such/folder/x.csv"});
     EXPECT_EQ(calc.exitCode, 1);
     EXPECT_EQ(engine::ErrorMessage(7004), "csvファイルを開くことができません。");
 }

@@ -311,7 +311,9 @@ TEST(InstallerUninstall, TheRecordGoesLastSoThatNoProgramFileIsLeftUnregistered)
     f.registry.keys[kSubKey];
     f.files.Add(kTarget);
     bool fileGoneFirst = false;
-    f.registry.beforeDelete = [&](const std::string&) { fileGoneFirst = !f.files.FileExists(kTarget); };
+    f.registry.beforeDelete = [&](const std::string&) {
+        fileGoneFirst = !f.files.FileExists(kTarget);
+    };
     EXPECT_EQ(f.Run("/u"), 0);
     EXPECT_TRUE(fileGoneFirst);
     EXPECT_EQ(f.registry.keys.count(kSubKey), 0u);

@@ -20,7 +20,7 @@ using test::TempDir;
 using test::WriteBytes;
 
 class FileLocksTest : public ::testing::Test {
-  protected:
+protected:
     TempDir dir;
     std::string project = dir.File("site.kvp");
     PosixFileLocks locks;

@@ -324,10 +324,9 @@ TEST_F(Replacement, RemovesWhatAKilledRunLeftOfTheSameFileOnly) {
     put("site.kvp.a1B2c3", true);
     const std::vector<std::string> lines = {"new"};
     ASSERT_TRUE(text_.ReplaceLines(target_, lines));
-    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{".bermwise-tmp.other.kvp.a1B2c3",
-                                                       ".bermwise-tmp.site.kvp.live00",
-                                                       ".bermwise-tmp.site.kvp.toolong",
-                                                       "site.kvp", "site.kvp.a1B2c3"}));
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{
+                                 ".bermwise-tmp.other.kvp.a1B2c3", ".bermwise-tmp.site.kvp.live00",
+                                 ".bermwise-tmp.site.kvp.toolong", "site.kvp", "site.kvp.a1B2c3"}));
     EXPECT_EQ(ReadBytes(target_), "new\r\n");
 }
 

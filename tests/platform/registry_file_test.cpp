@@ -8,8 +8,8 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <random>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -432,11 +432,10 @@ TEST_F(RegistryFileTest, AnotherProgramsKeysAndValuesComeBackByteForByte) {
         WriteBytes(path, header + parents + c.ours + c.theirs);
         for (int rewrite = 1; rewrite <= 3; ++rewrite) {  // a loss would grow with each one
             ASSERT_TRUE(store.WriteString(kHost, "Version", "2.00"));
-            EXPECT_EQ(ReadBytes(path),
-                      header + parents +
-                          "[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\r\n"
-                          "\"Version\"=\"2.00\"\r\n\r\n" +
-                          c.theirs);
+            EXPECT_EQ(ReadBytes(path), header + parents +
+                                           "[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\r\n"
+                                           "\"Version\"=\"2.00\"\r\n\r\n" +
+                                           c.theirs);
         }
         EXPECT_EQ(store.KeyExists("Software\\Other"), true);
     }
@@ -513,8 +512,8 @@ TEST_F(RegistryFileTest, AKillDuringARecordLeavesTheOldFileOrTheWholeRecord) {
     std::filesystem::create_directories(scratch.File("kolvane"));
     std::string big = "Windows Registry Editor Version 5.00\r\n\r\n";
     for (int k = 0; k < 3000; ++k) {
-        big += "[HKEY_CURRENT_USER\\Software\\Other\\K" + std::to_string(k) +
-               "]\r\n\"Value\"=\"" + std::string(40, 'v') + "\"\r\n\r\n";
+        big += "[HKEY_CURRENT_USER\\Software\\Other\\K" + std::to_string(k) + "]\r\n\"Value\"=\"" +
+               std::string(40, 'v') + "\"\r\n\r\n";
     }
     WriteBytes(path, big);
     const std::string key = std::string(kHost) + "\\Add-in\\bermwise";

@@ -183,7 +183,7 @@ class FakeFileLock final : public platform::FileLock {
 };
 
 std::unique_ptr<platform::FileLock> FakeFileLocks::LockForUpdate(const std::string& path,
-                                                               std::chrono::milliseconds) {
+                                                                 std::chrono::milliseconds) {
     if (busy.count(path) != 0 || held_.count(path) != 0) return nullptr;
     locked.push_back(path);
     return std::make_unique<FakeFileLock>(*this, path);
