@@ -1,9 +1,7 @@
 // tests/apps/file_faults_test.cpp - what a user finds after the machine attacked a run: a
 // SIGKILL at any moment of a large project write, and a disk that fills up during a seek.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 
 #include "engine/io/engine_io.h"
 #include "project/project.h"
+#include "tests/support/child_process.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -26,48 +25,15 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string errors;
-};
+using ProgramRun = test::ChildOutcome;
 
-// Runs bermwise-cli with these arguments in folder; fileLimit > 0 caps every file the program
-// writes at that many bytes, as a disk that is full at that point would (the signal the limit
-// raises is ignored, as a full disk raises none).
-ProgramRun RunCli(const std::string& folder, std::vector<std::string> arguments,
-                  rlim_t fileLimit = 0) {
-    int errorPipe[2];
-    if (::pipe(errorPipe) != 0) return {};
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(errorPipe[1], 2);
-        ::close(errorPipe[0]);
-        const int null = ::open("/dev/null", O_RDWR);
-        ::dup2(null, 1);
-        if (::chdir(folder.c_str()) != 0) ::_exit(125);
-        if (fileLimit > 0) {
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{fileLimit, fileLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        arguments.insert(arguments.begin(), BERMWISE_CLI);
-        std::vector<char*> argv;
-        for (std::string& a : arguments) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(argv[0], argv.data());
-        ::_exit(126);
-    }
-    ::close(errorPipe[1]);
-    ProgramRun run;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(errorPipe[0], buffer, sizeof buffer)) > 0;) {
-        run.errors.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(errorPipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
+// Runs bermwise-cli with these arguments in folder; fileLimit > 0 caps every file it writes.
+ProgramRun RunCli(const std::string& folder, const std::vector<std::string>& arguments,
+                  std::uint64_t fileLimit = 0) {
+    test::ChildOptions options;
+    options.folder = folder;
+    options.fileLimit = fileLimit;
+    return test::RunChild(BERMWISE_CLI, arguments, options);
 }
 
 std::vector<std::string> Leftovers(const TempDir& dir) {
@@ -176,7 +142,7 @@ TEST(FileFaults, ADiskThatFillsDuringASeekLeavesEveryFileAsItWas) {
     const std::string project = ReadBytes(dir.File("site.kvp"));
     const struct {
         const char* what;
-        rlim_t limit;  // bytes a file may reach
+        std::uint64_t limit;  // bytes a file may reach
         const std::string message;
     } cases[] = {
         // The result file (14 KB) is cut short: said so, with the engine's code kept.
