@@ -204,7 +204,8 @@ struct ProgramFiles {
     /// 0755 on POSIX). The folder is not created. The bytes are written in one request to a
     /// temporary file beside the target, which replaces the target only when every byte reached
     /// the disk; false (missing folder, no write access, disk full, no bytes at all) leaves an
-    /// existing file at path as it was.
+    /// existing file at path as it was. A read-only file at path is refused before anything is
+    /// written, as TextFiles::CreateReplacement refuses one.
     [[nodiscard]] virtual bool WriteProgram(const std::string& path,
                                             std::span<const unsigned char> bytes) = 0;
 };
