@@ -26,6 +26,8 @@ class PosixTextFiles final : public TextFiles {
     std::unique_ptr<TextSink> CreateReplacement(const std::string& path) override;
     [[nodiscard]] bool ReplaceLines(const std::string& path,
                                     std::span<const std::string> lines) override;
+    /// The bytes of text as they are, through the same temporary, sync and rename.
+    [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
     /// The code-page length of what a sink would write for text: 1 for ASCII, half-width
     /// katakana, a raw-byte code point and every "?" written for an unmappable code point or
     /// a malformed UTF-8 byte; 2 for every other character.
@@ -38,6 +40,10 @@ class PosixFileSystem final : public FileSystem {
   public:
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool DeleteFile(const std::string& path) override;
+    /// realpath of the path; of a path that does not exist (yet), realpath of its folder and
+    /// the name; relative to the working folder when not even the folder exists. Case and
+    /// "\" are kept: POSIX names are case-sensitive and "\" is a character of a name.
+    [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
 };
 
 /// Update locks by flock on "<file>.lock" beside the file (a symbolic link's target), polled
@@ -70,7 +76,8 @@ class PosixClock final : public Clock {
 };
 
 /// Message boxes for runs without a display: "title: text" and a line feed on standard error,
-/// answered at once.
+/// answered at once. Safe to call from several threads: each message is written whole, never
+/// interleaved with another one.
 class StderrDialogs final : public Dialogs {
   public:
     void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;

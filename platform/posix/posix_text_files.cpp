@@ -50,7 +50,7 @@ std::optional<std::string> ReadBytes(const std::string& path, std::size_t maxByt
 }
 
 /// 0644 less the umask, read without changing it where the system shows it.
-mode_t NewFileMode() {
+mode_t ReadNewFileMode() {
     mode_t mask = 0;
     bool known = false;
     if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
@@ -66,10 +66,17 @@ mode_t NewFileMode() {
         std::fclose(status);
     }
     if (!known) {
-        mask = ::umask(022);  // the program has one thread: setting it back at once is safe
+        mask = ::umask(022);  // set back at once; done once, see NewFileMode
         ::umask(mask);
     }
     return static_cast<mode_t>(0644 & ~mask);
+}
+
+/// The mode of new files, found once for the process: files may be replaced from several
+/// threads at once, and the umask (where it has to be set to be read) is the process's.
+mode_t NewFileMode() {
+    static const mode_t mode = ReadNewFileMode();
+    return mode;
 }
 
 constexpr std::size_t kFlushSize = 1 << 20;
@@ -90,6 +97,13 @@ class PosixTextSink final : public TextSink {
         Cp932::Instance().Encode(line, buffer_);
         buffer_.append("\r\n");
         if (buffer_.size() >= kFlushSize) Flush();
+    }
+
+    /// Bytes written as they are: a file whose own format is UTF-8.
+    void WriteBytes(std::string_view bytes) {
+        if (failed_ || finished_) return;
+        Flush();
+        if (!failed_ && !WriteAll(file_.get(), bytes.data(), bytes.size())) failed_ = true;
     }
 
     bool Commit() override {
@@ -178,7 +192,9 @@ std::string PosixTextFiles::DecodeAnsi(std::string_view bytes) {
     return text;
 }
 
-std::unique_ptr<TextSink> PosixTextFiles::CreateReplacement(const std::string& path) {
+namespace {
+
+std::unique_ptr<PosixTextSink> OpenReplacement(const std::string& path) {
     if (path.empty()) return nullptr;
     const std::string target = ReplacedFile(path);
     // A rename ignores the target's own permissions: a read-only file must be refused here.
@@ -196,6 +212,19 @@ std::unique_ptr<TextSink> PosixTextFiles::CreateReplacement(const std::string& p
         return nullptr;
     }
     return std::make_unique<PosixTextSink>(fd, std::move(temporary), target);
+}
+
+}  // namespace
+
+std::unique_ptr<TextSink> PosixTextFiles::CreateReplacement(const std::string& path) {
+    return OpenReplacement(path);
+}
+
+bool PosixTextFiles::ReplaceUtf8(const std::string& path, std::string_view text) {
+    std::unique_ptr<PosixTextSink> sink = OpenReplacement(path);
+    if (!sink) return false;
+    sink->WriteBytes(text);
+    return sink->Commit();
 }
 
 bool PosixTextFiles::ReplaceLines(const std::string& path, std::span<const std::string> lines) {

@@ -21,6 +21,7 @@ using testing::ColumnElement;
 using testing::FreshEngineState;
 using testing::MakeLayer;
 using testing::MakeProject;
+using testing::SetCell;
 using testing::SetColumn;
 
 struct RatioCase {
@@ -97,7 +98,7 @@ TEST(BuildDrainTable, CellsFollowLayersThenElements) {
         layer.DrainRadius = 0.05f;
         layer.DrainPattern = L == 3 ? 0 : 1;
     }
-    InitDrains(project);
+    InitDrains(st, project);
 
     ASSERT_EQ(st.DrainCount, 6);
     const int elems[] = {2, 3, 5, 6, 7, 8};
@@ -118,22 +119,9 @@ TEST(BuildDrainTable, CellsFollowLayersThenElements) {
 
     // Without drained layers the table is empty again.
     for (project::ModelRecord& layer : project.Layers.Models) layer.Drains = kFalse;
-    InitDrains(project);
+    InitDrains(st, project);
     EXPECT_EQ(st.DrainCount, 0);
     EXPECT_EQ(st.DrainElem.Count(), 0);
-}
-
-/// One drained element per cell: element e of permeability k and mv, with a cell factor R.
-void SetCell(EngineState& st, int k, int e, double R, double perm, double mv) {
-    st.ElemPerm(e) = perm;
-    st.ElemMv(e) = mv;
-    st.DrainElem.Resize(k);
-    st.DrainElemLayer.Resize(k);
-    st.DrainFactor.Resize(k);
-    st.DrainElem(k) = static_cast<std::int16_t>(e);
-    st.DrainElemLayer(k) = 1;
-    st.DrainFactor(k) = R;
-    st.DrainCount = static_cast<std::int16_t>(k);
 }
 
 TEST(AssembleDrainEquations, RowsOfTheDrainTheInteriorAndTheOuterEdge) {
@@ -152,7 +140,7 @@ TEST(AssembleDrainEquations, RowsOfTheDrainTheInteriorAndTheOuterEdge) {
     }
     const double dt = 0.5;
     const double storage = 9.8 * 0.001 / dt;
-    AssembleDrainEquations(K, rhs, 3, 2, dt, 9.8);
+    AssembleDrainEquations(st, K, rhs, 3, 2, dt, 9.8);
 
     struct Row {
         int i;
@@ -179,11 +167,11 @@ TEST(AssembleDrainEquations, RowsOfTheDrainTheInteriorAndTheOuterEdge) {
 
     // Tables too small for the cells are table faults, not writes beyond them.
     BandMatrix shortK(59, 3);
-    EXPECT_THROW(AssembleDrainEquations(shortK, rhs, 3, 2, dt, 9.8), TableIndexError);
+    EXPECT_THROW(AssembleDrainEquations(st, shortK, rhs, 3, 2, dt, 9.8), TableIndexError);
     Table<double> shortRhs(59);
-    EXPECT_THROW(AssembleDrainEquations(K, shortRhs, 3, 2, dt, 9.8), TableIndexError);
+    EXPECT_THROW(AssembleDrainEquations(st, K, shortRhs, 3, 2, dt, 9.8), TableIndexError);
     BandMatrix narrowK(122, 2);
-    EXPECT_THROW(AssembleDrainEquations(narrowK, rhs, 2, 2, dt, 9.8), TableIndexError);
+    EXPECT_THROW(AssembleDrainEquations(st, narrowK, rhs, 2, 2, dt, 9.8), TableIndexError);
 }
 
 TEST(ApplyDrains, DoesNothingWithoutDrainedElements) {
@@ -192,7 +180,7 @@ TEST(ApplyDrains, DoesNothingWithoutDrainedElements) {
     st.ElemPore(1) = 7.0;
     BandMatrix K;  // not allocated when there are no drains
     Table<double> rhs;
-    ApplyDrains(1.0, K, rhs, 9.8);
+    ApplyDrains(st, 1.0, K, rhs, 9.8);
     EXPECT_EQ(st.ElemPore(1), 7.0);
 }
 
@@ -204,7 +192,7 @@ TEST(ApplyDrains, ACellWithoutExcessPressureLeavesExactlyZero) {
     st.ElemPore(1) = 3.0;  // what the vertical flow left; the cell decides
     BandMatrix K(61, 3);
     Table<double> rhs(61);
-    ApplyDrains(1.0, K, rhs, 9.8);
+    ApplyDrains(st, 1.0, K, rhs, 9.8);
     EXPECT_EQ(st.ElemPore(1), 0.0);
 }
 
@@ -220,7 +208,7 @@ TEST(ApplyDrains, CellsAreIndependentAndTheirDrainStaysAtZero) {
     }
     BandMatrix K(61 * 2, 3);
     Table<double> rhs(61 * 2);
-    ApplyDrains(1.0, K, rhs, 9.8);
+    ApplyDrains(st, 1.0, K, rhs, 9.8);
     const double pore2 = st.ElemPore(2);
     double profile2[31];
     for (int j = 1; j <= 30; ++j) profile2[j] = st.DrainPoreA(j, 2);
@@ -233,7 +221,7 @@ TEST(ApplyDrains, CellsAreIndependentAndTheirDrainStaysAtZero) {
     for (int j = 1; j <= 30; ++j) alone.DrainPoreA(j, 1) = 50.0 + j;
     BandMatrix K1(61, 3);
     Table<double> rhs1(61);
-    ApplyDrains(1.0, K1, rhs1, 9.8);
+    ApplyDrains(st, 1.0, K1, rhs1, 9.8);
     EXPECT_DOUBLE_EQ(alone.ElemPore(2), pore2);
     for (int j = 1; j <= 30; ++j) EXPECT_DOUBLE_EQ(alone.DrainPoreA(j, 1), profile2[j]) << j;
     EXPECT_EQ(alone.DrainPoreA(1, 1), 0.0);
@@ -260,7 +248,7 @@ TEST(ApplyDrains, GivesTheNumbersOfOneSolveOfAllCells) {
     setUp(whole);
     BandMatrix K(61 * 5, 3);
     Table<double> rhs(61 * 5);
-    AssembleDrainEquations(K, rhs, 3, 2, 0.7, 9.8);
+    AssembleDrainEquations(TheEngineState(), K, rhs, 3, 2, 0.7, 9.8);
     SolveBandSystem(K, rhs, 30 * 5, 2);
     double expected[6][31] = {};
     for (int k = 1; k <= 5; ++k) {
@@ -271,7 +259,7 @@ TEST(ApplyDrains, GivesTheNumbersOfOneSolveOfAllCells) {
     setUp(st);
     BandMatrix K2(61 * 5, 3);
     Table<double> rhs2(61 * 5);
-    ApplyDrains(0.7, K2, rhs2, 9.8);
+    ApplyDrains(st, 0.7, K2, rhs2, 9.8);
     for (int k = 1; k <= 5; ++k) {
         double weighted = 0.0;
         for (int j = 1; j <= 30; ++j) {
@@ -292,7 +280,7 @@ TEST(ApplyDrains, ACellOfZeroFactorRaisesTheFloatingPointFlags) {
     BandMatrix K(61, 3);
     Table<double> rhs(61);
     std::feclearexcept(FE_ALL_EXCEPT);
-    ApplyDrains(1.0, K, rhs, 9.8);
+    ApplyDrains(st, 1.0, K, rhs, 9.8);
     EXPECT_NE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0);
     std::feclearexcept(FE_ALL_EXCEPT);
 }
@@ -304,41 +292,19 @@ TEST(ApplyDrains, CellFollowsBarronsIdealDrain) {
     // approximates n / F(n) (by up to 6 % here); the backward steps of half a day add their
     // own lag. Over 0 <= Th <= 3 the degree of consolidation of the cell stays within 0.025
     // of Barron's for spacing ratios 5 to 40 (measured: about 0.022, 0.018, 0.0085, 0.0094).
-    const double gw = 9.8;
-    const double perm = 1e-4;  // [m/day]
-    const double mv = 1e-3;    // [m^2/kN]
-    const double ch = perm / (mv * gw);
     for (double n : {5.0, 10.0, 20.0, 40.0}) {
         SCOPED_TRACE(n);
-        EngineState& st = FreshEngineState();
-        SetColumn(st, 0.1, {{1, 0.1, 1, 1}});
-        project::ModelRecord layer = MakeLayer(0.1f, 1);
-        layer.DrainPitch = 1.5f;
-        layer.DrainPattern = 1;
-        const double de = 1.13 * static_cast<double>(layer.DrainPitch);
-        layer.DrainRadius = static_cast<float>(de / n);
-        const double ratio = de / static_cast<double>(layer.DrainRadius);  // n as stored
-        SetCell(st, 1, 1, DrainFactorOf(layer), perm, mv);
-        st.DrainPoreA.Resize(1);
-        const double u0 = 10.0;
-        for (int j = 1; j <= 30; ++j) st.DrainPoreA(j, 1) = u0;
-        BandMatrix K(61, 3);
-        Table<double> rhs(61);
-        const double dt = 0.5;
-        const int steps = static_cast<int>(3.0 * de * de / ch / dt);
+        const testing::DrainCellRun run = testing::RunDrainCell(n, 3.0);
         double worst = 0.0;
-        for (int s = 1; s <= steps; ++s) {
-            ApplyDrains(dt, K, rhs, gw);
-            const double th = ch * s * dt / (de * de);
-            const double cell = 1.0 - st.ElemPore(1) / u0;
-            const double barron = 1.0 - std::exp(-8.0 * th / BarronF(ratio));
-            worst = std::fmax(worst, std::fabs(cell - barron));
+        for (std::size_t s = 0; s < run.th.size(); ++s) {
+            const double barron = 1.0 - std::exp(-8.0 * run.th[s] / BarronF(run.ratio));
+            worst = std::fmax(worst, std::fabs(run.degrees[s] - barron));
         }
         RecordProperty("worst_difference_n" + std::to_string(static_cast<int>(n)),
                        std::to_string(worst));
         std::printf("spacing ratio %g: largest |U_cell - U_Barron| = %.4f\n", n, worst);
         EXPECT_LE(worst, 0.025);
-        EXPECT_GT(1.0 - st.ElemPore(1) / u0, 0.99) << "consolidated by Th = 3";
+        EXPECT_GT(run.degrees.back(), 0.99) << "consolidated by Th = 3";
     }
 }
 
