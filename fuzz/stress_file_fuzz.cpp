@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     engine::EngineState& st = engine::TheEngineState();
     st.EngineError = 0;
-    engine::ReadStressFile(project);
+    engine::ReadStressFile(st, project);
     if (st.EngineError != 0 && st.EngineError != 7003) fuzz::Fail(kTarget, "an unknown code");
     if (st.EngineError == 7003 && (st.LoadTimeCount != 0 || st.RectLoadCount != 0))
         fuzz::Fail(kTarget, "a refused file left records");
