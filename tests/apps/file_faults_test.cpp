@@ -14,6 +14,7 @@
 
 #include "engine/io/engine_io.h"
 #include "project/project.h"
+#include "platform/posix/posix_platform.h"
 #include "tests/support/child_process.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
@@ -167,6 +168,30 @@ TEST(FileFaults, ADiskThatFillsDuringASeekLeavesEveryFileAsItWas) {
         RunCli(dir.path(), {"calc", "site.kvp", "--csv", "no/such/folder/x.csv"});
     EXPECT_EQ(calc.exitCode, 1);
     EXPECT_EQ(engine::ErrorMessage(7004), "csvファイルを開くことができません。");
+}
+
+TEST(FileFaults, ASeekOnAProjectAnotherRunHoldsWaitsAMomentThenLeavesEverythingAsItWas) {
+    // Another run (here this test, through the same lock) works on the project: the seek gives
+    // up after a moment instead of writing over that run's result.
+    TempDir dir;
+    std::filesystem::copy_file(BERMWISE_EXAMPLE, dir.File("site.kvp"));
+    const std::string project = ReadBytes(dir.File("site.kvp"));
+    platform::posix::PosixFileLocks locks;
+    const std::vector<std::string> seek = {"seek", "site.kvp", "--target", "21", "--max", "3"};
+    {
+        const auto held = locks.LockForUpdate(dir.File("site.kvp"), std::chrono::milliseconds(0));
+        ASSERT_NE(held, nullptr);
+        const auto started = std::chrono::steady_clock::now();
+        const ProgramRun busy = RunCli(dir.path(), seek);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_EQ(busy.exitCode, 1);
+        EXPECT_NE(busy.errors.find("ﾌｧｲﾙが他で使用中です。"), std::string::npos) << busy.errors;
+        EXPECT_EQ(ReadBytes(dir.File("site.kvp")), project);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("site.csv")));
+    }
+    const ProgramRun free = RunCli(dir.path(), seek);  // the other run has ended
+    EXPECT_EQ(free.exitCode, 0) << free.errors;
+    EXPECT_NE(ReadBytes(dir.File("site.kvp")), project);
 }
 
 }  // namespace
