@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace bermwise::platform::posix {
@@ -99,7 +100,5 @@ void RemoveLeftovers(const std::string& target) {
     ::closedir(dir);
     for (const std::string& path : stale) ::unlink(path.c_str());
 }
-
-const std::timespec& RunStart() noexcept { return kRunStart; }
 
 }  // namespace bermwise::platform::posix

@@ -3,7 +3,6 @@
 // run left beside a file (private to the POSIX backend).
 #pragma once
 
-#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -36,8 +35,5 @@ inline constexpr std::string_view kTemporaryPrefix = ".bermwise-tmp.";
 /// process started: they belong to a run that was killed or lost power, never to one that is
 /// still writing (whose file is modified after our start). Failures are ignored.
 void RemoveLeftovers(const std::string& target);
-
-/// When this process started (the file system's clock, taken as the program is loaded).
-[[nodiscard]] const std::timespec& RunStart() noexcept;
 
 }  // namespace bermwise::platform::posix
