@@ -2,6 +2,7 @@
 // of whole texts, the conversions to the fields' types and the written forms of real numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -46,6 +47,10 @@ void AppendFormatReal(std::string& out, double x, std::int32_t digits, bool extr
 /// "0.000E+0"; non-finite values as for FormatReal.
 std::string FormatScientific(double x);
 void AppendFormatScientific(std::string& out, double x);
+/// Room the scientific form needs at most: "-1.234E-308" and "-Inf" fit.
+inline constexpr std::size_t kScientificRoom = 16;
+/// FormatScientific written at out, which has kScientificRoom bytes of room; returns the end.
+char* WriteFormatScientific(char* out, double x);
 
 template <class T>
 constexpr T LargerOf(T a, T b) {
