@@ -214,7 +214,7 @@ struct Scaled {
     bool up = false;
 };
 
-Scaled Scale(std::uint64_t m, int q, int k) {
+[[gnu::always_inline]] inline Scaled Scale(std::uint64_t m, int q, int k) {
     const PowerOfTen128& power = kPowersOfTen[static_cast<std::size_t>(k - kLowestScale)];
     const Uint128 lowProduct = static_cast<Uint128>(m) * power.low;
     const Uint128 highProduct = static_cast<Uint128>(m) * power.high;
