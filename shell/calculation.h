@@ -6,9 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "project/project.h"
+
+namespace bermwise::engine {
+struct EngineState;
+}
 
 namespace bermwise::shell {
 
@@ -33,13 +38,22 @@ class Calculation {
     virtual void MarkShellFailure() noexcept = 0;
 };
 
-/// The process's own engine: RunCalculation, and the engine state it leaves behind.
+/// The engine: RunCalculation on an engine state of this object's own, so that two
+/// EngineCalculation objects may calculate at the same time on two threads.
 class EngineCalculation final : public Calculation {
   public:
-    void Run(const std::string& csvPath, project::ProjectData& project) noexcept override;
-    [[nodiscard]] std::int16_t EngineError() const noexcept override;
-    [[nodiscard]] double SurfaceLevel() const noexcept override;
-    void MarkShellFailure() noexcept override;
+      EngineCalculation();
+      ~EngineCalculation() override;
+      EngineCalculation(const EngineCalculation&) = delete;
+      EngineCalculation& operator=(const EngineCalculation&) = delete;
+
+      void Run(const std::string& csvPath, project::ProjectData& project) noexcept override;
+      [[nodiscard]] std::int16_t EngineError() const noexcept override;
+      [[nodiscard]] double SurfaceLevel() const noexcept override;
+      void MarkShellFailure() noexcept override;
+
+  private:
+      std::unique_ptr<engine::EngineState> state_;  // large: on the heap
 };
 
 }  // namespace bermwise::shell
