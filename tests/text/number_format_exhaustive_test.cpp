@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -57,7 +58,14 @@ public:
         // Half of the values also through the result file's writer (the other half shares the
         // digits, and the time is better spent on more values).
         if ((count_ & 1) == 0) {
+            // The result file tests the fault flags once per line, before its numbers are
+            // formed: the formatting must raise none of its own.
+            std::feclearexcept(FE_ALL_EXCEPT);
             const std::string written = FormatScientific(x);
+            if (std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID | FE_UNDERFLOW) != 0) {
+                ADD_FAILURE() << "formatting " << Hex(x) << " raised a floating-point flag";
+                return false;
+            }
             const std::string expected = ReferenceScientific(x, exact, exactExponent);
             if (written != expected) {
                 ADD_FAILURE() << "scientific form of " << Hex(x) << ": " << written << ", exact "

@@ -2,6 +2,7 @@
 // form, and their rounding (15 significant digits first, then half away from zero).
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -180,6 +181,19 @@ TEST(FifteenDigits, AgreesWithTheExactConversion) {
         // Values whose 16th digit is a 5: the scaled fraction sits at one half.
         expectSame(1.234567890123455 * power);
         expectSame(9.999999999999995 * power);
+    }
+}
+
+// The result file tests the floating-point fault flags once per line, before the numbers are
+// formed, and no longer clears them after: the scientific form must raise none, at the ends of
+// the range and at ties too.
+TEST(FormatScientific, RaisesNoFloatingPointFlag) {
+    for (double x : {4.9406564584124654e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                     1234567890123455.0, 100000000000000.5, 0.1, -9.9995, 1e-7, 1e15, -0.0}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const std::string text = bermwise::text::FormatScientific(x);
+        EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID | FE_UNDERFLOW), 0)
+            << x << " -> " << text;
     }
 }
 
