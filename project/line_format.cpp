@@ -20,9 +20,20 @@ void AlignRight(std::string& line, std::size_t start, std::size_t width) {
 void AppendReal(std::string& line, double value) { text::AppendFormatReal(line, value, 3, true); }
 
 void AppendRealRight(std::string& line, double value, std::size_t width) {
-    const std::size_t start = line.size();
-    AppendReal(line, value);
-    AlignRight(line, start, width);
+    char text[text::kFileRealRoom];
+    const char* end = text::WriteFileReal(text, value);
+    const auto length = static_cast<std::size_t>(end - text);
+    if (length < width) line.append(width - length, ' ');
+    line.append(text, length);
+}
+
+char* WriteRealRight(char* out, double value, std::size_t width) {
+    char text[text::kFileRealRoom];
+    const char* end = text::WriteFileReal(text, value);
+    const auto length = static_cast<std::size_t>(end - text);
+    for (std::size_t i = length; i < width; ++i) *out++ = ' ';
+    for (const char* c = text; c < end; ++c) *out++ = *c;
+    return out;
 }
 
 void AppendInteger(std::string& line, std::int64_t value) {

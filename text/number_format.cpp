@@ -418,7 +418,8 @@ double PowerOfTen(int exponent) {
     return table[static_cast<std::size_t>(exponent - kLowest)];
 }
 
-std::size_t WriteReal(char* const buffer, double x, std::int32_t digits, bool extra) {
+/// FormatReal's general way, for every digits and extra: the 15-digit string rounded again.
+std::size_t WriteRealByDigitString(char* const buffer, double x, std::int32_t digits, bool extra) {
     std::int32_t d = digits == 0 ? 1 : digits;
     if (d > kDigitsLimit) d = kDigitsLimit;
     if (d < -kDigitsLimit) d = -kDigitsLimit;
@@ -456,6 +457,90 @@ std::size_t WriteReal(char* const buffer, double x, std::int32_t digits, bool ex
         out = WriteExponent(out, number.exponent, false);
     }
     return static_cast<std::size_t>(out - buffer);
+}
+
+/// (n + d / 2) / d for the divisor 10^places, places = 5 .. 11: the 15-digit integer rounded
+/// half away from zero at a decimal place, each with a constant divisor.
+std::uint64_t RoundAtPlace(std::uint64_t n, int places) {
+    switch (places) {
+        case 5:
+            return (n + 50'000ULL) / 100'000ULL;
+        case 6:
+            return (n + 500'000ULL) / 1'000'000ULL;
+        case 7:
+            return (n + 5'000'000ULL) / 10'000'000ULL;
+        case 8:
+            return (n + 50'000'000ULL) / 100'000'000ULL;
+        case 9:
+            return (n + 500'000'000ULL) / 1'000'000'000ULL;
+        case 10:
+            return (n + 5'000'000'000ULL) / 10'000'000'000ULL;
+        default:
+            return (n + 50'000'000'000ULL) / 100'000'000'000ULL;
+    }
+}
+
+/// The five decimals of a rounded value, dropping trailing zeros beyond the third.
+char* WriteFiveDecimals(char* out, std::uint32_t decimals) {
+    char digits[5];
+    for (int i = 4; i >= 0; --i) {
+        digits[i] = static_cast<char>('0' + decimals % 10);
+        decimals /= 10;
+    }
+    int shown = 5;
+    while (shown > 3 && digits[shown - 1] == '0') --shown;
+    for (int i = 0; i < shown; ++i) *out++ = digits[i];
+    return out;
+}
+
+/// FormatReal(x, 3, true), the form of every real in a project file, from the 15-digit integer
+/// itself: the same rounding as the digit string's (half away from zero at the fifth decimal
+/// of the fixed form or of the mantissa), with constant divisors only.
+std::size_t WriteRealThreeDecimals(char* const buffer, double x) {
+    char* out = buffer;
+    const double magnitude = std::fabs(x);
+    if (magnitude == 0.0) {  // -0 too: the bare mask
+        for (char c : std::string_view("0.000")) *out++ = c;
+        return 5;
+    }
+    // The nearest doubles to 10^-2 and 10^4, as the general way compares.
+    const bool fixed = 0.01 <= magnitude && magnitude < 10000.0;
+    std::uint64_t fifteen = 0;
+    int exponent = 0;
+    detail::FifteenDigitsAsInteger(magnitude, fifteen, exponent);
+    *out = '-';
+    out += std::signbit(x) ? 1 : 0;
+    if (fixed) {
+        // Digits down to 10^-5: exponent + 6 of the 15 (4 .. 10), a value in units of 10^-5.
+        const std::uint64_t units = RoundAtPlace(fifteen, 9 - exponent);
+        auto whole = static_cast<std::uint32_t>(units / 100'000U);
+        char digits[6];
+        int count = 0;
+        do {
+            digits[count++] = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole != 0);
+        while (count > 0) *out++ = digits[--count];
+        *out++ = '.';
+        out = WriteFiveDecimals(out, static_cast<std::uint32_t>(units % 100'000U));
+    } else {
+        auto six = static_cast<std::uint32_t>(RoundAtPlace(fifteen, 9));
+        if (six == 1'000'000U) {  // rounded up into the next decade
+            six = 100'000U;
+            ++exponent;
+        }
+        *out++ = static_cast<char>('0' + six / 100'000U);
+        *out++ = '.';
+        out = WriteFiveDecimals(out, six % 100'000U);
+        *out++ = 'E';
+        out = WriteExponent(out, exponent, false);
+    }
+    return static_cast<std::size_t>(out - buffer);
+}
+
+std::size_t WriteReal(char* const buffer, double x, std::int32_t digits, bool extra) {
+    if (digits == 3 && extra) return WriteRealThreeDecimals(buffer, x);
+    return WriteRealByDigitString(buffer, x, digits, extra);
 }
 
 std::size_t WriteScientific(char* const buffer, double x) {
@@ -504,6 +589,14 @@ std::size_t WriteScientific(char* const buffer, double x) {
 
 }  // namespace
 
+char* WriteFileReal(char* out, double x) {
+    if (!std::isfinite(x)) {
+        for (char c : NonFiniteText(x)) *out++ = c;
+        return out;
+    }
+    return out + WriteRealThreeDecimals(out, x);
+}
+
 void AppendFormatReal(std::string& out, double x, std::int32_t digits, bool extra) {
     if (!std::isfinite(x)) {
         out.append(NonFiniteText(x));
@@ -511,6 +604,12 @@ void AppendFormatReal(std::string& out, double x, std::int32_t digits, bool extr
     }
     std::array<char, kTextCapacity> buffer;
     out.append(buffer.data(), WriteReal(buffer.data(), x, digits, extra));
+}
+
+std::string detail::FormatRealByDigitString(double x, std::int32_t digits, bool extra) {
+    if (!std::isfinite(x)) return std::string(NonFiniteText(x));
+    std::array<char, kTextCapacity> buffer;
+    return {buffer.data(), WriteRealByDigitString(buffer.data(), x, digits, extra)};
 }
 
 std::string FormatReal(double x, std::int32_t digits, bool extra) {

@@ -1,5 +1,6 @@
-// text/number_text.h - number text in both directions: the lenient reading of value texts, the strict reading
-// of whole texts, the conversions to the fields' types and the written forms of real numbers.
+// text/number_text.h - number text in both directions: the lenient reading of value texts, the
+// strict reading of whole texts, the conversions to the fields' types and the written forms of real
+// numbers.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +42,10 @@ std::optional<std::int16_t> ToShort(double value);
 std::string FormatReal(double x, std::int32_t digits, bool extra);
 /// FormatReal appended to out, for writers of many numbers (no allocation when out has room).
 void AppendFormatReal(std::string& out, double x, std::int32_t digits, bool extra);
+/// Room FormatReal(x, 3, true) needs at most: "-1.23457E-308" and "-9999.99999" fit.
+inline constexpr std::size_t kFileRealRoom = 16;
+/// FormatReal(x, 3, true) written at out, which has kFileRealRoom bytes of room; returns the end.
+char* WriteFileReal(char* out, double x);
 
 /// The result file's scientific form "0.000E+0": one digit, three decimals, "E", the exponent's
 /// sign and digits ("1.235E+1", "-1.230E-2", "0.000E+0"); rounded like FormatReal; -0 is

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace bermwise::text::detail {
@@ -52,5 +53,9 @@ void FifteenDigits(double magnitude, char* digits, int& exponent);
 /// The integer way itself, for every positive finite double: the 15 digits as one integer in
 /// [10^14, 10^15) and the decimal exponent of its first digit.
 void FifteenDigitInteger(double magnitude, std::uint64_t& integer, int& exponent);
+
+/// FormatReal the general way, through the digit string, for every digits and extra: the
+/// reference the quick form of FormatReal(x, 3, true) is held to.
+std::string FormatRealByDigitString(double x, std::int32_t digits, bool extra);
 
 }  // namespace bermwise::text::detail

@@ -2,7 +2,8 @@
 // tens of millions of doubles of every class the result file and the project writer can meet:
 // random bit patterns over the whole range, subnormals, the neighbourhood of every power of ten
 // and of every decade's carry, exact decimal ties at the 16th digit and their neighbours, and
-// floats widened to doubles. The result file's four-digit form is checked on the same values.
+// floats widened to doubles. The result file's four-digit form and the project file's form are
+// checked on the same values.
 // A run takes some seconds in the release build (label "exhaustive").
 #include <gtest/gtest.h>
 
@@ -55,9 +56,18 @@ public:
                           << exactExponent;
             return false;
         }
-        // Half of the values also through the result file's writer (the other half shares the
-        // digits, and the time is better spent on more values).
-        if ((count_ & 1) == 0) {
+        // Half of the values also through the result file's writer, the other half through
+        // the project file's form against its general way (both share the digits, and the
+        // time is better spent on more values).
+        if ((count_ & 1) != 0) {
+            const std::string written = FormatReal(x, 3, true);
+            const std::string expected = detail::FormatRealByDigitString(x, 3, true);
+            if (written != expected) {
+                ADD_FAILURE() << "project form of " << Hex(x) << ": " << written
+                              << ", digit string " << expected;
+                return false;
+            }
+        } else {
             // The result file tests the fault flags once per line, before its numbers are
             // formed: the formatting must raise none of its own.
             std::feclearexcept(FE_ALL_EXCEPT);
