@@ -22,7 +22,7 @@ void AddStep(ResultSection& results) {
     results.StepCount += 1;
     results.Steps.Resize(results.StepCount);
     ResultStep step;
-    step.Values = Table<Table<float>>(results.Divisions.Count);
+    step.Values = ResultRows(results.Divisions.Count);
     results.Steps(results.StepCount) = std::move(step);
 }
 
@@ -102,18 +102,10 @@ void ResultSectionReader::ReadValues(const std::string& value) {
     const std::size_t room = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     if (!RealItems(items_.Split(value, room), numbers_)) return;
 
-    Table<Table<float>> values(rows);
-    if (columns > 0) {
-        const int filled = std::min(static_cast<int>(numbers_.size()) / columns, rows);
-        auto number = numbers_.begin();
-        for (int d = 1; d <= filled; ++d) {
-            Table<float>& row = values(d);
-            row.Resize(columns);
-            std::copy_n(number, columns, row.begin());
-            number += columns;
-        }
-    }
-    step->Values = std::move(values);
+    // One block for the step: the rows the numbers fill completely, the rest empty.
+    const int filled =
+        columns > 0 ? std::min(static_cast<int>(numbers_.size()) / columns, rows) : 0;
+    step->Values.Assign(rows, columns, filled, numbers_.data());
 }
 
 // ---------------------------------------------------------------------------------------------

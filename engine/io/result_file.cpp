@@ -79,8 +79,7 @@ void AppendPrintedInt(std::string& out, long value) {
 }
 
 void ShapeStep(project::ResultStep& step, int elemCount) {
-    step.Values.Resize(elemCount);
-    for (project::Table<float>& row : step.Values) row.Resize(kResultItems);
+    step.Values.Shape(elemCount, kResultItems);
 }
 
 void SetResultItems(project::ItemTable& items) {
@@ -254,7 +253,7 @@ void RecordStepResult(EngineState& st, std::int16_t step, std::int16_t& outputCo
     std::array<double, kCsvValues> values{};
     for (int i = 1; i <= st.ElemCount; ++i) {
         ElementValues(st, i, S, project, values);
-        project::Table<float>& row = entry.Values(i);
+        const project::ResultRows::Row row = entry.Values(i);
         row(1) = static_cast<float>(values[0]);
         row(2) = static_cast<float>(values[1]);
         row(3) = static_cast<float>(values[2]);
