@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev libx11-dev
     fonts-ipafont-gothic xvfb xauth xdotool
     clang libclang-rt-14-dev
+    qt6-svg-dev libxml2-utils librsvg2-bin file
 )
 
 missing=()
