@@ -181,6 +181,7 @@ private:
         cursor_ = 1;
         gw_ = project_.Property.WaterUnitWeight;
         ClearPassTables(st_);
+        t_.PeVoids.Forget();
         InitPassState(st_, t_.ElemPcMode, t_.ElemPcInput, t_.ElemHeadPress, t_.ElemLoadPore,
                       project_);
         ApplyInitialStressFileLoads(st_, cursor_, project_);
@@ -243,7 +244,7 @@ private:
         LeavePhase();
 
         EnterPhase(phase_, Phase::Compression);
-        ComputeCompressionIncrements(st_, t_.ElemLoadPore, t_.ElemDSettle, project_);
+        ComputeCompressionIncrements(st_, t_.ElemLoadPore, t_.ElemDSettle, project_, t_.PeVoids);
         RequireFinite(t_.ElemDSettle, n);
         LeavePhase();
 
