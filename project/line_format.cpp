@@ -2,6 +2,7 @@
 #include "project/line_format.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "text/number_text.h"
 
@@ -28,12 +29,17 @@ void AppendRealRight(std::string& line, double value, std::size_t width) {
 }
 
 char* WriteRealRight(char* out, double value, std::size_t width) {
+    // Blanks and text are moved as whole blocks of the room's size (a few instructions each,
+    // not a call per number); what lies beyond the text is overwritten by the caller's next one.
     char text[text::kFileRealRoom];
     const char* end = text::WriteFileReal(text, value);
     const auto length = static_cast<std::size_t>(end - text);
-    for (std::size_t i = length; i < width; ++i) *out++ = ' ';
-    for (const char* c = text; c < end; ++c) *out++ = *c;
-    return out;
+    const std::size_t pad = length < width ? width - length : 0;
+    for (std::size_t done = 0; done < pad; done += text::kFileRealRoom) {
+        std::memset(out + done, ' ', text::kFileRealRoom);
+    }
+    std::memcpy(out + pad, text, text::kFileRealRoom);
+    return out + pad + length;
 }
 
 void AppendInteger(std::string& line, std::int64_t value) {

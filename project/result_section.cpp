@@ -188,7 +188,7 @@ void WriteStep(platform::TextSink& sink, const ResultStep& step, int rows, int c
     constexpr std::size_t kColumn = 10;
     // A row is formed in place: its numbers, their commas and the continuation.
     line.resize(static_cast<std::size_t>(columns) * (std::max(kColumn, text::kFileRealRoom) + 1) +
-                3);
+                2 * text::kFileRealRoom + 3);
     for (int r = 1; r <= rows; ++r) {
         char* const start = line.data();
         char* out = start;

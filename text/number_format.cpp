@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -480,16 +481,52 @@ std::uint64_t RoundAtPlace(std::uint64_t n, int places) {
     }
 }
 
-/// The five decimals of a rounded value, dropping trailing zeros beyond the third.
-char* WriteFiveDecimals(char* out, std::uint32_t decimals) {
-    char digits[5];
-    for (int i = 4; i >= 0; --i) {
-        digits[i] = static_cast<char>('0' + decimals % 10);
-        decimals /= 10;
+/// "00" to "99": two digits at a time.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
     }
-    int shown = 5;
-    while (shown > 3 && digits[shown - 1] == '0') --shown;
-    for (int i = 0; i < shown; ++i) *out++ = digits[i];
+    return pairs;
+}();
+
+char* WritePair(char* out, std::uint32_t pair) {
+    std::memcpy(out, kDigitPairs.data() + 2 * pair, 2);
+    return out + 2;
+}
+
+/// The five decimals of a rounded value (0 .. 99999), dropping trailing zeros beyond the third.
+char* WriteFiveDecimals(char* out, std::uint32_t decimals) {
+    const std::uint32_t third = decimals / 100;  // the first three, 0 .. 999
+    const std::uint32_t lastTwo = decimals % 100;
+    *out++ = static_cast<char>('0' + third / 100);
+    out = WritePair(out, third % 100);
+    if (lastTwo == 0) return out;
+    if (lastTwo % 10 == 0) {
+        *out++ = static_cast<char>('0' + lastTwo / 10);
+        return out;
+    }
+    return WritePair(out, lastTwo);
+}
+
+/// The digits of a whole number below 100000, without leading zeros ("0" for zero).
+char* WriteWhole(char* out, std::uint32_t whole) {
+    if (whole < 10) {
+        *out++ = static_cast<char>('0' + whole);
+    } else if (whole < 100) {
+        out = WritePair(out, whole);
+    } else if (whole < 1000) {
+        *out++ = static_cast<char>('0' + whole / 100);
+        out = WritePair(out, whole % 100);
+    } else if (whole < 10000) {
+        out = WritePair(out, whole / 100);
+        out = WritePair(out, whole % 100);
+    } else {
+        *out++ = static_cast<char>('0' + whole / 10000);
+        out = WritePair(out, whole / 100 % 100);
+        out = WritePair(out, whole % 100);
+    }
     return out;
 }
 
@@ -513,14 +550,7 @@ std::size_t WriteRealThreeDecimals(char* const buffer, double x) {
     if (fixed) {
         // Digits down to 10^-5: exponent + 6 of the 15 (4 .. 10), a value in units of 10^-5.
         const std::uint64_t units = RoundAtPlace(fifteen, 9 - exponent);
-        auto whole = static_cast<std::uint32_t>(units / 100'000U);
-        char digits[6];
-        int count = 0;
-        do {
-            digits[count++] = static_cast<char>('0' + whole % 10);
-            whole /= 10;
-        } while (whole != 0);
-        while (count > 0) *out++ = digits[--count];
+        out = WriteWhole(out, static_cast<std::uint32_t>(units / 100'000U));
         *out++ = '.';
         out = WriteFiveDecimals(out, static_cast<std::uint32_t>(units % 100'000U));
     } else {
