@@ -20,4 +20,8 @@ double EngineCalculation::SurfaceLevel() const noexcept { return state_->Surface
 
 void EngineCalculation::MarkShellFailure() noexcept { state_->EngineError = kShellFailure; }
 
+std::unique_ptr<Calculation> EngineCalculation::NewCalculation() const {
+    return std::make_unique<EngineCalculation>();
+}
+
 }  // namespace bermwise::shell

@@ -36,6 +36,27 @@ class Calculation {
     [[nodiscard]] virtual double SurfaceLevel() const noexcept = 0;
     /// Sets EngineError() to kShellFailure until the next Run.
     virtual void MarkShellFailure() noexcept = 0;
+    /// A new calculation of the same kind with nothing calculated yet, that may run on another
+    /// thread at the same time as this one; nullptr when this kind cannot (the batch then runs
+    /// its entries one after the other).
+    [[nodiscard]] virtual std::unique_ptr<Calculation> NewCalculation() const { return nullptr; }
+};
+
+/// A Calculation held by reference that, unlike a reference, can be pointed at another one: a
+/// copy of the add-in's run settings calculates a batch entry on a calculation of its own.
+class CalculationRef {
+  public:
+    explicit CalculationRef(Calculation& calculation) noexcept : calculation_(&calculation) {}
+    void Run(const std::string& csvPath, project::ProjectData& project) noexcept {
+        calculation_->Run(csvPath, project);
+    }
+    [[nodiscard]] std::int16_t EngineError() const noexcept { return calculation_->EngineError(); }
+    [[nodiscard]] double SurfaceLevel() const noexcept { return calculation_->SurfaceLevel(); }
+    void MarkShellFailure() noexcept { calculation_->MarkShellFailure(); }
+    [[nodiscard]] Calculation& Get() const noexcept { return *calculation_; }
+
+  private:
+    Calculation* calculation_;  // never null
 };
 
 /// The engine: RunCalculation on an engine state of this object's own, so that two
@@ -51,6 +72,7 @@ class EngineCalculation final : public Calculation {
       [[nodiscard]] std::int16_t EngineError() const noexcept override;
       [[nodiscard]] double SurfaceLevel() const noexcept override;
       void MarkShellFailure() noexcept override;
+      [[nodiscard]] std::unique_ptr<Calculation> NewCalculation() const override;
 
   private:
       std::unique_ptr<engine::EngineState> state_;  // large: on the heap

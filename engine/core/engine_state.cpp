@@ -1,4 +1,5 @@
-// engine/core/engine_state.cpp - the engine state of each thread.
+// engine/core/engine_state.cpp - the engine state of each thread, for the documented two-argument
+// RunCalculation.
 #include "engine/core/engine_state.h"
 
 #include <memory>
