@@ -226,6 +226,7 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     bermwise::test::TempDir dir;
     platform::posix::PosixTextFiles text;
     platform::posix::PosixFileSystem files;
+    platform::posix::PosixFileLocks locks;
     bermwise::test::FakeProcess process;
     bermwise::test::FakeClock clock;
     bermwise::test::FakeDialogs dialogs;
@@ -233,6 +234,7 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     platform::Services services;
     services.text = &text;
     services.files = &files;
+    services.locks = &locks;
     services.process = &process;
     services.clock = &clock;
     services.dialogs = &dialogs;
