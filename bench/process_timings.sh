@@ -23,12 +23,13 @@ median() {
     local times=()
     for _ in $(seq "$runs"); do
         local start end
-        start=$(date +%s.%N)
+        start=$(date +%s%N)
         "$@" >/dev/null 2>&1
-        end=$(date +%s.%N)
-        times+=("$(echo "$end - $start" | bc)")
+        end=$(date +%s%N)
+        times+=("$(((end - start) / 1000))")  # microseconds
     done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)]}'
+    printf '%s\n' "${times[@]}" | sort -n |
+        awk '{a[NR]=$1} END {printf "%.3f", a[int((NR+1)/2)] / 1e6}'
 }
 
 printf '%-28s' "figure [s]"
