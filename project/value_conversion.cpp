@@ -62,6 +62,12 @@ std::span<const std::string_view> ListItems::Split(std::string_view value, std::
 bool RealItems(std::span<const std::string_view> items, std::vector<float>& out) {
     out.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
+        // The writers' own numbers first: finite and within the float range by their form, so
+        // RealValue would give just this float.
+        if (double quick = 0.0; text::ShortDecimalValue(items[i], quick)) {
+            out[i] = static_cast<float>(quick);
+            continue;
+        }
         const auto value = RealValue(items[i]);
         if (!value) return false;
         out[i] = *value;

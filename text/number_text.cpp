@@ -174,15 +174,24 @@ bool ExactShortDecimal(std::string_view text, double& value) {
 
 }  // namespace
 
+bool ShortDecimalValue(std::string_view text, double& value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    double exact = 0.0;
+    if (!ExactShortDecimal(text, exact)) return false;
+    value = negative ? -exact : exact;
+    return true;
+}
+
 double NumericValue(std::string_view text) {
     // Most texts are a plain decimal number and nothing else (what the writer writes): those
     // are read where they lie. The same digits reach the same conversion on the long way.
+    if (double exact = 0.0; ShortDecimalValue(text, exact)) return exact;
     {
         std::string_view plain = text;
         const bool negative = !plain.empty() && plain.front() == '-';
         if (!plain.empty() && (plain.front() == '-' || plain.front() == '+'))
             plain.remove_prefix(1);
-        if (double exact = 0.0; ExactShortDecimal(plain, exact)) return negative ? -exact : exact;
         if (!plain.empty() && (IsDigit(plain.front()) || plain.front() == '.')) {
             double value = 0.0;
             const char* last = plain.data() + plain.size();

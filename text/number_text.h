@@ -17,6 +17,11 @@ namespace bermwise::text {
 /// gives 0 (".5" is 0.5, "abc" is 0). No radix prefixes ("&H10" is 0). A value beyond the
 /// double range is +-infinity (the conversions below then refuse it), one below it +-0.
 double NumericValue(std::string_view text);
+/// NumericValue's short way on its own: a text that is all an optional sign and
+/// "digits[.digits][E[sign]digits]" with at most 15 significant digits and a decimal exponent
+/// within 22 (every number the writers write) gives its correctly rounded value; any other
+/// text gives false. Such a value is finite and below 1e37, so every float field holds it.
+bool ShortDecimalValue(std::string_view text, double& value);
 
 /// Strict conversion of a whole text: optional surrounding blanks, optional sign, digits with
 /// an optional "." and at least one digit, an optional exponent (E or e, optional sign,

@@ -92,6 +92,26 @@ TEST(NumericValue, ShortDecimalsAreTheFullConversionsDouble) {
     }
 }
 
+// The short way is taken only for the forms it reads exactly; everything else is left to the
+// full conversion (and its lenient rules), so the two can never disagree.
+TEST(ShortDecimalValue, TakesOnlyTheWritersFormsWithinItsRange) {
+    double value = 0;
+    for (const char* text : {"1.5D3", "1e23", "1234567890123456", " 1", "1 ", "", "-", ".", "1e",
+                             "1.2.3", "+-1", "0x10", "1e-23", "inf"}) {
+        EXPECT_FALSE(ShortDecimalValue(text, value)) << text;
+    }
+    const struct {
+        const char* text;
+        double value;
+    } taken[] = {{"-0.12345", -0.12345},  {"1.23457E-3", 1.23457e-3},
+                 {"+20.000", 20.0},       {"123456789012345", 123456789012345.0},
+                 {"9.999E+22", 9.999e22}, {".5", 0.5}};
+    for (const auto& c : taken) {
+        ASSERT_TRUE(ShortDecimalValue(c.text, value)) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 TEST(NumericValue, ReadsAHugeRunOfDigitsAsOverflow) {
     EXPECT_EQ(NumericValue("1" + std::string(400, '0')), kInf);
     EXPECT_EQ(NumericValue("0." + std::string(400, '0') + "1"), 0.0);
