@@ -1,9 +1,7 @@
-// platform/posix/cp932.cpp - the code page 932 tables, built from the system's converter.
+// platform/posix/cp932.cpp - the code page 932 tables, built at compile time from the system
+// converter's answers that cp932_generate wrote into cp932_tables.inc.
 #include "platform/posix/cp932.h"
 
-#include <iconv.h>
-
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -13,66 +11,12 @@ namespace {
 constexpr std::uint16_t kUnmappable = 0;
 constexpr char kReplacement = '?';
 
-bool IsLead(unsigned char b) noexcept {
+constexpr bool IsLead(unsigned char b) noexcept {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
-bool IsTrail(unsigned char b) noexcept { return b >= 0x40 && b <= 0xFC; }
+constexpr bool IsTrail(unsigned char b) noexcept { return b >= 0x40 && b <= 0xFC; }
 
-/// One conversion direction of the system's converter, used only while the tables are built.
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("the system cannot convert ") + from + " to " +
-                                     to + ": " + std::strerror(errno));
-        }
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    /// Converts the whole input; false when the converter refuses any of it. out holds what
-    /// was produced.
-    bool Convert(const void* input, std::size_t size, unsigned char* out, std::size_t capacity,
-                 std::size_t& produced) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state every time
-        char* in = static_cast<char*>(const_cast<void*>(input));
-        std::size_t inLeft = size;
-        char* outPtr = reinterpret_cast<char*>(out);
-        std::size_t outLeft = capacity;
-        const std::size_t result = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-        produced = capacity - outLeft;
-        if (result == static_cast<std::size_t>(-1) || inLeft != 0) return false;
-        // Flush any pending state so that a trailing partial character counts as refused.
-        return iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
-    }
-
-  private:
-    iconv_t cd_;
-};
-
-/// The one character that bytes decode to, or kNoCharacter.
-char32_t DecodeOne(Converter& decoder, const unsigned char* bytes, std::size_t size,
-                   char32_t none) {
-    unsigned char out[16];
-    std::size_t produced = 0;
-    if (!decoder.Convert(bytes, size, out, sizeof out, produced) || produced != 4) return none;
-    return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
-           static_cast<char32_t>(out[2]) << 16 | static_cast<char32_t>(out[3]) << 24;
-}
-
-/// The converter's bytes for one code point in the form of Cp932::Lookup.
-std::uint16_t EncodeOne(Converter& encoder, char32_t codePoint) {
-    const unsigned char in[4] = {
-        static_cast<unsigned char>(codePoint), static_cast<unsigned char>(codePoint >> 8),
-        static_cast<unsigned char>(codePoint >> 16), static_cast<unsigned char>(codePoint >> 24)};
-    unsigned char out[8];
-    std::size_t produced = 0;
-    if (!encoder.Convert(in, sizeof in, out, sizeof out, produced)) return kUnmappable;
-    if (produced == 1) return out[0];
-    if (produced == 2) return static_cast<std::uint16_t>(out[0] << 8 | out[1]);
-    return kUnmappable;
-}
+#include "platform/posix/cp932_tables.inc"
 
 void AppendUtf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
@@ -149,25 +93,14 @@ char32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
 
 }  // namespace
 
-int Cp932::LeadIndex(unsigned char lead) noexcept {
-    return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
-}
+constexpr Cp932::Cp932() {
+    pairs_.fill(kNoCharacter);
+    encode_.fill(kUnmappable);
 
-const Cp932& Cp932::Instance() {
-    static const Cp932 tables;
-    return tables;
-}
-
-Cp932::Cp932() : pairs_(kLeadCount * kTrailCount, kNoCharacter), encode_(0x10000, kUnmappable) {
-    Converter decoder("UTF-32LE", "CP932");
-    Converter encoder("CP932", "UTF-32LE");
-
-    // What the converter writes for every code point of the basic plane; the one-way mappings
-    // onto ASCII are refused below.
-    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
-        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-        const std::uint16_t bytes = EncodeOne(encoder, cp);
-        encode_[cp] = bytes < 0x80 ? kUnmappable : bytes;
+    // What the converter writes for every code point of the basic plane; its one-way mappings
+    // onto ASCII are not in the list (refused).
+    for (const std::uint32_t entry : kCp932Encode) {
+        encode_[entry >> 16] = static_cast<std::uint16_t>(entry & 0xFFFF);
     }
 
     for (int b = 0; b < 256; ++b) {
@@ -176,33 +109,28 @@ Cp932::Cp932() : pairs_(kLeadCount * kTrailCount, kNoCharacter), encode_(0x10000
             single_[byte] = kLeadByte;
             continue;
         }
-        single_[byte] = DecodeOne(decoder, &byte, 1, kNoCharacter);
+        single_[byte] = kCp932Single[byte];
         // A single byte the encoder would not give back is kept raw, like an invalid one.
         if (byte >= 0x80 && single_[byte] != kNoCharacter &&
             (single_[byte] >= 0x10000 || encode_[single_[byte]] != byte)) {
             single_[byte] = kNoCharacter;
-        }
-        if (byte < 0x80 && single_[byte] != byte) {
-            throw std::runtime_error("the system's code page 932 does not keep ASCII");
         }
     }
 
     for (int lead = 0; lead < 256; ++lead) {
         if (!IsLead(static_cast<unsigned char>(lead))) continue;
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            const unsigned char seq[2] = {static_cast<unsigned char>(lead),
-                                          static_cast<unsigned char>(trail)};
-            const char32_t cp = DecodeOne(decoder, seq, 2, kNoCharacter);
+            const auto index = static_cast<std::size_t>(
+                LeadIndex(static_cast<unsigned char>(lead)) * kTrailCount + (trail - 0x40));
+            const char32_t cp = kCp932Pairs[index];
             if (cp == kNoCharacter) continue;
             const auto bytes = static_cast<std::uint16_t>(lead << 8 | trail);
-            char32_t& entry =
-                pairs_[static_cast<std::size_t>(LeadIndex(seq[0]) * kTrailCount + (trail - 0x40))];
             // The code page's duplicates (and anything else the encoder gives back otherwise)
             // keep their own bytes through a private code point.
             const bool canonical = cp < 0x10000 && encode_[cp] == bytes;
-            entry = canonical ? cp : kDuplicatePlane + bytes;
+            pairs_[index] = canonical ? cp : kDuplicatePlane + bytes;
             if (cp >= kRawBytePlane + 0x80 && cp <= kRawBytePlane + 0xFF) {
-                throw std::runtime_error("code page 932 decodes into the raw-byte code points");
+                throw std::logic_error("code page 932 decodes into the raw-byte code points");
             }
         }
     }
@@ -215,6 +143,12 @@ Cp932::Cp932() : pairs_(kLeadCount * kTrailCount, kNoCharacter), encode_(0x10000
             encode_[kRawBytePlane + static_cast<char32_t>(b)] = static_cast<std::uint16_t>(b);
         }
     }
+}
+
+const Cp932& Cp932::Instance() {
+    // Built by the compiler: a process pays nothing for the tables.
+    static constexpr Cp932 tables;
+    return tables;
 }
 
 std::uint16_t Cp932::Lookup(char32_t cp) const {
