@@ -17,6 +17,8 @@ done
 echo "== windows"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
-# The prefix is made and one Wine server started before the tests, outside CTest.
+# The prefix is made and one Wine server started before the tests, outside CTest; it is
+# stopped again when the tests are done.
+trap 'WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true' EXIT
 scripts/wine-prefix.sh build/windows
 ctest --preset windows -j "$jobs"
