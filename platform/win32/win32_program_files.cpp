@@ -1,7 +1,7 @@
 // platform/win32/win32_program_files.cpp - a program file through a temporary and a move.
 #include "platform/win32/file_handle.h"
-#include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
 
 namespace bermwise::platform::win32 {
 
