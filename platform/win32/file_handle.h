@@ -76,4 +76,7 @@ private:
     std::wstring path_;
 };
 
+/// Replaces target whole with these bytes through a Temporary; false leaves it as it was.
+[[nodiscard]] bool ReplaceWhole(const std::wstring& target, const void* data, std::size_t size);
+
 }  // namespace bermwise::platform::win32

@@ -8,11 +8,7 @@ namespace bermwise::platform::win32 {
 bool Win32ProgramFiles::WriteProgram(const std::string& path,
                                      std::span<const unsigned char> bytes) {
     if (bytes.empty() || path.empty()) return false;
-    const std::wstring target = WidePath(path);
-    std::optional<Temporary> temporary = Temporary::Beside(target);
-    // Every byte must arrive, or the whole placement fails and the temporary goes.
-    return temporary && temporary->Write(bytes.data(), bytes.size()) &&
-           temporary->ReplaceTarget(target);
+    return ReplaceWhole(WidePath(path), bytes.data(), bytes.size());
 }
 
 }  // namespace bermwise::platform::win32

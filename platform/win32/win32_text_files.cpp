@@ -103,4 +103,9 @@ std::unique_ptr<TextSink> Win32TextFiles::CreateReplacement(const std::string& p
     return std::make_unique<Win32TextSink>(std::move(*temporary), std::move(target));
 }
 
+bool Win32TextFiles::ReplaceUtf8(const std::string& path, std::string_view text) {
+    if (path.empty()) return false;
+    return ReplaceWhole(WidePath(path), text.data(), text.size());
+}
+
 }  // namespace bermwise::platform::win32
