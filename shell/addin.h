@@ -11,11 +11,16 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "platform/platform.h"
 #include "project/project.h"
 #include "shell/calculation.h"
 #include "text/flag.h"
@@ -39,6 +44,10 @@ inline constexpr char kProjectInvalid[] = "ﾌｧｲﾙが不正です。";
 inline constexpr char kNoFillLoad[] = "施工工程ﾃﾞｰﾀに盛土がありません。";
 /// The corrected project could not be stored (the old file is still whole).
 inline constexpr char kProjectNotWritten[] = "ﾌｧｲﾙに書き込めません。";
+/// Another run holds the project, or it was changed on disk while this run worked on it.
+inline constexpr char kFileInUse[] = "ﾌｧｲﾙが他で使用中です。";
+/// How long a run waits for another run on the same project to finish before it gives up.
+inline constexpr std::chrono::milliseconds kUpdateLockWait{2000};
 /// First line of the batch log: No, converged, error, error message.
 inline constexpr char kLogHeader[] = "#  No  収束   誤差   エラーメッセージ";
 
@@ -91,12 +100,20 @@ struct StartRequest {
 // ---------------------------------------------------------------------------------------------
 // The run of one entry
 
+/// The result file of a project: its folder and name up to the name's first ".", then ".csv"
+/// ("site.a.kvp" and "site.b.kvp" in one folder share "site.csv").
+[[nodiscard]] std::string ResultFileOf(const std::string& projectPath);
+
 /// What the first steps of a run found: the files and the fill load, or the failure's text.
 struct EntryStart {
     std::string path;     ///< the project file
     std::string csvPath;  ///< the result file: folder and name up to its first ".", then ".csv"
     FillLoadRef fill;
     std::string failure;  ///< empty when the calculations can start
+    /// The project's update lock, held from before the read to after the write-back (shared so
+    /// that the start can be copied; the lock goes with the last copy).
+    std::shared_ptr<platform::FileLock> lock;
+    std::optional<platform::FileStamp> stamp;  ///< the project as it was read
 };
 
 enum class EntryStatus { Converged, NotConverged, Failed };
@@ -146,6 +163,9 @@ class AddIn {
     float AllowedError = 0;                   ///< largest accepted |surface - target| [m]
     std::int16_t MaxIterations = 0;           ///< largest number of calculations per entry
     std::array<std::string, 6> ResultLabels;  ///< captions of the result list while it is filled
+    /// Largest number of batch entries calculated at the same time; 0 or less: one per hardware
+    /// thread of the machine. 1 runs them one after the other.
+    std::int16_t Jobs = 0;
 
     /// The start-up decision on the command-line text (see ReadCommandLine). Batch: a missing
     /// settings file shows "計算用ファイルが見つかりません。", one without entries shows
@@ -167,9 +187,18 @@ class AddIn {
 
     /// The first steps of the run of entry e: the result-file path, then the tests that the
     /// project file exists ("ﾌｧｲﾙが見つかりません。"), reads ("ﾌｧｲﾙが不正です。", after the
-    /// reader's own message) and has a fill load ("施工工程ﾃﾞｰﾀに盛土がありません。"). A failure
-    /// marks the shell's failure in the calculation's EngineError. project is reset and read.
+    /// reader's own message) and has a fill load ("施工工程ﾃﾞｰﾀに盛土がありません。"). Before the
+    /// read it takes the project's update lock, waiting up to kUpdateLockWait for another run
+    /// ("ﾌｧｲﾙが他で使用中です。" when it cannot), and keeps the file's stamp. A failure marks
+    /// the shell's failure in the calculation's EngineError. project is reset and read.
     EntryStart PrepareEntry(std::int16_t e, project::ProjectData& project);
+
+    /// Stores the run's project at start.path, unless the file changed on disk since
+    /// PrepareEntry read it ("ﾌｧｲﾙが他で使用中です。": someone else's change is not
+    /// overwritten) or cannot be written ("ﾌｧｲﾙに書き込めません。"). Returns the failure's text,
+    /// empty when the project was stored; a failure marks the shell's failure and leaves the file
+    /// as it was.
+    std::string WriteBack(const EntryStart& start, const project::ProjectData& project);
 
     /// Called after each calculation k (1..) that neither converged nor failed.
     using Progress = std::function<void(int k)>;
@@ -178,7 +207,7 @@ class AddIn {
     /// project written back (also when it did not converge; with MaxIterations 0 or less as it
     /// was read). On any failure the project file is not written: the message is the shell's
     /// text or the engine's ErrorMessage. A project that cannot be written is a failure too
-    /// ("ﾌｧｲﾙに書き込めません。", the shell's), with the old file left whole.
+    /// (WriteBack's text), with the old file left whole.
     EntryOutcome RunEntry(std::int16_t e, project::ProjectData& project,
                           const Progress& progress = {});
 
@@ -191,20 +220,36 @@ class AddIn {
                                          const project::ProjectData& project);
 
     /// Empties the run lists and fills the run settings from a batch settings file (key/value
-    /// syntax, "#" comments): "iteration", "allow", "level" (starts an entry) and "kvfile" (the
-    /// latest entry's project), keys compared exactly; numbers by the strict conversion, a
-    /// rejected one leaving its setting unchanged and a rejected "level" starting its entry
-    /// with target 0. Other lines are ignored. Returns the number of entries; 0 when the file
+    /// syntax, "#" comments): "iteration", "allow", "jobs", "level" (starts an entry) and
+    /// "kvfile" (the latest entry's project), keys compared exactly; numbers by the strict
+    /// conversion, a rejected one leaving its setting unchanged and a rejected "level" starting its
+    /// entry with target 0. Other lines are ignored. Returns the number of entries; 0 when the file
     /// cannot be read. Entries beyond 32767 are ignored.
     std::int16_t ReadBatchSettings(const std::string& path);
 
     /// Runs entries 1..count, each reported in the log only, then replaces "bermwise.log" in the
     /// program's folder whole (code page 932, CR LF). False when the log could not be written
-    /// (the projects are written all the same).
+    /// (the projects are written all the same). Entries run on up to Jobs threads at once when
+    /// the calculation allows it (NewCalculation); entries that name the same project file or
+    /// share a result file (as the system resolves the paths) run one after the other in entry
+    /// order. The log, the projects and the result files are those of a run one after the other.
+    /// After entries that ran on several threads the add-in's own calculation holds what it
+    /// held before the batch (each entry calculated on one of its own).
     bool RunBatch(std::int16_t count);
 
+    /// What a batch entry's run came to, with the surface elevation [m] its log line reports.
+    struct EntryRun {
+        EntryOutcome outcome;
+        double surfaceLevel = 0;
+    };
+
+    /// Runs entries 1..count as RunBatch does, on up to Jobs threads (see RunBatch), each entry
+    /// on a calculation of its own; the messages of an entry are shown in entry order, each
+    /// once the entries before it have been shown. Entry e's run is element e - 1.
+    std::vector<EntryRun> RunEntries(std::int16_t count);
+
   private:
-    Calculation& calculation_;
+    CalculationRef calculation_;
 };
 
 }  // namespace bermwise::shell

@@ -3,23 +3,30 @@
 
 #include "engine/control/calculation.h"
 #include "engine/core/engine_state.h"
+#include "engine/io/engine_io.h"
 
 namespace bermwise::shell {
 
+EngineCalculation::EngineCalculation() : state_(std::make_unique<engine::EngineState>()) {}
+
+EngineCalculation::~EngineCalculation() = default;
+
 void EngineCalculation::Run(const std::string& csvPath, project::ProjectData& project) noexcept {
-    engine::RunCalculation(csvPath, project);
+    engine::RunCalculation(csvPath, project, *state_);
 }
 
-std::int16_t EngineCalculation::EngineError() const noexcept {
-    return engine::TheEngineState().EngineError;
-}
+std::int16_t EngineCalculation::EngineError() const noexcept { return state_->EngineError; }
 
-double EngineCalculation::SurfaceLevel() const noexcept {
-    return engine::TheEngineState().SurfaceLevel;
-}
+double EngineCalculation::SurfaceLevel() const noexcept { return state_->SurfaceLevel; }
 
-void EngineCalculation::MarkShellFailure() noexcept {
-    engine::TheEngineState().EngineError = kShellFailure;
+std::string Calculation::ErrorText() const { return engine::ErrorMessage(EngineError()); }
+
+std::string EngineCalculation::ErrorText() const { return engine::ErrorMessage(*state_); }
+
+void EngineCalculation::MarkShellFailure() noexcept { state_->EngineError = kShellFailure; }
+
+std::unique_ptr<Calculation> EngineCalculation::NewCalculation() const {
+    return std::make_unique<EngineCalculation>();
 }
 
 }  // namespace bermwise::shell

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/bermwise-cli/command.h"
@@ -32,20 +33,29 @@ std::string Exact(double value) {
 }
 
 int RunCalc(const CalcArguments& args) {
+    // A calculation written back holds the project as the add-in's runs do.
+    std::optional<ProjectUpdate> update;
+    if (args.write) {
+        update.emplace(args.project);
+        if (!update->Held()) return kFailure;
+    }
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
 
     // Where the add-in puts it: the project's folder and name up to its first ".", with ".csv".
     const std::string csv = args.csv.empty() ? text::SplitPath(args.project, 4) + ".csv" : args.csv;
+    // The documented entry point: its outcome stays in this thread's state, where the tests
+    // of the command read it too.
     engine::RunCalculation(csv, data);
     const engine::EngineState& st = engine::TheEngineState();
     std::cout << "EngineError=" << st.EngineError << " SurfaceLevel=" << Exact(st.SurfaceLevel)
               << '\n';
     if (st.EngineError != 0) {
         // As in the add-in: a failed calculation leaves the project file as it was.
-        std::cout << engine::ErrorMessage(st.EngineError) << '\n';
+        std::cout << engine::ErrorMessage(st) << '\n';
         return kFailure;
     }
+    if (args.write && !update->Unchanged()) return kFailure;
     if (args.write && !project::TryWriteProject(args.project, data)) {
         ReportError("ﾌｧｲﾙに書き込めません。元のﾌｧｲﾙはそのままです。: " + args.project);
         return kFailure;

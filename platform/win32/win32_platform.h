@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,6 +38,20 @@ class Win32FileSystem final : public FileSystem {
 public:
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
+    /// GetFullPathNameW ("." and ".." gone, absolute), then for what exists the final path of
+    /// its handle (links resolved, the names spelt as the folder holds them, so two spellings
+    /// that differ in letter case compare equal); of a file still to be made, its folder so and
+    /// the name as given. "\\" between the parts.
+    [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
+};
+
+/// Update locks by LockFileEx on "<file>.lock" beside the file, polled until the wait is over;
+/// stamps from GetFileInformationByHandle (size, last write time, file index and volume).
+class Win32FileLocks final : public FileLocks {
+public:
+    [[nodiscard]] std::unique_ptr<FileLock> LockForUpdate(const std::string& path,
+                                                          std::chrono::milliseconds wait) override;
+    std::optional<FileStamp> Stamp(const std::string& path) override;
 };
 
 /// The running program: GetCommandLineW and GetModuleFileNameW.
@@ -86,6 +101,10 @@ public:
     [[nodiscard]] bool WriteDword(const std::string& key, const std::string& name,
                                   std::uint32_t value) override;
     [[nodiscard]] bool DeleteKey(const std::string& key) override;
+    /// The values one after another (the registry changes one value at a time); when one
+    /// fails, a key that this call created is deleted again, so no partial new record stays.
+    [[nodiscard]] bool WriteValues(const std::string& key,
+                                   std::span<const RegistryValue> values) override;
 };
 
 /// The titles of the desktop's top-level windows (EnumWindows, GetWindowTextW); windows without
@@ -129,6 +148,7 @@ public:
         set.dialogs = &dialogs_;
         set.registry = &registry_;
         set.windows = &windows_;
+        set.locks = &locks_;
         return set;
     }
 
@@ -140,6 +160,7 @@ private:
     StderrDialogs dialogs_;
     Win32Registry registry_;
     Win32WindowList windows_;
+    Win32FileLocks locks_;
 };
 
 }  // namespace bermwise::platform::win32

@@ -1,6 +1,8 @@
 // platform/win32/win32_registry.cpp - HKEY_CURRENT_USER through the wide registry functions.
 #include <windows.h>
 
+#include <variant>
+
 #include "platform/cp932/cp932.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
@@ -115,6 +117,22 @@ bool Win32Registry::DeleteKey(const std::string& key) {
         }
     }
     return RegDeleteKeyW(HKEY_CURRENT_USER, Widen(key).c_str()) == ERROR_SUCCESS;
+}
+
+bool Win32Registry::WriteValues(const std::string& key, std::span<const RegistryValue> values) {
+    const bool existed = KeyExists(key);
+    if (!CreateKey(key)) return false;
+    for (const RegistryValue& value : values) {
+        const auto* text = std::get_if<std::string>(&value.data);
+        const bool written = text != nullptr
+                                 ? WriteString(key, value.name, *text)
+                                 : WriteDword(key, value.name, std::get<std::uint32_t>(value.data));
+        if (!written) {
+            if (!existed) static_cast<void>(DeleteKey(key));
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace bermwise::platform::win32
