@@ -6,8 +6,8 @@
 // need not be 932 on the machine that runs us.
 #pragma once
 
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
