@@ -9,6 +9,7 @@
 
 #include "bench/allocation_counter.h"
 #include "bench/engine_bench_project.h"
+#include "bench/floor.h"
 #include "engine/control/calculation.h"
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
@@ -144,6 +145,16 @@ void ResultWriters(benchmark::State& state, bool realFiles) {
 void BM_ResultWritersToDisk(benchmark::State& state) { ResultWriters(state, true); }
 void BM_ResultWritersDiscarded(benchmark::State& state) { ResultWriters(state, false); }
 
+// The floor at the same size, timed in the same run: see bench/floor.h.
+void BM_Floor(benchmark::State& state) {
+    const int steps = static_cast<int>(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(bench::RunFloor(kElements, steps));
+    state.counters["per_element_step"] = benchmark::Counter(
+        static_cast<double>(kElements) * steps,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK(BM_Floor)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculationWithoutOutput)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculationWithOutputToDisk)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculationWithOutputDiscarded)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);

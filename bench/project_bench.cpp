@@ -60,10 +60,9 @@ ProjectData LargeProject() {
         step.Displacement = -0.001F * static_cast<float>(s);
         step.Bank = 3.0F - 0.001F * static_cast<float>(s);
         step.BankHeight = 3.0F;
-        step.Values = Table<Table<float>>(kElements);
+        step.Values.Shape(kElements, kItems);
         for (int i = 1; i <= kElements; ++i) {
-            Table<float>& row = step.Values(i);
-            for (int c = 1; c <= kItems; ++c) row.Append(SampleValue(s, i, c));
+            for (int c = 1; c <= kItems; ++c) step.Values(i)(c) = SampleValue(s, i, c);
         }
         r.Steps.Append(std::move(step));
     }

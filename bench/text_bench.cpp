@@ -53,6 +53,20 @@ void BM_FormatScientific(benchmark::State& state) {
 }
 BENCHMARK(BM_FormatScientific);
 
+// The result file's writer forms its numbers straight into its line buffer.
+void BM_WriteFormatScientific(benchmark::State& state) {
+    const std::vector<double> values = SampleValues();
+    char line[bermwise::text::kScientificRoom];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char* end = bermwise::text::WriteFormatScientific(line, values[i++ & 4095]);
+        benchmark::DoNotOptimize(end);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+BENCHMARK(BM_WriteFormatScientific);
+
 /// A result-file-like text of about 40 MB: lines of scientific numbers, one label in ten.
 std::vector<std::string> ResultLines() {
     std::vector<std::string> lines;

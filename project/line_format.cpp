@@ -2,6 +2,7 @@
 #include "project/line_format.h"
 
 #include <charconv>
+#include <cstring>
 
 #include "text/number_text.h"
 
@@ -20,9 +21,25 @@ void AlignRight(std::string& line, std::size_t start, std::size_t width) {
 void AppendReal(std::string& line, double value) { text::AppendFormatReal(line, value, 3, true); }
 
 void AppendRealRight(std::string& line, double value, std::size_t width) {
-    const std::size_t start = line.size();
-    AppendReal(line, value);
-    AlignRight(line, start, width);
+    char text[text::kFileRealRoom];
+    const char* end = text::WriteFileReal(text, value);
+    const auto length = static_cast<std::size_t>(end - text);
+    if (length < width) line.append(width - length, ' ');
+    line.append(text, length);
+}
+
+char* WriteRealRight(char* out, double value, std::size_t width) {
+    // Blanks and text are moved as whole blocks of the room's size (a few instructions each,
+    // not a call per number); what lies beyond the text is overwritten by the caller's next one.
+    char text[text::kFileRealRoom];
+    const char* end = text::WriteFileReal(text, value);
+    const auto length = static_cast<std::size_t>(end - text);
+    const std::size_t pad = length < width ? width - length : 0;
+    for (std::size_t done = 0; done < pad; done += text::kFileRealRoom) {
+        std::memset(out + done, ' ', text::kFileRealRoom);
+    }
+    std::memcpy(out + pad, text, text::kFileRealRoom);
+    return out + pad + length;
 }
 
 void AppendInteger(std::string& line, std::int64_t value) {

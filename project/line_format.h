@@ -15,6 +15,10 @@ namespace bermwise::project {
 void AppendReal(std::string& line, double value);
 /// AppendReal right-aligned in width characters (blanks on the left; a longer text whole).
 void AppendRealRight(std::string& line, double value, std::size_t width);
+/// AppendRealRight written at out, which has room for width rounded up to a multiple of
+/// text::kFileRealRoom plus text::kFileRealRoom characters (bytes beyond the returned end may be
+/// overwritten); returns the end.
+char* WriteRealRight(char* out, double value, std::size_t width);
 /// Appends the decimal digits of value, "-" for negatives, no blanks, no "+".
 void AppendInteger(std::string& line, std::int64_t value);
 /// AppendInteger right-aligned in width characters.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "project/result_rows.h"
 #include "project/table.h"
 #include "text/flag.h"
 
@@ -146,7 +147,7 @@ struct ResultStep {
     float Displacement = 0;          ///< disp: surface settlement, negative downwards
     float Bank = 0;                  ///< bk: surface elevation
     float BankHeight = 0;            ///< bkh: fill thickness placed
-    Table<Table<float>> Values;
+    ResultRows Values;
     friend bool operator==(const ResultStep&, const ResultStep&) = default;
 };
 

@@ -1,11 +1,13 @@
 // project/result_section.cpp - the [result] section: element boundaries, result quantities and
 // one block of surface values and element values per output step.
+#include "project/result_section.h"
+
 #include <algorithm>
 #include <cstdlib>
 
 #include "project/line_format.h"
-#include "project/result_section.h"
 #include "text/key_value.h"
+#include "text/number_text.h"
 #include "text/utf8.h"
 
 namespace bermwise::project {
@@ -20,7 +22,7 @@ void AddStep(ResultSection& results) {
     results.StepCount += 1;
     results.Steps.Resize(results.StepCount);
     ResultStep step;
-    step.Values = Table<Table<float>>(results.Divisions.Count);
+    step.Values = ResultRows(results.Divisions.Count);
     results.Steps(results.StepCount) = std::move(step);
 }
 
@@ -83,7 +85,7 @@ void ResultSectionReader::ReadItems(const std::string& value) {
     for (std::size_t i = 0; i < pairs; ++i) {
         const auto code = ShortValue(items[2 * i + 1]);
         if (!code) return;
-        names(static_cast<int>(i) + 1) = items[2 * i];
+        names(static_cast<int>(i) + 1) = std::string(items[2 * i]);
         codes(static_cast<int>(i) + 1) = *code;
     }
     ItemTable& table = results_.Items;
@@ -100,18 +102,10 @@ void ResultSectionReader::ReadValues(const std::string& value) {
     const std::size_t room = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     if (!RealItems(items_.Split(value, room), numbers_)) return;
 
-    Table<Table<float>> values(rows);
-    if (columns > 0) {
-        const int filled = std::min(static_cast<int>(numbers_.size()) / columns, rows);
-        auto number = numbers_.begin();
-        for (int d = 1; d <= filled; ++d) {
-            Table<float>& row = values(d);
-            row.Resize(columns);
-            std::copy_n(number, columns, row.begin());
-            number += columns;
-        }
-    }
-    step->Values = std::move(values);
+    // One block for the step: the rows the numbers fill completely, the rest empty.
+    const int filled =
+        columns > 0 ? std::min(static_cast<int>(numbers_.size()) / columns, rows) : 0;
+    step->Values.Assign(rows, columns, filled, numbers_.data());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -191,20 +185,27 @@ void WriteStep(platform::TextSink& sink, const ResultStep& step, int rows, int c
     WriteStepReal(sink, "    bkh=", step.BankHeight, line);
     sink.WriteLine("    values={   \\");
     bool complete = true;  // every row so far held a value for every item
+    constexpr std::size_t kColumn = 10;
+    // A row is formed in place: its numbers, their commas and the continuation.
+    line.resize(static_cast<std::size_t>(columns) * (std::max(kColumn, text::kFileRealRoom) + 1) +
+                2 * text::kFileRealRoom + 3);
     for (int r = 1; r <= rows; ++r) {
-        line.clear();
+        char* const start = line.data();
+        char* out = start;
         if (complete && r <= step.Values.Count() && step.Values(r).Count() >= columns) {
-            const Table<float>& row = step.Values(r);
-            for (int c = 1; c <= columns; ++c) {
-                AppendRealRight(line, row(c), 10);
-                line += ',';
+            const float* row = step.Values(r).data();
+            for (int c = 0; c < columns; ++c) {
+                out = WriteRealRight(out, row[c], kColumn);
+                *out++ = ',';
             }
-            if (r == rows && columns > 0) line.back() = ' ';
+            if (r == rows && columns > 0) *(out - 1) = ' ';
         } else {
             complete = false;
         }
-        line += "  \\";
-        sink.WriteLine(line);
+        *out++ = ' ';
+        *out++ = ' ';
+        *out++ = '\\';
+        sink.WriteLine(std::string_view(start, static_cast<std::size_t>(out - start)));
     }
     sink.WriteLine("           }");
     sink.WriteLine("");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+
 #include "text/flag.h"
 #include "text/key_value.h"
 #include "text/number_text.h"
@@ -50,16 +51,23 @@ std::optional<text::Flag> FlagValue(std::string_view text) {
 
 std::optional<std::string> TextValue(std::string_view text) { return std::string(text); }
 
-std::span<const std::string> ListItems::Split(std::string_view value, std::size_t room) {
+std::span<const std::string_view> ListItems::Split(std::string_view value, std::size_t room) {
     if (items_.size() < room) items_.resize(room);
-    const std::int32_t found = text::SplitList(value, std::span<std::string>(items_.data(), room));
+    const std::int32_t found =
+        text::SplitListViews(value, std::span<std::string_view>(items_.data(), room));
     const std::size_t stored = std::min(static_cast<std::size_t>(std::max(found, 0)), room);
     return {items_.data(), stored};
 }
 
-bool RealItems(std::span<const std::string> items, std::vector<float>& out) {
+bool RealItems(std::span<const std::string_view> items, std::vector<float>& out) {
     out.resize(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
+        // The writers' own numbers first: finite and within the float range by their form, so
+        // RealValue would give just this float.
+        if (double quick = 0.0; text::ShortDecimalValue(items[i], quick)) {
+            out[i] = static_cast<float>(quick);
+            continue;
+        }
         const auto value = RealValue(items[i]);
         if (!value) return false;
         out[i] = *value;

@@ -30,20 +30,21 @@ std::optional<text::Flag> FlagValue(std::string_view text);
 /// The text as the line syntax gives it; never fails.
 std::optional<std::string> TextValue(std::string_view text);
 
-/// The items of comma lists (text::SplitList) with a room per list. The item buffers live as
-/// long as the object, so the thousands of numbers of a result list cost no allocation once the
-/// first list has been split.
+/// The items of comma lists (text::SplitListViews) with a room per list: views into the list's
+/// text, so the thousands of numbers of a result list are read where they lie, and no
+/// allocation once the first list has been split.
 class ListItems {
 public:
-    /// Splits value and returns its first min(found, room) items, valid until the next Split.
-    std::span<const std::string> Split(std::string_view value, std::size_t room);
+    /// Splits value and returns its first min(found, room) items, valid until the next Split
+    /// and as long as value is.
+    std::span<const std::string_view> Split(std::string_view value, std::size_t room);
 
 private:
-    std::vector<std::string> items_;
+    std::vector<std::string_view> items_;
 };
 
 /// Every item as a real (RealValue) into out, resized to items.size(). False as soon as one
 /// item does not convert: the reader skips the whole list, so a table is never half replaced.
-[[nodiscard]] bool RealItems(std::span<const std::string> items, std::vector<float>& out);
+[[nodiscard]] bool RealItems(std::span<const std::string_view> items, std::vector<float>& out);
 
 }  // namespace bermwise::project

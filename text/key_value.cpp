@@ -1,6 +1,10 @@
 // text/key_value.cpp - the key/value line syntax shared by the project file and the batch
 // settings file: comments, continued lines, key and value, brace lists.
 #include "text/key_value.h"
+
+#include <cstdint>
+#include <cstring>
+
 #include "text/text_detail.h"
 
 namespace bermwise::text {
@@ -21,7 +25,20 @@ std::size_t CommentStart(std::string_view text, std::string_view comment) {
     const char first = comment.empty() ? '"' : comment.front();
     const std::size_t size = text.size();
     std::size_t i = 0;
+    // Eight bytes at a time while none of them is a quote or that byte (most lines of a result
+    // list have neither).
+    const std::uint64_t quotes = 0x0101010101010101ULL * static_cast<unsigned char>('"');
+    const std::uint64_t firsts = 0x0101010101010101ULL * static_cast<unsigned char>(first);
+    auto holds = [](std::uint64_t word) {  // a zero byte in word
+        return ((word - 0x0101010101010101ULL) & ~word & 0x8080808080808080ULL) != 0;
+    };
     while (true) {
+        while (size - i >= 8) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if (holds(word ^ quotes) || holds(word ^ firsts)) break;
+            i += 8;
+        }
         while (i < size && text[i] != '"' && text[i] != first) ++i;
         if (i >= size) break;
         if (text.compare(i, comment.size(), comment) == 0) return i;
@@ -105,28 +122,42 @@ bool ReadKeyValue(LineReader& file, KeyValueLine& line, std::string_view comment
     return true;
 }
 
-std::int32_t SplitList(std::string_view text, std::span<std::string> items) {
+namespace {
+
+/// Calls store(item) for each item of a comma list (optional enclosing braces), trimmed and
+/// without one pair of enclosing double quotes, as views into text; returns the count.
+template <class Store>
+std::int32_t ForEachListItem(std::string_view text, Store&& store) {
     std::string_view rest = TrimBlanks(text);
     if (StartsWith(rest, "{") && EndsWith(rest, "}") && rest.size() >= 2) {
         rest = TrimBlanks(rest.substr(1, rest.size() - 2));
     }
     std::int32_t count = 0;
-    auto store = [&](std::string_view item) {
-        ++count;
-        if (static_cast<std::size_t>(count) <= items.size()) {
-            items[static_cast<std::size_t>(count) - 1].assign(item);
-        }
-    };
     // The remainder is a view that only moves forward: each comma is visited once.
     for (std::size_t comma = rest.find(','); comma != std::string_view::npos;
          comma = rest.find(',')) {
-        store(comma == 0 ? std::string_view{}
-                         : UnquoteView(TrimBlanks(rest.substr(0, comma)), kDoubleQuote));
+        store(count++, comma == 0 ? std::string_view{}
+                                  : UnquoteView(TrimBlanks(rest.substr(0, comma)), kDoubleQuote));
         rest.remove_prefix(comma + 1);
     }
     rest = TrimBlanks(rest);
-    if (!rest.empty()) store(UnquoteView(rest, kDoubleQuote));
+    if (!rest.empty()) store(count++, UnquoteView(rest, kDoubleQuote));
     return count;
+}
+
+}  // namespace
+
+std::int32_t SplitList(std::string_view text, std::span<std::string> items) {
+    return ForEachListItem(text, [&](std::int32_t k, std::string_view item) {
+        if (static_cast<std::size_t>(k) < items.size())
+            items[static_cast<std::size_t>(k)].assign(item);
+    });
+}
+
+std::int32_t SplitListViews(std::string_view text, std::span<std::string_view> items) {
+    return ForEachListItem(text, [&](std::int32_t k, std::string_view item) {
+        if (static_cast<std::size_t>(k) < items.size()) items[static_cast<std::size_t>(k)] = item;
+    });
 }
 
 }  // namespace bermwise::text

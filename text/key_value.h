@@ -1,6 +1,6 @@
-// text/key_value.h - the key/value line syntax of the host's files (the project file and the batch settings):
-// comments, continued lines, key and value, brace lists. Every text is UTF-8; "trim" removes the
-// blank U+0020 only (not tabs, not U+3000).
+// text/key_value.h - the key/value line syntax of the host's files (the project file and the batch
+// settings): comments, continued lines, key and value, brace lists. Every text is UTF-8; "trim"
+// removes the blank U+0020 only (not tabs, not U+3000).
 #pragma once
 
 #include <cstddef>
@@ -10,13 +10,14 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
 #include "text/flag.h"
 
 namespace bermwise::text {
 
 /// One logical line of the key/value syntax.
 struct KeyValueLine {
-    std::string Key;    ///< trimmed text before the first "="; the whole trimmed line without "="
+    std::string Key;  ///< trimmed text before the first "="; the whole trimmed line without "="
     Flag IsList = kFalse;  ///< Value begins with "{" and ends with "}"
     std::string Value;  ///< trimmed text after the first "=", one pair of enclosing quotes removed
     std::string Line;   ///< the logical line after comment removal and joining
@@ -52,5 +53,8 @@ std::string Unquote(std::string_view text, std::string_view quote);
 /// k <= items.size(); items beyond are counted, not stored. Returns the number of items.
 /// Linear in the length of text.
 std::int32_t SplitList(std::string_view text, std::span<std::string> items);
+/// SplitList into views of text (valid as long as text is), for lists of thousands of numbers
+/// that are read where they lie.
+std::int32_t SplitListViews(std::string_view text, std::span<std::string_view> items);
 
 }  // namespace bermwise::text

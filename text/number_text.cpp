@@ -1,12 +1,14 @@
 // text/number_text.cpp - number text to numbers: the lenient reading of value texts, the
 // strict reading of whole texts, and the conversions to the fields' types.
+#include "text/number_text.h"
+
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <system_error>
 
-#include "text/number_text.h"
 #include "text/text_detail.h"
 
 namespace bermwise::text {
@@ -17,7 +19,7 @@ constexpr bool IsDigit(char c) noexcept { return c >= '0' && c <= '9'; }
 /// A plain decimal number gathered as "[digits][.digits][e[-]digits]" (sign apart), the form
 /// that std::from_chars reads without regard to the locale.
 class DecimalScanner {
-  public:
+public:
     // No reserve on purpose: a number of a project file fits the string's own small buffer, and
     // millions of them are read from one result section.
     DecimalScanner() = default;
@@ -102,7 +104,7 @@ class DecimalScanner {
         return negative_ ? -value : value;
     }
 
-  private:
+private:
     std::string text_;
     bool negative_ = false;
     bool anyDigit_ = false;
@@ -118,13 +120,78 @@ constexpr bool IsExponentLetter(char c, bool allowD) noexcept {
 
 }  // namespace
 
+namespace {
+
+/// 10^k for k = 0..22: every one is exactly a double.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+/// A text that is all "digits[.digits][E[sign]digits]" (the writers' forms) with at most 15
+/// significant digits and a decimal exponent within 22, read as digits * 10^k in one rounded
+/// operation on two exact doubles, which is the correctly rounded value itself. False for any
+/// other text (the caller then asks the full conversion).
+bool ExactShortDecimal(std::string_view text, double& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::uint64_t digits = 0;
+    int significant = 0;
+    int scale = 0;  // the decimal exponent of the last digit taken
+    bool anyDigit = false;
+    for (; p < end && IsDigit(*p); ++p) {
+        anyDigit = true;
+        if (digits == 0 && *p == '0') continue;
+        digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++significant;
+    }
+    if (p < end && *p == '.') {
+        for (++p; p < end && IsDigit(*p); ++p) {
+            anyDigit = true;
+            --scale;
+            if (digits == 0 && *p == '0') continue;
+            digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++significant;
+        }
+    }
+    if (!anyDigit || significant > 15) return false;
+    if (p < end && (*p == 'E' || *p == 'e')) {
+        ++p;
+        bool negative = false;
+        if (p < end && (*p == '+' || *p == '-')) negative = *p++ == '-';
+        if (p == end) return false;
+        int exponent = 0;
+        for (; p < end && IsDigit(*p); ++p) {
+            if (exponent > 1000) return false;
+            exponent = exponent * 10 + (*p - '0');
+        }
+        scale += negative ? -exponent : exponent;
+    }
+    if (p != end || scale < -22 || scale > 22) return false;
+    const auto mantissa = static_cast<double>(digits);  // below 10^15: exact
+    value = scale < 0 ? mantissa / kExactPowersOfTen[-scale] : mantissa * kExactPowersOfTen[scale];
+    return true;
+}
+
+}  // namespace
+
+bool ShortDecimalValue(std::string_view text, double& value) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) text.remove_prefix(1);
+    double exact = 0.0;
+    if (!ExactShortDecimal(text, exact)) return false;
+    value = negative ? -exact : exact;
+    return true;
+}
+
 double NumericValue(std::string_view text) {
     // Most texts are a plain decimal number and nothing else (what the writer writes): those
     // are read where they lie. The same digits reach the same conversion on the long way.
+    if (double exact = 0.0; ShortDecimalValue(text, exact)) return exact;
     {
         std::string_view plain = text;
         const bool negative = !plain.empty() && plain.front() == '-';
-        if (!plain.empty() && (plain.front() == '-' || plain.front() == '+')) plain.remove_prefix(1);
+        if (!plain.empty() && (plain.front() == '-' || plain.front() == '+'))
+            plain.remove_prefix(1);
         if (!plain.empty() && (IsDigit(plain.front()) || plain.front() == '.')) {
             double value = 0.0;
             const char* last = plain.data() + plain.size();

@@ -1,7 +1,9 @@
-// text/number_text.h - number text in both directions: the lenient reading of value texts, the strict reading
-// of whole texts, the conversions to the fields' types and the written forms of real numbers.
+// text/number_text.h - number text in both directions: the lenient reading of value texts, the
+// strict reading of whole texts, the conversions to the fields' types and the written forms of real
+// numbers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +17,11 @@ namespace bermwise::text {
 /// gives 0 (".5" is 0.5, "abc" is 0). No radix prefixes ("&H10" is 0). A value beyond the
 /// double range is +-infinity (the conversions below then refuse it), one below it +-0.
 double NumericValue(std::string_view text);
+/// NumericValue's short way on its own: a text that is all an optional sign and
+/// "digits[.digits][E[sign]digits]" with at most 15 significant digits and a decimal exponent
+/// within 22 (every number the writers write) gives its correctly rounded value; any other
+/// text gives false. Such a value is finite and below 1e37, so every float field holds it.
+bool ShortDecimalValue(std::string_view text, double& value);
 
 /// Strict conversion of a whole text: optional surrounding blanks, optional sign, digits with
 /// an optional "." and at least one digit, an optional exponent (E or e, optional sign,
@@ -40,12 +47,20 @@ std::optional<std::int16_t> ToShort(double value);
 std::string FormatReal(double x, std::int32_t digits, bool extra);
 /// FormatReal appended to out, for writers of many numbers (no allocation when out has room).
 void AppendFormatReal(std::string& out, double x, std::int32_t digits, bool extra);
+/// Room FormatReal(x, 3, true) needs at most: "-1.23457E-308" and "-9999.99999" fit.
+inline constexpr std::size_t kFileRealRoom = 16;
+/// FormatReal(x, 3, true) written at out, which has kFileRealRoom bytes of room; returns the end.
+char* WriteFileReal(char* out, double x);
 
 /// The result file's scientific form "0.000E+0": one digit, three decimals, "E", the exponent's
 /// sign and digits ("1.235E+1", "-1.230E-2", "0.000E+0"); rounded like FormatReal; -0 is
 /// "0.000E+0"; non-finite values as for FormatReal.
 std::string FormatScientific(double x);
 void AppendFormatScientific(std::string& out, double x);
+/// Room the scientific form needs at most: "-1.234E-308" and "-Inf" fit.
+inline constexpr std::size_t kScientificRoom = 16;
+/// FormatScientific written at out, which has kScientificRoom bytes of room; returns the end.
+char* WriteFormatScientific(char* out, double x);
 
 template <class T>
 constexpr T LargerOf(T a, T b) {

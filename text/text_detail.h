@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace bermwise::text::detail {
@@ -44,12 +45,17 @@ constexpr bool EndsWith(std::string_view text, std::string_view suffix) noexcept
 }
 
 /// The magnitude (> 0, finite) rounded to 15 significant decimal digits: digits[0..14] and the
-/// decimal exponent of digits[0]. FifteenDigitsExact converts the exact binary value;
-/// FifteenDigits gives the same result faster for the usual magnitudes.
+/// decimal exponent of digits[0]; an exact half of the last digit goes to the even one.
+/// FifteenDigitsExact asks the standard library's exact conversion (the reference the tests
+/// hold the integer way to); FifteenDigits forms the same digits in integer arithmetic.
 void FifteenDigitsExact(double magnitude, char* digits, int& exponent);
 void FifteenDigits(double magnitude, char* digits, int& exponent);
-/// The quick way alone: the 15 digits as one integer in [10^14, 10^15) and the exponent of its
-/// first digit; false where only the exact conversion can tell (then nothing is set).
-bool FifteenDigitInteger(double magnitude, std::uint64_t& integer, int& exponent);
+/// The integer way itself, for every positive finite double: the 15 digits as one integer in
+/// [10^14, 10^15) and the decimal exponent of its first digit.
+void FifteenDigitInteger(double magnitude, std::uint64_t& integer, int& exponent);
+
+/// FormatReal the general way, through the digit string, for every digits and extra: the
+/// reference the quick form of FormatReal(x, 3, true) is held to.
+std::string FormatRealByDigitString(double x, std::int32_t digits, bool extra);
 
 }  // namespace bermwise::text::detail

@@ -2,6 +2,7 @@
 // where faults become codes.
 #include "engine/control/calculation.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -63,6 +64,21 @@ void RequireFinite(const ElemTable<double>& table, int last) {
     bool bad = false;
     for (const double x : table.First(last))
         bad |= (std::bit_cast<std::uint64_t>(x) & kExponent) == kExponent;
+    if (bad) throw EngineFault("a value of the step is not finite");
+}
+
+// The solved pressures (entries 1..last of from) into the element table, checked on the way:
+// one loop, its range checked once; a from shorter than last is a table fault as before.
+void CopyRequiringFinite(const Table<double>& from, ElemTable<double>& to, int last) {
+    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+    if (last > from.Count()) (void)from(last);  // the checked access's fault
+    const std::span<const double> source(from.data(), static_cast<std::size_t>(std::max(last, 0)));
+    const std::span<double> target = to.First(last);
+    bool bad = false;
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        target[i] = source[i];
+        bad |= (std::bit_cast<std::uint64_t>(source[i]) & kExponent) == kExponent;
+    }
     if (bad) throw EngineFault("a value of the step is not finite");
 }
 
@@ -169,6 +185,7 @@ private:
         cursor_ = 1;
         gw_ = project_.Property.WaterUnitWeight;
         ClearPassTables(st_);
+        t_.PeVoids.Forget();
         InitPassState(st_, t_.ElemPcMode, t_.ElemPcInput, t_.ElemHeadPress, t_.ElemLoadPore,
                       project_);
         ApplyInitialStressFileLoads(st_, cursor_, project_);
@@ -223,8 +240,7 @@ private:
 
         EnterPhase(phase_, Phase::Solve);
         SolveBandSystem(t_.FlowMatrix, t_.FlowRhs, n, kHalfBandwidth);
-        for (int i = 1; i <= n; ++i) st_.ElemPore(i) = t_.FlowRhs(i);
-        RequireFinite(st_.ElemPore, n);
+        CopyRequiringFinite(t_.FlowRhs, st_.ElemPore, n);
         LeavePhase();
 
         EnterPhase(phase_, Phase::Drains);
@@ -232,7 +248,7 @@ private:
         LeavePhase();
 
         EnterPhase(phase_, Phase::Compression);
-        ComputeCompressionIncrements(st_, t_.ElemLoadPore, t_.ElemDSettle, project_);
+        ComputeCompressionIncrements(st_, t_.ElemLoadPore, t_.ElemDSettle, project_, t_.PeVoids);
         RequireFinite(t_.ElemDSettle, n);
         LeavePhase();
 

@@ -1,11 +1,12 @@
 // engine/control/step_update.cpp - the element state after each time step, and the steady
 // initial pore pressures some projects ask for.
 #include <cmath>
+#include <cstdint>
 
 #include "engine/control/calculation.h"
+#include "engine/core/compression.h"
 #include "engine/core/elementary.h"
 #include "engine/core/flow_equations.h"
-#include "engine/core/compression.h"
 
 namespace bermwise::engine {
 namespace {
@@ -20,41 +21,61 @@ constexpr double kSteadyFactor = 1e11;
 
 void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
                        const ElemTable<double>& ElemDSettle) {
-    for (int i = 1; i <= st.ElemCount; ++i) {
-        st.ElemStress(i) = st.ElemStress(i) + ElemLoadPore(i) - st.ElemPore(i);
-        st.ElemSettle(i) = st.ElemSettle(i) + ElemDSettle(i);
-        ElemLoadPore(i) = st.ElemPore(i);
+    // The element count is checked once against the tables (First); the loop then reads and
+    // writes the entries directly, in the same order of operations as entry by entry.
+    const int n = st.ElemCount;
+    if (n <= 0) return;  // no element: nothing to check or update, as before
+    double* const stress = st.ElemStress.First(n).data();
+    double* const settle = st.ElemSettle.First(n).data();
+    double* const loadPore = ElemLoadPore.First(n).data();
+    const double* const pore = st.ElemPore.First(n).data();
+    const double* const dSettle = ElemDSettle.First(n).data();
+    const std::int16_t* const consol = st.ElemConsol.First(n).data();
+    double* const yield = st.ElemYield.First(n).data();
+    std::int16_t* const state = st.ElemState.First(n).data();
+    const double* const thick = st.ElemThick.First(n).data();
+    double* const voidRatio = st.ElemVoid.First(n).data();
+    const double* const e0 = st.ElemE0.First(n).data();
+    const std::int16_t* const model = st.ElemModel.First(n).data();
+    const double* const cr = st.ElemCr.First(n).data();
+    const double* const cs = st.ElemCs.First(n).data();
+    const double* const cc = st.ElemCc.First(n).data();
+    const double* const initYield = st.ElemInitYield.First(n).data();
+    const double* const initStress = st.ElemInitStress.First(n).data();
+    const double* const strain0 = st.ElemStrain0.First(n).data();
+    for (int k = 0; k < n; ++k) {
+        stress[k] = stress[k] + loadPore[k] - pore[k];
+        settle[k] = settle[k] + dSettle[k];
+        loadPore[k] = pore[k];
 
-        if (st.ElemConsol(i) == 1) {
-            if (st.ElemYield(i) <= st.ElemStress(i)) {
-                st.ElemYield(i) = st.ElemStress(i);
-                st.ElemState(i) = 3;
-            } else if (st.ElemYield(i) - st.ElemStress(i) < kTolerance) {
-                st.ElemState(i) = 3;
+        if (consol[k] == 1) {
+            if (yield[k] <= stress[k]) {
+                yield[k] = stress[k];
+                state[k] = 3;
+            } else if (yield[k] - stress[k] < kTolerance) {
+                state[k] = 3;
             } else {
-                st.ElemState(i) = ElemDSettle(i) < 0 ? -2 : 2;
+                state[k] = dSettle[k] < 0 ? -2 : 2;
             }
-        } else if (st.ElemYield(i) < st.ElemStress(i)) {
-            st.ElemYield(i) = st.ElemStress(i);
+        } else if (yield[k] < stress[k]) {
+            yield[k] = stress[k];
         }
 
-        if (st.ElemThick(i) > kTolerance)
-            st.ElemVoid(i) = st.ElemVoid(i) - (st.ElemE0(i) + 1) * ElemDSettle(i) / st.ElemThick(i);
+        if (thick[k] > kTolerance)
+            voidRatio[k] = voidRatio[k] - (e0[k] + 1) * dSettle[k] / thick[k];
 
-        if (st.ElemModel(i) == 3 && st.ElemCr(i) >= 0 && st.ElemState(i) == 2) {
+        if (model[k] == 3 && cr[k] >= 0 && state[k] == 2) {
             // An over-consolidated Cc element whose total strain lies beyond the elastic strain
             // up to its initial yield stress has hardened: its yield stress moves with it.
-            const double e1 = st.ElemE0(i) + 1;
-            const double elastic =
-                st.ElemCs(i) / e1 * Log(st.ElemInitYield(i) / st.ElemInitStress(i)) * kLog10E;
-            const double total = st.ElemSettle(i) / st.ElemThick(i) + st.ElemStrain0(i);
+            const double e1 = e0[k] + 1;
+            const double elastic = cs[k] / e1 * Log(initYield[k] / initStress[k]) * kLog10E;
+            const double total = settle[k] / thick[k] + strain0[k];
             const double hardened =
-                st.ElemInitYield(i) * Exp(e1 * (total - elastic) / (st.ElemCc(i) * kLog10E));
-            if (hardened > st.ElemYield(i)) st.ElemYield(i) = hardened;
+                initYield[k] * Exp(e1 * (total - elastic) / (cc[k] * kLog10E));
+            if (hardened > yield[k]) yield[k] = hardened;
         }
-        if (st.ElemModel(i) == 3 && st.ElemStress(i) <= 0)
-            st.ElemStress(i) =
-                st.ElemInitStress(i) < kTolerance ? st.ElemInitStress(i) : kTolerance;
+        if (model[k] == 3 && stress[k] <= 0)
+            stress[k] = initStress[k] < kTolerance ? initStress[k] : kTolerance;
     }
 }
 

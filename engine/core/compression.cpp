@@ -117,7 +117,29 @@ double PermeabilityOf(const EngineState& st, int i, const project::ModelRecord& 
 
 }  // namespace
 
+namespace {
+
+/// True when entries 1..Count of both columns exist, so that a look-up over segments 1..Count - 1
+/// may read them unchecked; a table that fails this takes the checked way and its fault.
+bool WholeTable(const project::PairTable& table) {
+    return table.Count >= 2 && table.Count <= table.P.Count() && table.Count <= table.Value.Count();
+}
+
+/// SegmentOf on a whole table, reading its pressures unchecked: the same scan from the first
+/// segment, so pressures that do not increase give the same segment (or 0) as before.
+int SegmentOfWholeTable(const float* P, int n, double p) {
+    if (p < static_cast<double>(P[0])) return 1;
+    if (p >= static_cast<double>(P[n - 1])) return n - 1;
+    for (int s = 1; s <= n - 1; ++s) {
+        if (static_cast<double>(P[s - 1]) <= p && p < static_cast<double>(P[s])) return s;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int SegmentOf(const project::PairTable& table, double p) {
+    if (WholeTable(table)) return SegmentOfWholeTable(table.P.data(), table.Count, p);
     const int n = table.Count;
     if (p < static_cast<double>(table.P(1))) return 1;
     if (p >= static_cast<double>(table.P(n))) return n - 1;
@@ -129,11 +151,25 @@ int SegmentOf(const project::PairTable& table, double p) {
 }
 
 double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMemo& memo) {
-    const int s = SegmentOf(table, p);
-    const double pa = AtLeastSmallestStress(table.P(s));
-    const double pb = AtLeastSmallestStress(table.P(s + 1));
-    const double v1 = table.Value(s);
-    const double v2 = table.Value(s + 1);
+    const bool whole = WholeTable(table);
+    const int s = whole ? SegmentOfWholeTable(table.P.data(), table.Count, p) : SegmentOf(table, p);
+    double pa = 0;
+    double pb = 0;
+    double v1 = 0;
+    double v2 = 0;
+    if (whole && s >= 1) {  // segment s of a whole table: entries s and s + 1 exist
+        const float* P = table.P.data();
+        const float* V = table.Value.data();
+        pa = AtLeastSmallestStress(P[s - 1]);
+        pb = AtLeastSmallestStress(P[s]);
+        v1 = V[s - 1];
+        v2 = V[s];
+    } else {  // the checked way: a segment 0 or a short table is the table's index fault
+        pa = AtLeastSmallestStress(table.P(s));
+        pb = AtLeastSmallestStress(table.P(s + 1));
+        v1 = table.Value(s);
+        v2 = table.Value(s + 1);
+    }
     if (memo.table != &table || memo.segment != s) {
         memo = {&table, s, Log(pb / pa)};
     }

@@ -1,6 +1,6 @@
-// engine/core/compression.h - compression models: compressibility and permeability of every element,
-// the shared table and bilogarithmic functions, and the compression increment of a time step,
-// with the time-dependent (creep) forms of the Cc and Cc' models.
+// engine/core/compression.h - compression models: compressibility and permeability of every
+// element, the shared table and bilogarithmic functions, and the compression increment of a time
+// step, with the time-dependent (creep) forms of the Cc and Cc' models.
 #pragma once
 
 #include "engine/core/engine_state.h"
@@ -46,6 +46,11 @@ bool UsesOverconsolidatedCv(const EngineState& st, int i, const project::Project
 void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& ElemLoadPore,
                                   ElemTable<double>& ElemDSettle,
                                   const project::ProjectData& project);
+/// The same, keeping the e - log p model's void ratios at the step's final stresses in voids
+/// for the next step, which starts from them (the results are the same bits).
+void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& ElemLoadPore,
+                                  ElemTable<double>& ElemDSettle,
+                                  const project::ProjectData& project, TableVoidRatios& voids);
 
 /// The void ratio reached when element i's stress goes from p1 to p2 with index C in the
 /// log(1+e) - log p law, starting from its present void ratio; strain receives the compressive

@@ -1,5 +1,5 @@
-// engine/core/compression_increments.cpp - the compression of every element in one time step, by its
-// compression model.
+// engine/core/compression_increments.cpp - the compression of every element in one time step, by
+// its compression model.
 #include <cmath>
 
 #include "engine/core/compression.h"
@@ -133,15 +133,21 @@ double BilogIncrement(const EngineState& st, int i, const Increment& x) {
     return strain * x.h0;
 }
 
-// e - log p table model; Cs holds the layer's Cr for the unloading branch.
+// e - log p table model; Cs holds the layer's Cr for the unloading branch. The void ratio at
+// p1 is the one kept from the last step when it ended at this very stress on this table.
 double PeTableIncrement(const EngineState& st, int i, const Increment& x,
-                        const project::ModelRecord& layer, SegmentLogMemo& memo) {
+                        const project::ModelRecord& layer, SegmentLogMemo& memo,
+                        TableVoidRatios& voids) {
     const double e0 = st.ElemE0(i);
     if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0))
         return kLog10E * st.ElemCs(i) / (1 + e0) * Log(Floored(x.p2) / x.p1) * x.h0;
-    return (VoidRatioOnTable(layer.PTable, x.p1, memo) -
-            VoidRatioOnTable(layer.PTable, x.p2, memo)) /
-           (1 + e0) * x.h0;
+    const bool kept = voids.Table(i) == &layer.PTable && voids.Stress(i) == x.p1;
+    const double e1 = kept ? voids.Void(i) : VoidRatioOnTable(layer.PTable, x.p1, memo);
+    const double e2 = VoidRatioOnTable(layer.PTable, x.p2, memo);
+    voids.Stress(i) = x.p2;
+    voids.Void(i) = e2;
+    voids.Table(i) = &layer.PTable;
+    return (e1 - e2) / (1 + e0) * x.h0;
 }
 
 }  // namespace
@@ -149,6 +155,13 @@ double PeTableIncrement(const EngineState& st, int i, const Increment& x,
 void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& ElemLoadPore,
                                   ElemTable<double>& ElemDSettle,
                                   const project::ProjectData& project) {
+    TableVoidRatios none;
+    ComputeCompressionIncrements(st, ElemLoadPore, ElemDSettle, project, none);
+}
+
+void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& ElemLoadPore,
+                                  ElemTable<double>& ElemDSettle,
+                                  const project::ProjectData& project, TableVoidRatios& voids) {
     SegmentLogMemo memo;
     for (int i = 1; i <= st.ElemCount; ++i) {
         Increment x{};
@@ -186,7 +199,7 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
                 }
                 break;
             case 5:
-                ElemDSettle(i) = PeTableIncrement(st, i, x, layer, memo);
+                ElemDSettle(i) = PeTableIncrement(st, i, x, layer, memo, voids);
                 break;
             default:
                 // No rule for this model number: the entry keeps what it had.

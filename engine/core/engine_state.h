@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -236,6 +237,21 @@ struct EngineState {
     std::vector<project::ResultStep> SpareResultSteps;
 };
 
+/// The void ratio of the e - log p table model at the stress each element ended the last step
+/// with, and the table it came from: the next step starts from that very stress, so its void
+/// ratio there is taken as it is instead of being computed again. An entry is used only when
+/// both the stress and the table are the same, bit for bit; a NaN stress never matches.
+struct TableVoidRatios {
+    TableVoidRatios() { Forget(); }
+    void Forget() {
+        Stress.Fill(std::numeric_limits<double>::quiet_NaN());
+        Table.Fill(nullptr);
+    }
+    ElemTable<double> Stress;
+    ElemTable<double> Void;
+    ElemTable<const project::PairTable*> Table;
+};
+
 /// The tables the driver owns for one calculation and hands to the routines it calls.
 struct PassTables {
     ElemTable<std::int16_t> ElemPcMode;
@@ -250,6 +266,7 @@ struct PassTables {
     Table<double> StepSettle;   ///< 1..StepCount
     Table<double> BuoyLoad;     ///< 1..StepCount
     Table<double> BuoyLoadNew;  ///< 1..StepCount
+    TableVoidRatios PeVoids;    ///< forgotten at the start of every pass
 };
 
 /// One material of the definitions file's MATERIAL block.

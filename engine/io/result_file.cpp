@@ -53,21 +53,15 @@ void ElementValues(const EngineState& st, int i, const SettlementColumn& S,
 }
 
 // Values that are not finite, or a flag raised while forming them, end the block as a fault of
-// the driver's phase. Checked before the text is made, so the number formatting (which may
-// touch the flags itself) cannot hide a fault or report one of its own.
+// the driver's phase: one flag test per line, before its text is made. The scientific form
+// works in integer arithmetic once it has the finite value and raises no flag of its own, so
+// nothing needs clearing after it.
 template <std::size_t N>
 void RequireSound(const std::array<double, N>& values) {
     if (FaultFlagsRaised()) throw EngineFault("result value out of range");
-    for (const double x : values) {
-        if (!std::isfinite(x)) throw EngineFault("result value is not finite");
-    }
-}
-
-// The formatting has run after RequireSound found the flags clear: whatever it raised is its
-// own and must not reach the driver's phase check. Clearing costs more than testing, so only a
-// raised flag is cleared.
-void ForgetFormattingFlags() {
-    if (FaultFlagsRaised()) ClearFaultFlags();
+    bool finite = true;
+    for (const double x : values) finite = finite && std::isfinite(x);
+    if (!finite) throw EngineFault("result value is not finite");
 }
 
 void AppendInt(std::string& out, long value) {
@@ -84,8 +78,7 @@ void AppendPrintedInt(std::string& out, long value) {
 }
 
 void ShapeStep(project::ResultStep& step, int elemCount) {
-    step.Values.Resize(elemCount);
-    for (project::Table<float>& row : step.Values) row.Resize(kResultItems);
+    step.Values.Shape(elemCount, kResultItems);
 }
 
 void SetResultItems(project::ItemTable& items) {
@@ -162,7 +155,6 @@ void WriteResultHeader(const EngineState& st, ResultFile& file, std::int16_t pas
     for (int i = 1; i <= st.ElemCount; ++i) {
         RequireSound(std::array<double, 1>{st.NodeZ(i)});
         text::AppendFormatScientific(line, st.NodeZ(i));
-        ForgetFormattingFlags();
         line += ',';
         const int layer = st.ElemPropLayer(i);
         if (layer >= 1) {
@@ -179,7 +171,6 @@ void WriteResultHeader(const EngineState& st, ResultFile& file, std::int16_t pas
     }
     RequireSound(std::array<double, 1>{project.Layers.BottomElevation});
     text::AppendFormatScientific(line, project.Layers.BottomElevation);
-    ForgetFormattingFlags();
     line += ",Dummy";
     file.WriteLine();
 }
@@ -203,7 +194,6 @@ void WriteStepResult(const EngineState& st, std::int16_t step, ResultFile& file,
     text::AppendFormatScientific(line, heading[2]);
     line += ",層厚,";
     text::AppendFormatScientific(line, heading[3]);
-    ForgetFormattingFlags();
     file.WriteLine();
     line =
         "沈下量,収縮量,ひずみ,ヘッド,間隙水圧,有効応力,圧密降伏応力,体積圧縮係数,透水係数,"
@@ -211,14 +201,17 @@ void WriteStepResult(const EngineState& st, std::int16_t step, ResultFile& file,
     file.WriteLine();
 
     std::array<double, kCsvValues> values{};
+    // An element's line is formed in place and copied into the line buffer once.
+    std::array<char, kCsvValues*(text::kScientificRoom + 1)> row{};
     for (int i = 1; i <= st.ElemCount; ++i) {
         ElementValues(st, i, S, project, values);
         RequireSound(values);
+        char* out = row.data();
         for (const double x : values) {
-            text::AppendFormatScientific(line, x);
-            line += ',';
+            out = text::WriteFormatScientific(out, x);
+            *out++ = ',';
         }
-        ForgetFormattingFlags();
+        line.assign(row.data(), out);
         file.WriteLine();
     }
 }
@@ -259,7 +252,7 @@ void RecordStepResult(EngineState& st, std::int16_t step, std::int16_t& outputCo
     std::array<double, kCsvValues> values{};
     for (int i = 1; i <= st.ElemCount; ++i) {
         ElementValues(st, i, S, project, values);
-        project::Table<float>& row = entry.Values(i);
+        const project::ResultRows::Row row = entry.Values(i);
         row(1) = static_cast<float>(values[0]);
         row(2) = static_cast<float>(values[1]);
         row(3) = static_cast<float>(values[2]);

@@ -1,12 +1,10 @@
-// platform/cp932/cp932.cpp - the code page 932 tables, built from the system's converter.
+// platform/cp932/cp932.cpp - the code page 932 tables, built at compile time from the system
+// converter's answers that cp932_generate wrote into cp932_tables.inc.
 #include "platform/cp932/cp932.h"
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
-
-#include "platform/cp932/system_converter.h"
 
 namespace bermwise::platform {
 namespace {
@@ -14,10 +12,12 @@ namespace {
 constexpr std::uint16_t kUnmappable = 0;
 constexpr char kReplacement = '?';
 
-bool IsLead(unsigned char b) noexcept {
+constexpr bool IsLead(unsigned char b) noexcept {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
-bool IsTrail(unsigned char b) noexcept { return b >= 0x40 && b <= 0xFC; }
+constexpr bool IsTrail(unsigned char b) noexcept { return b >= 0x40 && b <= 0xFC; }
+
+#include "platform/posix/cp932_tables.inc"
 
 void AppendUtf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
@@ -94,24 +94,14 @@ char32_t NextCodePoint(const unsigned char*& p, const unsigned char* end) {
 
 }  // namespace
 
-int Cp932::LeadIndex(unsigned char lead) noexcept {
-    return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
-}
+constexpr Cp932::Cp932() {
+    pairs_.fill(kNoCharacter);
+    encode_.fill(kUnmappable);
 
-const Cp932& Cp932::Instance() {
-    static const Cp932 tables;
-    return tables;
-}
-
-Cp932::Cp932() : pairs_(kLeadCount * kTrailCount, kNoCharacter), encode_(0x10000, kUnmappable) {
-    SystemCp932 system;
-
-    // What the converter writes for every code point of the basic plane; the one-way mappings
-    // onto ASCII are refused below.
-    for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
-        if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-        const std::uint16_t bytes = system.Encode(cp);
-        encode_[cp] = bytes < 0x80 ? kUnmappable : bytes;
+    // What the converter writes for every code point of the basic plane; its one-way mappings
+    // onto ASCII are not in the list (refused).
+    for (const std::uint32_t entry : kCp932Encode) {
+        encode_[entry >> 16] = static_cast<std::uint16_t>(entry & 0xFFFF);
     }
 
     for (int b = 0; b < 256; ++b) {
@@ -120,40 +110,28 @@ Cp932::Cp932() : pairs_(kLeadCount * kTrailCount, kNoCharacter), encode_(0x10000
             single_[byte] = kLeadByte;
             continue;
         }
-        single_[byte] = system.Decode(&byte, 1).value_or(kNoCharacter);
-        // A single byte the encoder would not give back is kept raw, like an invalid one. So is
-        // one that some converters pass through as a control or a private character (Windows
-        // reads 0x80 as U+0080 and 0xA0 as U+F8F0; iconv refuses both): the code page has no
-        // character there, and a label must read as the same text on every system.
-        const char32_t decoded = single_[byte];
-        const bool passedThrough =
-            decoded < 0xA0 || (decoded >= 0xE000 && decoded <= 0xF8FF);
-        if (byte >= 0x80 && decoded != kNoCharacter &&
-            (decoded >= 0x10000 || encode_[decoded] != byte || passedThrough)) {
-            if (decoded < 0x10000 && encode_[decoded] == byte) encode_[decoded] = kUnmappable;
+        single_[byte] = kCp932Single[byte];
+        // A single byte the encoder would not give back is kept raw, like an invalid one.
+        if (byte >= 0x80 && single_[byte] != kNoCharacter &&
+            (single_[byte] >= 0x10000 || encode_[single_[byte]] != byte)) {
             single_[byte] = kNoCharacter;
-        }
-        if (byte < 0x80 && single_[byte] != byte) {
-            throw std::runtime_error("the system's code page 932 does not keep ASCII");
         }
     }
 
     for (int lead = 0; lead < 256; ++lead) {
         if (!IsLead(static_cast<unsigned char>(lead))) continue;
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
-            const unsigned char seq[2] = {static_cast<unsigned char>(lead),
-                                          static_cast<unsigned char>(trail)};
-            const char32_t cp = system.Decode(seq, 2).value_or(kNoCharacter);
+            const auto index = static_cast<std::size_t>(
+                LeadIndex(static_cast<unsigned char>(lead)) * kTrailCount + (trail - 0x40));
+            const char32_t cp = kCp932Pairs[index];
             if (cp == kNoCharacter) continue;
             const auto bytes = static_cast<std::uint16_t>(lead << 8 | trail);
-            char32_t& entry =
-                pairs_[static_cast<std::size_t>(LeadIndex(seq[0]) * kTrailCount + (trail - 0x40))];
             // The code page's duplicates (and anything else the encoder gives back otherwise)
             // keep their own bytes through a private code point.
             const bool canonical = cp < 0x10000 && encode_[cp] == bytes;
-            entry = canonical ? cp : kDuplicatePlane + bytes;
+            pairs_[index] = canonical ? cp : kDuplicatePlane + bytes;
             if (cp >= kRawBytePlane + 0x80 && cp <= kRawBytePlane + 0xFF) {
-                throw std::runtime_error("code page 932 decodes into the raw-byte code points");
+                throw std::logic_error("code page 932 decodes into the raw-byte code points");
             }
         }
     }
@@ -166,6 +144,12 @@ Cp932::Cp932() : pairs_(kLeadCount * kTrailCount, kNoCharacter), encode_(0x10000
             encode_[kRawBytePlane + static_cast<char32_t>(b)] = static_cast<std::uint16_t>(b);
         }
     }
+}
+
+const Cp932& Cp932::Instance() {
+    // Built by the compiler: a process pays nothing for the tables.
+    static constexpr Cp932 tables;
+    return tables;
 }
 
 std::uint16_t Cp932::Lookup(char32_t cp) const {
@@ -207,31 +191,6 @@ void Cp932::Decode(std::string_view bytes, std::string& out) const {
     }
 }
 
-std::vector<std::string> Cp932::DecodeLines(std::string_view bytes) const {
-    std::vector<std::string> lines;
-    // A 40 MB result file has half a million lines: growing the vector step by step would
-    // move them all again and again. (Files with lone CR line ends only grow it as before.)
-    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    // Split before decoding: CR and LF are never the second byte of a double-byte character.
-    const char* p = bytes.data();
-    const char* const end = p + bytes.size();
-    while (p < end) {
-        const char* lineEnd = end;
-        if (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            lineEnd = static_cast<const char*>(lf);
-        }
-        if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(lineEnd - p))) {
-            lineEnd = static_cast<const char*>(cr);
-        }
-        std::string& line = lines.emplace_back();
-        line.reserve(static_cast<std::size_t>(lineEnd - p));
-        Decode(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), line);
-        p = lineEnd;
-        if (p < end && *p++ == '\r' && p < end && *p == '\n') ++p;  // CR LF is one line end
-    }
-    return lines;
-}
-
 template <class AsciiRun, class Character>
 void Cp932::Walk(std::string_view utf8, AsciiRun&& ascii, Character&& character) const {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -271,6 +230,31 @@ std::size_t Cp932::ByteLength(std::string_view utf8) const {
         // The "?" of an unmappable character is one byte too.
         [&](std::uint16_t bytes) { length += bytes >= 0x100 ? 2 : 1; });
     return length;
+}
+
+std::vector<std::string> Cp932::DecodeLines(std::string_view bytes) const {
+    std::vector<std::string> lines;
+    // A 40 MB result file has half a million lines: growing the vector step by step would
+    // move them all again and again. (Files with lone CR line ends only grow it as before.)
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    // Split before decoding: CR and LF are never the second byte of a double-byte character.
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* lineEnd = end;
+        if (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            lineEnd = static_cast<const char*>(lf);
+        }
+        if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(lineEnd - p))) {
+            lineEnd = static_cast<const char*>(cr);
+        }
+        std::string& line = lines.emplace_back();
+        line.reserve(static_cast<std::size_t>(lineEnd - p));
+        Decode(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), line);
+        p = lineEnd;
+        if (p < end && *p++ == '\r' && p < end && *p == '\n') ++p;  // CR LF is one line end
+    }
+    return lines;
 }
 
 }  // namespace bermwise::platform

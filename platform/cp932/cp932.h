@@ -26,10 +26,10 @@
 namespace bermwise::platform {
 
 class Cp932 {
-  public:
-    /// The tables, built once on first use (thread-safe) from the system's own converter (iconv
-    /// on POSIX, the code page functions on Windows); throws std::runtime_error when it has no
-    /// code page 932.
+public:
+    /// The tables, built at compile time from the system converter's answers that
+    /// cp932_generate wrote into cp932_tables.inc (the platform tests compare them with the
+    /// converter of the machine they run on).
     static const Cp932& Instance();
 
     /// Appends the UTF-8 text of code-page bytes to out.
@@ -46,8 +46,8 @@ class Cp932 {
     static constexpr char32_t kRawBytePlane = 0xF700;     ///< U+F700 + undecodable byte
     static constexpr char32_t kDuplicatePlane = 0xF0000;  ///< U+F0000 + duplicate sequence
 
-  private:
-    Cp932();
+private:
+    constexpr Cp932();
 
     /// Code-page bytes of a code point: 0 when it cannot be held (ASCII is never looked up
     /// here), a byte value below 0x100 for one byte, lead << 8 | trail for two.
@@ -58,7 +58,9 @@ class Cp932 {
     static constexpr char32_t kNoCharacter = 0xFFFFFFFF;
     static constexpr char32_t kLeadByte = 0xFFFFFFFE;
 
-    static int LeadIndex(unsigned char lead) noexcept;
+    static constexpr int LeadIndex(unsigned char lead) noexcept {
+        return lead <= 0x9F ? lead - 0x81 : lead - 0xE0 + 31;
+    }
 
     /// Calls ascii(bytes, size) for each run of ASCII and character(Lookup result) for each
     /// other character of utf8 (kUnmappable for a malformed byte).
@@ -66,8 +68,8 @@ class Cp932 {
     void Walk(std::string_view utf8, AsciiRun&& ascii, Character&& character) const;
 
     std::array<char32_t, 256> single_{};  // a character, kLeadByte or kNoCharacter
-    std::vector<char32_t> pairs_;         // kLeadCount x kTrailCount, kNoCharacter
-    std::vector<std::uint16_t> encode_;   // per BMP code point, see Lookup
+    std::array<char32_t, kLeadCount * kTrailCount> pairs_{};  // kNoCharacter where no character
+    std::array<std::uint16_t, 0x10000> encode_{};             // per BMP code point, see Lookup
 };
 
 }  // namespace bermwise::platform

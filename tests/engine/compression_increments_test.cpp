@@ -204,6 +204,41 @@ TEST(PeTableModelIncrement, FollowsTheTableOrTheRecompressionIndex) {
     }
 }
 
+// The driver keeps each element's void ratio at the stress a step ended with; the next step,
+// which starts there, takes it instead of computing it again. The increments must be the same
+// bits as without it, and a kept value must not be taken for another table or another stress.
+TEST(PeTableModelIncrement, KeptVoidRatiosGiveTheSameBitsAndOnlyForTheirTable) {
+    EngineState& st = TheEngineState();
+    project::ProjectData p = NewProject();
+    AddLayer(p, testing::TableLayer(5, 10, 1, {{10, 2.0f}, {100, 1.5f}, {1000, 1.2f}}, 1));
+    project::ProjectData other = NewProject();
+    AddLayer(other, testing::TableLayer(5, 10, 1, {{10, 2.4f}, {100, 1.7f}, {1000, 1.3f}}, 1));
+    auto increment = [&](const project::ProjectData& project, double p1, double p2,
+                         TableVoidRatios* voids) {
+        SetElement(5, Step{"", p1, p1, p2, 0}, 1.8, 1.8);
+        ElemTable<double> loadPore;
+        ElemTable<double> dSettle;
+        loadPore(1) = p2 - p1;
+        if (voids != nullptr) {
+            ComputeCompressionIncrements(st, loadPore, dSettle, project, *voids);
+        } else {
+            ComputeCompressionIncrements(st, loadPore, dSettle, project);
+        }
+        return dSettle(1);
+    };
+    TableVoidRatios voids;
+    double stress = 20;
+    for (double next : {31.7, 55.25, 140.0, 900.5, 1700.0}) {  // segments 1, 2 and beyond
+        SCOPED_TRACE(next);
+        const double fresh = increment(p, stress, next, nullptr);
+        EXPECT_EQ(increment(p, stress, next, &voids), fresh);
+        stress = next;
+    }
+    // The same stress on another table, and another stress on the same table.
+    EXPECT_EQ(increment(other, stress, 2500.0, &voids), increment(other, stress, 2500.0, nullptr));
+    EXPECT_EQ(increment(p, 1000.0, 1200.0, &voids), increment(p, 1000.0, 1200.0, nullptr));
+}
+
 TEST(CompressionIncrement, ConstantMvAndNonConsolidatingElementsCompressWithTheirMv) {
     project::ProjectData p = NewProject();
     AddLayer(p, testing::Model1Layer(10, 1, 0.002f, 50));

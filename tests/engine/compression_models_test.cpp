@@ -121,6 +121,21 @@ TEST(VoidRatioFromTable, ATableOfOnePairIsATableFault) {
     EXPECT_THROW((void)VoidRatioFromTable(TheEngineState(), 1, 60, p), TableIndexError);
 }
 
+// The look-up reads a whole table unchecked; what leaves it no segment must still end as the
+// table's index fault: a stress no segment holds (NaN, which passes every comparison) and a
+// count beyond the stored pairs.
+TEST(VoidRatioFromTable, NoSegmentOrATableShortOfItsCountIsATableFault) {
+    const project::ProjectData whole =
+        ProjectWith(TableLayer(5, 10, 1, {{10, 2.0f}, {100, 1.5f}, {1000, 1.2f}}, 1));
+    SetElement(5, 3, 0, 0, 2);
+    EXPECT_THROW((void)VoidRatioFromTable(TheEngineState(), 1, std::nan(""), whole),
+                 TableIndexError);
+    project::ProjectData shortTable =
+        ProjectWith(TableLayer(5, 10, 1, {{10, 2.0f}, {100, 1.5f}}, 1));
+    shortTable.Layers.Models(1).PTable.Count = 3;
+    EXPECT_THROW((void)VoidRatioFromTable(TheEngineState(), 1, 500, shortTable), TableIndexError);
+}
+
 // ---- BilogStrain ----------------------------------------------------------------------------
 
 TEST(BilogStrain, ScalesOnePlusEByThePowerOfTheStressRatio) {

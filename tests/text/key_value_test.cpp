@@ -1,10 +1,10 @@
 // Key/value line syntax: comments, continued lines, key and value, brace lists.
+#include "text/key_value.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "text/key_value.h"
 
 namespace bermwise::text {
 namespace {
@@ -205,6 +205,24 @@ TEST_P(SplitListTest, SplitsAtEveryComma) {
     }
 }
 
+// The views the result lists are read through: the same items, lying in the text itself.
+TEST_P(SplitListTest, ViewsGiveTheSameItemsInPlace) {
+    const std::string text = GetParam().text;
+    std::vector<std::string_view> items(8, "untouched");
+    const std::int32_t count = SplitListViews(text, items);
+    ASSERT_EQ(count, static_cast<std::int32_t>(GetParam().items.size()));
+    for (std::size_t k = 0; k < GetParam().items.size(); ++k) {
+        EXPECT_EQ(items[k], GetParam().items[k]) << "item " << k + 1;
+        if (!items[k].empty()) {
+            EXPECT_GE(items[k].data(), text.data()) << "item " << k + 1;
+            EXPECT_LE(items[k].data() + items[k].size(), text.data() + text.size());
+        }
+    }
+    for (std::size_t k = GetParam().items.size(); k < items.size(); ++k) {
+        EXPECT_EQ(items[k], "untouched") << "item " << k + 1;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, SplitListTest,
     ::testing::Values(ListCase{"{ 1, 2 , 3 }", {"1", "2", "3"}}, ListCase{"a,,b", {"a", "", "b"}},
@@ -223,6 +241,9 @@ TEST(SplitList, CountsItemsBeyondTheArray) {
     EXPECT_EQ(items[0], "1");
     EXPECT_EQ(items[1], "2");
     EXPECT_EQ(SplitList("1,2,3", std::span<std::string>()), 3);
+    std::vector<std::string_view> views(2);
+    EXPECT_EQ(SplitListViews("1,2,3,4", views), 4);
+    EXPECT_EQ(views[1], "2");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // form, and their rounding (15 significant digits first, then half away from zero).
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -180,6 +181,50 @@ TEST(FifteenDigits, AgreesWithTheExactConversion) {
         // Values whose 16th digit is a 5: the scaled fraction sits at one half.
         expectSame(1.234567890123455 * power);
         expectSame(9.999999999999995 * power);
+    }
+}
+
+// FormatReal(x, 3, true) forms its text from the 15-digit integer; it must give the general
+// way's text, most of all where the form changes (0.01, 10000) and where rounding carries.
+TEST(FormatReal, QuickProjectFormAgreesWithTheDigitString) {
+    std::mt19937_64 random(1218);
+    std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+    std::uniform_int_distribution<int> decade(-5, 6);
+    auto expectSame = [](double x) {
+        ASSERT_EQ(bermwise::text::FormatReal(x, 3, true),
+                  bermwise::text::detail::FormatRealByDigitString(x, 3, true))
+            << x;
+    };
+    for (int n = 0; n < 200000; ++n) {
+        double x = mantissa(random) * std::pow(10.0, decade(random));
+        if (n % 2) x = -x;
+        if (n % 3 == 0) x = std::round(x * 1e5) / 1e5 + 0.000005;  // halves at the fifth decimal
+        expectSame(x);
+    }
+    for (double edge : {0.01, 10000.0, 9999.999995, 9999.99999499, 0.0099999995, 0.099999995,
+                        9.999995, 99999.95, 0.0, -0.0, 1e-300, 1e300}) {
+        double below = edge;
+        double above = edge;
+        for (int step = 0; step < 3; ++step) {
+            below = std::nextafter(below, -1e308);
+            above = std::nextafter(above, 1e308);
+            expectSame(below);
+            expectSame(above);
+        }
+        expectSame(edge);
+    }
+}
+
+// The result file tests the floating-point fault flags once per line, before the numbers are
+// formed, and no longer clears them after: the scientific form must raise none, at the ends of
+// the range and at ties too.
+TEST(FormatScientific, RaisesNoFloatingPointFlag) {
+    for (double x : {4.9406564584124654e-324, 2.2250738585072014e-308, 1.7976931348623157e308,
+                     1234567890123455.0, 100000000000000.5, 0.1, -9.9995, 1e-7, 1e15, -0.0}) {
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const std::string text = bermwise::text::FormatScientific(x);
+        EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID | FE_UNDERFLOW), 0)
+            << x << " -> " << text;
     }
 }
 

@@ -1,12 +1,18 @@
 // Number text to numbers: the lenient reading, the strict reading and the field conversions.
+#include "text/number_text.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "text/flag.h"
-#include "text/number_text.h"
 
 namespace bermwise::text {
 namespace {
@@ -53,6 +59,58 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"0.001e311", 1e308}, ValueCase{"1000e-311", 1e-308}, ValueCase{"1e-400", 0.0},
         ValueCase{"-1e-400", -0.0}, ValueCase{"0e999", 0.0}, ValueCase{"4.9e-324", 4.9e-324},
         ValueCase{"1.5e", 1.5}));
+
+// The writers' texts are read by a short exact way (at most 15 digits, exponent within 22); it
+// must give the correctly rounded double the full conversion gives, for every form the project
+// and result writers produce and at the edges of the short way.
+TEST(NumericValue, ShortDecimalsAreTheFullConversionsDouble) {
+    std::mt19937_64 random(77);
+    auto expectSame = [](const std::string& text) {
+        double full = 0.0;
+        const bool negative = text.front() == '-';
+        const char* first = text.data() + (negative ? 1 : 0);
+        std::from_chars(first, text.data() + text.size(), full, std::chars_format::general);
+        if (negative) full = -full;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(NumericValue(text)),
+                  std::bit_cast<std::uint64_t>(full))
+            << text;
+    };
+    for (int n = 0; n < 300000; ++n) {
+        const double x = std::ldexp(static_cast<double>(random() >> 11), -53) *
+                         std::pow(10.0, static_cast<int>(random() % 40) - 20);
+        const float f = static_cast<float>(n % 2 ? -x : x);
+        expectSame(FormatReal(f, 3, true));
+        expectSame(FormatScientific(f));
+        char text[40];
+        std::snprintf(text, sizeof text, "%.*g", 1 + static_cast<int>(random() % 17), x);
+        expectSame(text);
+    }
+    for (const char* text : {"123456789012345", "1234567890123456", "0.000000000000000000001",
+                             "1e22", "1e23", "9007199254740993", "0.1E-22", "5E-324", "-0.000",
+                             "00000000000000000000012.5", "1.5E+3", "4.9406564584124654E-324"}) {
+        expectSame(text);
+    }
+}
+
+// The short way is taken only for the forms it reads exactly; everything else is left to the
+// full conversion (and its lenient rules), so the two can never disagree.
+TEST(ShortDecimalValue, TakesOnlyTheWritersFormsWithinItsRange) {
+    double value = 0;
+    for (const char* text : {"1.5D3", "1e23", "1234567890123456", " 1", "1 ", "", "-", ".", "1e",
+                             "1.2.3", "+-1", "0x10", "1e-23", "inf"}) {
+        EXPECT_FALSE(ShortDecimalValue(text, value)) << text;
+    }
+    const struct {
+        const char* text;
+        double value;
+    } taken[] = {{"-0.12345", -0.12345},  {"1.23457E-3", 1.23457e-3},
+                 {"+20.000", 20.0},       {"123456789012345", 123456789012345.0},
+                 {"9.999E+22", 9.999e22}, {".5", 0.5}};
+    for (const auto& c : taken) {
+        ASSERT_TRUE(ShortDecimalValue(c.text, value)) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
 
 TEST(NumericValue, ReadsAHugeRunOfDigitsAsOverflow) {
     EXPECT_EQ(NumericValue("1" + std::string(400, '0')), kInf);
