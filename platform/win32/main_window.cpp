@@ -22,8 +22,9 @@ constexpr int kFrameTop = 480;
 constexpr int kBoxes = 3;
 constexpr int kButtons = 2;
 constexpr wchar_t kWindowClass[] = L"bermwise.frmmain";
-constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX |
-                               WS_CLIPCHILDREN;
+// No clipping of the children: Frame1 paints only its border and caption, the window's
+// background shows through it, as in a dialog box.
+constexpr DWORD kWindowStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
 constexpr int kButtonIds[kButtons] = {IDOK, IDCANCEL};
 
 // The window's own dpi where the system can tell it (each monitor may have its own), else the

@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <cstdio>
-
 #include "platform/win32/ui_text.h"
 
 namespace bermwise::platform::win32 {
@@ -36,14 +34,6 @@ void Win32Dialogs::ShowMessage(const std::string& title, const std::string& text
     if (MessageBoxW(owner, wideText.c_str(), wideTitle.c_str(), style) == 0) {
         withoutDisplay_.ShowMessage(title, text, icon);
     }
-}
-
-void StandardErrorDialogs::ShowMessage(const std::string& title, const std::string& text,
-                                       MessageIcon /*icon*/) {
-    std::string message = title;
-    message.append(": ").append(text).push_back('\n');
-    std::fwrite(message.data(), 1, message.size(), stderr);
-    std::fflush(stderr);
 }
 
 }  // namespace bermwise::platform::win32

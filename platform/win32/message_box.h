@@ -25,12 +25,6 @@ private:
     Dialogs& withoutDisplay_;
 };
 
-/// "title: text" and a line end on standard error, as UTF-8; the box of a run without a display.
-class StandardErrorDialogs final : public Dialogs {
-public:
-    void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
-};
-
 /// True when this process's window station is the interactive one, whose desktop a user sees;
 /// false for a service's (a box there would wait for ever).
 [[nodiscard]] bool DesktopVisible() noexcept;
