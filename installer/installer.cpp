@@ -148,7 +148,7 @@ bool Installer::HostRunning() {
 int Installer::Uninstall() {
     if (!os_.registry.DeleteKey(AddinSubKey())) return kUninstallKeyFailed;
     if (directory_.empty()) return kUninstallNoDirectory;
-    return os_.files.DeleteFile(TargetPath()) ? kUninstalled : kUninstallFileFailed;
+    return os_.files.RemoveFile(TargetPath()) ? kUninstalled : kUninstallFileFailed;
 }
 
 void Installer::StartPressed() {

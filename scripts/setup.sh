@@ -9,6 +9,9 @@ packages=(
     qt6-base-dev libx11-dev
     fonts-ipafont-gothic xvfb xauth xdotool
     clang libclang-rt-14-dev
+    # The Windows build: MinGW-w64 (posix threads), GoogleTest's sources, Wine, and the
+    # ja_JP.UTF-8 locale's input for the code page 932 the tests run in.
+    g++-mingw-w64-x86-64-posix googletest wine wine64 locales
 )
 
 missing=()

@@ -93,8 +93,11 @@ bool AddIn::RunBatch(std::int16_t count) {
         log.push_back(LogLine(entry, outcome.flag, difference, message));
     }
 
+    platform::Process& process = platform::ThisProcess();
+    const char separator = process.FolderSeparator();
     const std::string logPath =
-        text::AddTrailingSeparator(platform::ThisProcess().ProgramFolder(), "/") + kLogName;
+        text::AddTrailingSeparator(process.ProgramFolder(), std::string_view(&separator, 1)) +
+        kLogName;
     return platform::Text().ReplaceLines(logPath, log);
 }
 

@@ -10,7 +10,7 @@
 
 namespace bermwise::platform::posix {
 
-/// Text files in code page 932 with CR LF line ends (see platform/posix/cp932.h for the
+/// Text files in code page 932 with CR LF line ends (see platform/cp932/cp932.h for the
 /// private-use code points that carry undecodable bytes; code points the code page cannot
 /// hold are written as "?"). Replacements are written to "<target>.XXXXXX" in the target's
 /// folder, synced, and renamed over the target; a target that is a symbolic link has the file
@@ -35,7 +35,7 @@ class PosixTextFiles final : public TextFiles {
 class PosixFileSystem final : public FileSystem {
   public:
     bool FileExists(const std::string& path) override;
-    [[nodiscard]] bool DeleteFile(const std::string& path) override;
+    [[nodiscard]] bool RemoveFile(const std::string& path) override;
 };
 
 /// The running program, from main()'s arguments and /proc/self/exe.
@@ -47,6 +47,7 @@ class PosixProcess final : public Process {
     /// The folder of /proc/self/exe (of argv[0] when that cannot be read), without the
     /// trailing "/"; "" for a program in the root folder.
     std::string ProgramFolder() override;
+    char FolderSeparator() override { return '/'; }
 
   private:
     std::vector<std::string> arguments_;

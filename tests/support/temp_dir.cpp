@@ -35,7 +35,8 @@ TempDir::~TempDir() {
 
 std::string TempDir::File(std::string_view name) const {
     std::string file = path_;
-    file.push_back('/');
+    // The system's own separator: the host's paths split at "\\" only.
+    file.push_back(static_cast<char>(std::filesystem::path::preferred_separator));
     file.append(name);
     return file;
 }

@@ -15,9 +15,9 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    /// The folder, without a trailing "/".
+    /// The folder, without a trailing separator.
     [[nodiscard]] const std::string& path() const noexcept { return path_; }
-    /// path() + "/" + name.
+    /// path() + the system's separator ("/", on Windows "\\") + name.
     [[nodiscard]] std::string File(std::string_view name) const;
 
   private:

@@ -1,13 +1,14 @@
-// platform/posix/cp932.cpp - the code page 932 tables, built from the system's converter.
-#include "platform/posix/cp932.h"
+// platform/cp932/cp932.cpp - the code page 932 tables, built from the system's converter.
+#include "platform/cp932/cp932.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
-namespace bermwise::platform::posix {
+#include "platform/cp932/system_converter.h"
+
+namespace bermwise::platform {
 namespace {
 
 constexpr std::uint16_t kUnmappable = 0;
@@ -17,62 +18,6 @@ bool IsLead(unsigned char b) noexcept {
     return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
 bool IsTrail(unsigned char b) noexcept { return b >= 0x40 && b <= 0xFC; }
-
-/// One conversion direction of the system's converter, used only while the tables are built.
-class Converter {
-  public:
-    Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-        if (cd_ == reinterpret_cast<iconv_t>(-1)) {
-            throw std::runtime_error(std::string("the system cannot convert ") + from + " to " +
-                                     to + ": " + std::strerror(errno));
-        }
-    }
-    ~Converter() { iconv_close(cd_); }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    /// Converts the whole input; false when the converter refuses any of it. out holds what
-    /// was produced.
-    bool Convert(const void* input, std::size_t size, unsigned char* out, std::size_t capacity,
-                 std::size_t& produced) {
-        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh shift state every time
-        char* in = static_cast<char*>(const_cast<void*>(input));
-        std::size_t inLeft = size;
-        char* outPtr = reinterpret_cast<char*>(out);
-        std::size_t outLeft = capacity;
-        const std::size_t result = iconv(cd_, &in, &inLeft, &outPtr, &outLeft);
-        produced = capacity - outLeft;
-        if (result == static_cast<std::size_t>(-1) || inLeft != 0) return false;
-        // Flush any pending state so that a trailing partial character counts as refused.
-        return iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
-    }
-
-  private:
-    iconv_t cd_;
-};
-
-/// The one character that bytes decode to, or kNoCharacter.
-char32_t DecodeOne(Converter& decoder, const unsigned char* bytes, std::size_t size,
-                   char32_t none) {
-    unsigned char out[16];
-    std::size_t produced = 0;
-    if (!decoder.Convert(bytes, size, out, sizeof out, produced) || produced != 4) return none;
-    return static_cast<char32_t>(out[0]) | static_cast<char32_t>(out[1]) << 8 |
-           static_cast<char32_t>(out[2]) << 16 | static_cast<char32_t>(out[3]) << 24;
-}
-
-/// The converter's bytes for one code point in the form of Cp932::Lookup.
-std::uint16_t EncodeOne(Converter& encoder, char32_t codePoint) {
-    const unsigned char in[4] = {
-        static_cast<unsigned char>(codePoint), static_cast<unsigned char>(codePoint >> 8),
-        static_cast<unsigned char>(codePoint >> 16), static_cast<unsigned char>(codePoint >> 24)};
-    unsigned char out[8];
-    std::size_t produced = 0;
-    if (!encoder.Convert(in, sizeof in, out, sizeof out, produced)) return kUnmappable;
-    if (produced == 1) return out[0];
-    if (produced == 2) return static_cast<std::uint16_t>(out[0] << 8 | out[1]);
-    return kUnmappable;
-}
 
 void AppendUtf8(char32_t cp, std::string& out) {
     if (cp < 0x80) {
@@ -159,14 +104,13 @@ const Cp932& Cp932::Instance() {
 }
 
 Cp932::Cp932() : pairs_(kLeadCount * kTrailCount, kNoCharacter), encode_(0x10000, kUnmappable) {
-    Converter decoder("UTF-32LE", "CP932");
-    Converter encoder("CP932", "UTF-32LE");
+    SystemCp932 system;
 
     // What the converter writes for every code point of the basic plane; the one-way mappings
     // onto ASCII are refused below.
     for (char32_t cp = 0x80; cp < 0x10000; ++cp) {
         if (cp >= 0xD800 && cp <= 0xDFFF) continue;
-        const std::uint16_t bytes = EncodeOne(encoder, cp);
+        const std::uint16_t bytes = system.Encode(cp);
         encode_[cp] = bytes < 0x80 ? kUnmappable : bytes;
     }
 
@@ -176,10 +120,17 @@ Cp932::Cp932() : pairs_(kLeadCount * kTrailCount, kNoCharacter), encode_(0x10000
             single_[byte] = kLeadByte;
             continue;
         }
-        single_[byte] = DecodeOne(decoder, &byte, 1, kNoCharacter);
-        // A single byte the encoder would not give back is kept raw, like an invalid one.
-        if (byte >= 0x80 && single_[byte] != kNoCharacter &&
-            (single_[byte] >= 0x10000 || encode_[single_[byte]] != byte)) {
+        single_[byte] = system.Decode(&byte, 1).value_or(kNoCharacter);
+        // A single byte the encoder would not give back is kept raw, like an invalid one. So is
+        // one that some converters pass through as a control or a private character (Windows
+        // reads 0x80 as U+0080 and 0xA0 as U+F8F0; iconv refuses both): the code page has no
+        // character there, and a label must read as the same text on every system.
+        const char32_t decoded = single_[byte];
+        const bool passedThrough =
+            decoded < 0xA0 || (decoded >= 0xE000 && decoded <= 0xF8FF);
+        if (byte >= 0x80 && decoded != kNoCharacter &&
+            (decoded >= 0x10000 || encode_[decoded] != byte || passedThrough)) {
+            if (decoded < 0x10000 && encode_[decoded] == byte) encode_[decoded] = kUnmappable;
             single_[byte] = kNoCharacter;
         }
         if (byte < 0x80 && single_[byte] != byte) {
@@ -192,7 +143,7 @@ Cp932::Cp932() : pairs_(kLeadCount * kTrailCount, kNoCharacter), encode_(0x10000
         for (int trail = 0x40; trail <= 0xFC; ++trail) {
             const unsigned char seq[2] = {static_cast<unsigned char>(lead),
                                           static_cast<unsigned char>(trail)};
-            const char32_t cp = DecodeOne(decoder, seq, 2, kNoCharacter);
+            const char32_t cp = system.Decode(seq, 2).value_or(kNoCharacter);
             if (cp == kNoCharacter) continue;
             const auto bytes = static_cast<std::uint16_t>(lead << 8 | trail);
             char32_t& entry =
@@ -256,6 +207,31 @@ void Cp932::Decode(std::string_view bytes, std::string& out) const {
     }
 }
 
+std::vector<std::string> Cp932::DecodeLines(std::string_view bytes) const {
+    std::vector<std::string> lines;
+    // A 40 MB result file has half a million lines: growing the vector step by step would
+    // move them all again and again. (Files with lone CR line ends only grow it as before.)
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    // Split before decoding: CR and LF are never the second byte of a double-byte character.
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* lineEnd = end;
+        if (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            lineEnd = static_cast<const char*>(lf);
+        }
+        if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(lineEnd - p))) {
+            lineEnd = static_cast<const char*>(cr);
+        }
+        std::string& line = lines.emplace_back();
+        line.reserve(static_cast<std::size_t>(lineEnd - p));
+        Decode(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), line);
+        p = lineEnd;
+        if (p < end && *p++ == '\r' && p < end && *p == '\n') ++p;  // CR LF is one line end
+    }
+    return lines;
+}
+
 template <class AsciiRun, class Character>
 void Cp932::Walk(std::string_view utf8, AsciiRun&& ascii, Character&& character) const {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -297,4 +273,4 @@ std::size_t Cp932::ByteLength(std::string_view utf8) const {
     return length;
 }
 
-}  // namespace bermwise::platform::posix
+}  // namespace bermwise::platform
