@@ -7,7 +7,7 @@
 
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_ids.h"
-#include "platform/win32/ui_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace bermwise::platform::win32 {
 namespace {
@@ -29,22 +29,22 @@ HICON InstallerIcon(int size) {
 
 void Fill(HWND dialog, DialogState& state) {
     const InstallDialogContent& content = *state.content;
-    SetWindowTextW(dialog, WideText(content.caption).c_str());
-    SetDlgItemTextW(dialog, BERMWISE_IDC_INSTRUCTION, WideText(content.instruction).c_str());
+    SetWindowTextW(dialog, Widen(content.caption).c_str());
+    SetDlgItemTextW(dialog, BERMWISE_IDC_INSTRUCTION, Widen(content.instruction).c_str());
     for (int row = 0; row < BERMWISE_INSTALL_FIELDS; ++row) {
         const auto at = static_cast<std::size_t>(row);
         HWND caption = GetDlgItem(dialog, BERMWISE_IDC_FIRST_CAPTION + row);
         HWND field = GetDlgItem(dialog, BERMWISE_IDC_FIRST_FIELD + row);
         if (at < content.fields.size()) {
-            SetWindowTextW(caption, WideText(content.fields[at].label).c_str());
-            SetWindowTextW(field, WideText(content.fields[at].value).c_str());
+            SetWindowTextW(caption, Widen(content.fields[at].label).c_str());
+            SetWindowTextW(field, Widen(content.fields[at].value).c_str());
         } else {
             ShowWindow(caption, SW_HIDE);
             ShowWindow(field, SW_HIDE);
         }
     }
-    SetDlgItemTextW(dialog, IDOK, WideText(content.startLabel).c_str());
-    SetDlgItemTextW(dialog, IDCANCEL, WideText(content.cancelLabel).c_str());
+    SetDlgItemTextW(dialog, IDOK, Widen(content.startLabel).c_str());
+    SetDlgItemTextW(dialog, IDCANCEL, Widen(content.cancelLabel).c_str());
 
     state.smallIcon = InstallerIcon(GetSystemMetrics(SM_CXSMICON));
     state.largeIcon = InstallerIcon(GetSystemMetrics(SM_CXICON));

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "platform/win32/resource_ids.h"
-#include "platform/win32/ui_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace bermwise::platform::win32 {
 namespace {
@@ -68,6 +68,14 @@ constexpr ListIcon kListIcons[] = {{"error", BERMWISE_IDI_LIST_ERROR},
                                    {"standard", BERMWISE_IDI_LIST_STANDARD},
                                    {"file", BERMWISE_IDI_LIST_FILE},
                                    {"success", BERMWISE_IDI_LIST_SUCCESS}};
+
+// The whole text of a control.
+std::wstring WindowText(HWND window) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
+    const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return text;
+}
 
 std::size_t Box(int index) {
     assert(index >= 0 && index < kBoxes && "txtLev has the boxes 0 to 2");
@@ -495,12 +503,12 @@ void Win32MainWindow::SetEvents(MainViewEvents& events) noexcept { form_->events
 void Win32MainWindow::Run() { form_->Run(); }
 
 std::string Win32MainWindow::txtLev(int index) {
-    return Utf8Text(WindowText(form_->boxes[Box(index)]));
+    return Narrow(WindowText(form_->boxes[Box(index)]));
 }
 
 void Win32MainWindow::SetTxtLev(int index, const std::string& text) {
     HWND box = form_->boxes[Box(index)];
-    SetWindowTextW(box, WideText(text).c_str());
+    SetWindowTextW(box, Widen(text).c_str());
     const auto end = static_cast<WPARAM>(GetWindowTextLengthW(box));
     SendMessageW(box, EM_SETSEL, end, static_cast<LPARAM>(end));
 }
@@ -512,7 +520,7 @@ void Win32MainWindow::SelectAll(int index) {
 void Win32MainWindow::FocusTxtLev(int index) { form_->FocusBox(index); }
 
 void Win32MainWindow::SetToolTip(int index, const std::string& text) {
-    form_->SetToolTip(index, WideText(text));
+    form_->SetToolTip(index, Widen(text));
 }
 
 void Win32MainWindow::SetListColumns(const std::string& item, const std::string& value) {
@@ -523,7 +531,7 @@ void Win32MainWindow::SetListColumns(const std::string& item, const std::string&
     RECT inside{};
     GetClientRect(list, &inside);
     const int half = (inside.right - inside.left) / 2;
-    const std::wstring headings[2] = {WideText(item), WideText(value)};
+    const std::wstring headings[2] = {Widen(item), Widen(value)};
     const int widths[2] = {half, inside.right - inside.left - half};
     const int formats[2] = {LVCFMT_LEFT, LVCFMT_CENTER};
     for (int i = 0; i < 2; ++i) {
@@ -549,8 +557,8 @@ void Win32MainWindow::SetListRows(std::span<const MainViewRow> rows) {
         for (std::size_t i = 0; i < std::size(kListIcons); ++i) {
             if (row.icon == kListIcons[i].key) image = form_->imageOfIcon[i];
         }
-        std::wstring caption = WideText(row.caption);
-        std::wstring value = WideText(row.value);
+        std::wstring caption = Widen(row.caption);
+        std::wstring value = Widen(row.value);
         LVITEMW item{};
         item.mask = LVIF_TEXT | LVIF_IMAGE;
         item.iItem = at;

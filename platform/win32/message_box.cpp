@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "platform/win32/ui_text.h"
+#include "platform/win32/wide_text.h"
 
 namespace bermwise::platform::win32 {
 
@@ -29,9 +29,10 @@ void Win32Dialogs::ShowMessage(const std::string& title, const std::string& text
     UINT style = MB_OK | MB_SETFOREGROUND |
                  (icon == MessageIcon::Error ? MB_ICONERROR : MB_ICONINFORMATION);
     if (owner == nullptr) style |= MB_TASKMODAL;
-    const std::wstring wideTitle = WideText(title);
-    const std::wstring wideText = WideText(text);
-    if (MessageBoxW(owner, wideText.c_str(), wideTitle.c_str(), style) == 0) {
+    const std::wstring wideTitle = Widen(title);
+    const std::wstring wideText = Widen(text);
+    // Failure is 0 on Windows; Wine without a display answers -1 (its dialog could not be made).
+    if (MessageBoxW(owner, wideText.c_str(), wideTitle.c_str(), style) <= 0) {
         withoutDisplay_.ShowMessage(title, text, icon);
     }
 }
