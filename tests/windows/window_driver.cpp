@@ -3,13 +3,13 @@
 // a top-level window by its title, types into a control, presses keys and buttons, reads the
 // rows of a list view and answers message boxes.
 //
+//   window_driver wait TITLE ID            waits until the window (with control ID) is shown
 //   window_driver type TITLE ID TEXT       characters posted to control ID of the window
 //   window_driver key TITLE ID KEY         return, escape or tab pressed in control ID
 //   window_driver press TITLE ID           button ID of the window clicked
 //   window_driver rows TITLE ID COUNT      waits until list view ID holds COUNT rows, then
 //                                          prints each as "caption<TAB>value<TAB>image"
 //   window_driver answer TITLE             waits for a message box, prints its text, presses OK
-//   window_driver gone TITLE               waits until no window has this title
 //
 // "The window" is the first visible top-level window with exactly this title that has a
 // control ID (for answer: a message box, which has no control 1002 of the installer's dialog).
@@ -17,6 +17,9 @@
 // error. Texts on standard output are UTF-8, one line each.
 #include <windows.h>
 #include <commctrl.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -58,7 +61,7 @@ std::wstring TextOf(HWND window) {
     return text;
 }
 
-// Waits until found() gives a window (or, with gone, until it gives none).
+// Waits until found() gives a window.
 template <typename Find>
 std::optional<HWND> WaitFor(Find found) {
     const ULONGLONG until = GetTickCount64() + kTimeoutMs;
@@ -229,22 +232,17 @@ int Answer(const std::wstring& title) {
     return 0;
 }
 
-int Gone(const std::wstring& title) {
-    const ULONGLONG until = GetTickCount64() + kTimeoutMs;
-    while (FindWindowW(nullptr, title.c_str()) != nullptr) {
-        if (GetTickCount64() >= until) return Fail("the window is still there");
-        Sleep(kPollMs);
-    }
-    return 0;
-}
-
 int Number(const wchar_t* text) { return static_cast<int>(std::wcstol(text, nullptr, 10)); }
 
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    _setmode(_fileno(stdout), _O_BINARY);  // lines end in LF, as the scripts read them
     const std::vector<std::wstring> args(argv + 1, argv + argc);
     const std::wstring command = args.empty() ? L"" : args[0];
+    if (command == L"wait" && args.size() == 3) {
+        return WindowWithControl(args[1], Number(argv[3])) ? 0 : Fail("no such window");
+    }
     if (command == L"type" && args.size() == 4) return Type(args[1], Number(argv[3]), args[3]);
     if (command == L"key" && args.size() == 4) return Key(args[1], Number(argv[3]), args[3]);
     if (command == L"press" && args.size() == 3) return Press(args[1], Number(argv[3]));
@@ -252,6 +250,5 @@ int wmain(int argc, wchar_t** argv) {
         return Rows(args[1], Number(argv[3]), Number(argv[4]));
     }
     if (command == L"answer" && args.size() == 2) return Answer(args[1]);
-    if (command == L"gone" && args.size() == 2) return Gone(args[1]);
-    return Fail("usage: type|key|press|rows|answer|gone TITLE ... (see the source)");
+    return Fail("usage: wait|type|key|press|rows|answer TITLE ... (see the source)");
 }

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# tests/windows/desktop_e2e.sh - the Windows programs on a desktop under Wine, driven only by
+# window messages (window_driver.exe), as an engineer would use them:
+#
+#   desktop_e2e.sh BUILD SOURCE install [PICTURE.png]
+#       install.exe's dialog: cancel installs nothing; start registers the add-in under HKCU,
+#       places bermwise.exe byte for byte in the host's Addin folder and says so in its box.
+#   desktop_e2e.sh BUILD SOURCE window [PICTURE.png]
+#       bermwise.exe -a on a copy of the example: the target 3 typed into the first box and
+#       Enter; the list and the project written back are what bermwise-cli's seek gives for the
+#       same target, and Esc ends the program with status 0.
+#
+# BUILD is the windows preset's build folder, SOURCE the source tree. PICTURE, when given, is a
+# screenshot of the desktop with the dialog or the finished window. Each run has an X server of
+# its own (Xvfb) and the build's desktop prefix (BUILD/wine-prefix-desktop): a Wine desktop of
+# the screen's size, so Wine draws the windows' frames itself as Windows does, and the host's
+# Japanese Gothic ("ＭＳ Ｐゴシック") mapped to IPA's; without that mapping Wine would draw the
+# Japanese texts in a fixed-width font.
+set -euo pipefail
+
+build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
+case=$3
+picture=${4:-}
+[[ -z $picture || $picture == /* ]] || picture=$PWD/$picture
+
+export BERMWISE_WINE_PREFIX="$build/wine-prefix-desktop"
+driver=$build/tests/windows/window_driver.exe
+work=$(mktemp -d "$build/desktop-e2e.XXXXXX")
+xvfb=""
+cleanup() {
+    WINEPREFIX=$BERMWISE_WINE_PREFIX wineserver -k >/dev/null 2>&1 || true
+    if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "desktop_e2e $case: $*" >&2
+    exit 1
+}
+wine() { "$source/scripts/wine-run.sh" "$build" "$@"; }
+# The Windows name of a path of ours: Wine's drive Z: is the root.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# The X server picks a free display and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 640x360x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# One Wine server for the run, its output detached, so no program waits on its pipes.
+mkdir -p "$BERMWISE_WINE_PREFIX"
+WINEPREFIX=$BERMWISE_WINE_PREFIX setsid wineserver -p </dev/null >/dev/null 2>&1 &
+if [[ ! -e $BERMWISE_WINE_PREFIX/.desktop-ready ]]; then
+    {
+        wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
+        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x360 /f
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d IPAPGothic /f
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /d IPAGothic /f
+    } </dev/null >/dev/null 2>&1 || fail "the desktop prefix could not be set up"
+    touch "$BERMWISE_WINE_PREFIX/.desktop-ready"
+fi
+
+# Waits for the background program $1 (a process id) and checks its exit status against $2.
+expect_exit() {
+    local status=0
+    wait "$1" || status=$?
+    [[ $status == "$2" ]] || fail "$3 ended with status $status, not $2 ($(cat "$4"))"
+}
+
+shoot() { [[ -z $picture ]] || import -window root "$picture"; }
+
+run_install() {
+    local host=$work/host
+    local installed=$host/Addin/bermwise.exe
+    local key='HKCU\Software\Brannock\Kolvane\Add-in\bermwise'
+    mkdir -p "$host/Addin"
+    wine reg add 'HKCU\Software\Brannock\Kolvane' /v Directory /d "$(winpath "$host")" /f \
+        </dev/null >/dev/null 2>&1 || fail "the host's Directory could not be set"
+    wine reg delete "$key" /f </dev/null >/dev/null 2>&1 || true
+
+    # Cancel: the dialog closes, nothing is written.
+    wine "$build/apps/install/install.exe" </dev/null >"$work/cancel.out" 2>&1 &
+    local installer=$!
+    wine "$driver" press Install 2 || fail "no install dialog"
+    expect_exit "$installer" 0 "install.exe, cancelled," "$work/cancel.out"
+    [[ ! -e $installed ]] || fail "cancel placed the program"
+    if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "cancel registered"; fi
+
+    # Start: registered, placed, and the box that says so answered.
+    wine "$build/apps/install/install.exe" </dev/null >"$work/install.out" 2>&1 &
+    installer=$!
+    wine "$driver" wait Install 1002 || fail "no install dialog"
+    sleep 0.5  # the dialog's first paint
+    shoot
+    wine "$driver" press Install 1 || fail "no install dialog"
+    local message
+    message=$(wine "$driver" answer Install) || fail "no message box after the install"
+    expect_exit "$installer" 0 "install.exe" "$work/install.out"
+    [[ $message == "正常にインストールされました。" ]] || fail "the box said: $message"
+    cmp "$installed" "$build/apps/bermwise/bermwise.exe" ||
+        fail "the placed program differs from bermwise.exe"
+    local record
+    record=$(wine reg query "$key" </dev/null 2>/dev/null | tr -d '\r') || fail "not registered"
+    for value in 'Module +REG_SZ +bermwise.exe$' 'Argument +REG_SZ +-a %1$' \
+                 'Version +REG_SZ +2.00$' 'Import +REG_DWORD +0xffffffff$'; do
+        grep -Eq "^ +$value" <<<"$record" || fail "the record lacks $value: $record"
+    done
+}
+
+run_window() {
+    local title=目標標高確保
+    local project=$work/window/embankment.kvp
+    local expected=$work/expected/embankment.kvp
+    mkdir -p "$work/window" "$work/expected"
+    cp "$source/examples/embankment.kvp" "$project"
+    cp "$source/examples/embankment.kvp" "$expected"
+
+    # The same goal seeking as the window's start command, by the console companion.
+    local seek=0
+    wine "$build/apps/bermwise-cli/bermwise-cli.exe" seek "$(winpath "$expected")" --target 3 \
+        </dev/null >"$work/expected.rows" 2>"$work/seek.err" || seek=$?
+    [[ $seek == 0 || $seek == 3 ]] || fail "seek failed ($seek): $(cat "$work/seek.err")"
+
+    wine "$build/apps/bermwise/bermwise.exe" -a "$(winpath "$project")" \
+        </dev/null >"$work/addin.out" 2>&1 &
+    local addin=$!
+    # The window opens with the target box's text selected: typing replaces it.
+    wine "$driver" type "$title" 300 3 || fail "no window ($(cat "$work/addin.out"))"
+    wine "$driver" key "$title" 300 return || fail "Enter could not be pressed"
+    wine "$driver" rows "$title" 310 6 | tr -d '\r' >"$work/window.rows" ||
+        fail "the list did not show the run"
+    sleep 0.5  # the list's last paint
+    shoot
+    wine "$driver" key "$title" 300 escape || fail "Esc could not be pressed"
+    expect_exit "$addin" 0 "bermwise.exe -a" "$work/addin.out"
+
+    cmp "$project" "$expected" || fail "the project written back differs from seek's"
+    if cmp -s "$project" "$source/examples/embankment.kvp"; then fail "nothing written back"; fi
+    diff <(cut -f1,2 "$work/window.rows") <(tr -d '\r' <"$work/expected.rows") ||
+        fail "the list differs from seek's rows"
+    # The row icons in ImageList1's order (0 error, 1 standard, 2 file, 3 success): the fill's
+    # rows are "file", the difference "success" when the run converged, the rest "standard".
+    local difference=3
+    [[ $seek == 0 ]] || difference=0
+    [[ $(cut -f3 "$work/window.rows" | tr '\n' ' ') == "2 2 $difference 1 1 1 " ]] ||
+        fail "row icons $(cut -f3 "$work/window.rows" | tr '\n' ' ')"
+}
+
+case $case in
+    install) run_install ;;
+    window) run_window ;;
+    *) fail "cases are install and window" ;;
+esac
+echo "desktop_e2e $case: passed"
