@@ -5,6 +5,8 @@
 #   desktop_e2e.sh BUILD SOURCE install [PICTURE.png]
 #       install.exe's dialog: cancel installs nothing; start registers the add-in under HKCU,
 #       places bermwise.exe byte for byte in the host's Addin folder and says so in its box.
+#   desktop_e2e.sh BUILD SOURCE run PROGRAM [ARGS...]
+#       any Windows program (a test of the user interface) on the desktop; its status is ours.
 #   desktop_e2e.sh BUILD SOURCE window [PICTURE.png]
 #       bermwise.exe -a on a copy of the example: the target 3 typed into the first box and
 #       Enter; the list and the project written back are what bermwise-cli's seek gives for the
@@ -21,7 +23,9 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 source=$(cd "$2" && pwd)
 case=$3
-picture=${4:-}
+shift 3
+picture=""
+[[ $case == run ]] || picture=${1:-}
 [[ -z $picture || $picture == /* ]] || picture=$PWD/$picture
 
 export BERMWISE_WINE_PREFIX="$build/wine-prefix-desktop"
@@ -29,7 +33,9 @@ driver=$build/tests/windows/window_driver.exe
 work=$(mktemp -d "$build/desktop-e2e.XXXXXX")
 xvfb=""
 cleanup() {
+    # Ended, and waited for: the next run's server must read the registry this one saved.
     WINEPREFIX=$BERMWISE_WINE_PREFIX wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX=$BERMWISE_WINE_PREFIX wineserver -w >/dev/null 2>&1 || true
     if [[ -n $xvfb ]]; then kill "$xvfb" 2>/dev/null || true; fi
     rm -rf "$work"
 }
@@ -106,7 +112,7 @@ run_install() {
     record=$(wine reg query "$key" </dev/null 2>/dev/null | tr -d '\r') || fail "not registered"
     for value in 'Module +REG_SZ +bermwise.exe$' 'Argument +REG_SZ +-a %1$' \
                  'Version +REG_SZ +2.00$' 'Import +REG_DWORD +0xffffffff$'; do
-        grep -Eq "^ +$value" <<<"$record" || fail "the record lacks $value: $record"
+        grep -aEq "^ +$value" <<<"$record" || fail "the record lacks $value: $record"
     done
 }
 
@@ -151,6 +157,7 @@ run_window() {
 
 case $case in
     install) run_install ;;
+    run) wine "$@" </dev/null || fail "$1 ended with status $?" ;;
     window) run_window ;;
     *) fail "cases are install and window" ;;
 esac
