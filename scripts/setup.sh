@@ -10,8 +10,8 @@ packages=(
     fonts-ipafont-gothic xvfb xauth xdotool
     clang libclang-rt-14-dev
     # The Windows build: MinGW-w64 (posix threads), GoogleTest's sources, Wine, and the
-    # ja_JP.UTF-8 locale's input for the code page 932 the tests run in.
-    g++-mingw-w64-x86-64-posix googletest wine wine64 locales
+    # ja_JP.UTF-8 locale's input for the code page 932 the tests run in; zip for its package.
+    g++-mingw-w64-x86-64-posix googletest wine wine64 locales zip unzip
 )
 
 missing=()

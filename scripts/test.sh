@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs the whole suite in the
-# release build and again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# release build and again under AddressSanitizer and UndefinedBehaviorSanitizer, and then the
+# Windows build's suite under Wine (it compares its programs with the release build's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -12,3 +13,12 @@ for preset in release asan; do
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== windows"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+# The prefix is made and one Wine server started before the tests, outside CTest; it is
+# stopped again when the tests are done.
+trap 'WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true' EXIT
+scripts/wine-prefix.sh build/windows
+ctest --preset windows -j "$jobs"

@@ -1,18 +1,17 @@
 // engine/io/result_file.cpp - the result CSV file and the recording of output steps into
 // the project's result section.
 #include <array>
-#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <vector>
 
+#include "engine/core/fault_flags.h"
 #include "engine/io/engine_io.h"
 #include "text/number_text.h"
 
 namespace bermwise::engine {
 namespace {
 
-constexpr int kFaultFlags = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
 constexpr int kResultItems = 8;
 constexpr int kCsvValues = 11;
 
@@ -61,7 +60,7 @@ void ElementValues(int i, const SettlementColumn& S, const project::ProjectData&
 // touch the flags itself) cannot hide a fault or report one of its own.
 template <std::size_t N>
 void RequireSound(const std::array<double, N>& values) {
-    if (std::fetestexcept(kFaultFlags) != 0) throw EngineFault("result value out of range");
+    if (FaultFlagsRaised()) throw EngineFault("result value out of range");
     for (const double x : values) {
         if (!std::isfinite(x)) throw EngineFault("result value is not finite");
     }
@@ -71,7 +70,7 @@ void RequireSound(const std::array<double, N>& values) {
 // own and must not reach the driver's phase check. Clearing costs more than testing, so only a
 // raised flag is cleared.
 void ForgetFormattingFlags() {
-    if (std::fetestexcept(kFaultFlags) != 0) std::feclearexcept(kFaultFlags);
+    if (FaultFlagsRaised()) ClearFaultFlags();
 }
 
 void AppendInt(std::string& out, long value) {

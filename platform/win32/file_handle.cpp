@@ -80,17 +80,12 @@ bool Temporary::ReplaceTarget(const std::wstring& target) {
         Discard();
         return false;
     }
-    bool replaced = false;
-    if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        replaced = ReplaceFileW(target.c_str(), path_.c_str(), nullptr,
-                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-    }
-    // No old file, or a file system without ReplaceFileW: a move that replaces in one step.
-    if (!replaced) {
-        replaced = MoveFileExW(path_.c_str(), target.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    }
-    if (!replaced) {
+    // One move that replaces the target in a single step and returns only when it is on disk.
+    // Not ReplaceFileW: where it fails part way (the target held open by another program) it
+    // may leave a backup file of its own naming beside the target, which no later run could
+    // recognise and remove.
+    if (MoveFileExW(path_.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
         Discard();
         return false;
     }

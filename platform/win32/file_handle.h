@@ -60,10 +60,9 @@ class Temporary {
 
     /// Writes all of the bytes; false on any failure (disk full).
     [[nodiscard]] bool Write(const void* data, std::size_t size);
-    /// Flushes the file to disk and puts it in the target's place: ReplaceFileW over an existing
-    /// target (which keeps the target's attributes and security), MoveFileExW with
-    /// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH otherwise. False leaves the target as it
-    /// was and removes the temporary.
+    /// Flushes the file to disk (FlushFileBuffers) and moves it over the target with
+    /// MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). False leaves the target as
+    /// it was and removes the temporary.
     [[nodiscard]] bool ReplaceTarget(const std::wstring& target);
 
     [[nodiscard]] const std::wstring& path() const noexcept { return path_; }

@@ -19,9 +19,8 @@ namespace bermwise::platform::win32 {
 
 /// Text files in code page 932 with CR LF line ends (platform/cp932/cp932.h: undecodable bytes
 /// and the code page's duplicate sequences come back byte for byte). A replacement is written to
-/// ".<name>.<random>.tmp" beside the target, flushed with FlushFileBuffers and put in place with
-/// ReplaceFileW (the old file's attributes and security stay), or MoveFileExW with
-/// MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH where there is no old file. A read-only
+/// ".bermwise-tmp.<name>.<random>" beside the target, flushed with FlushFileBuffers and moved
+/// over it with MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). A read-only
 /// target (FILE_ATTRIBUTE_READONLY) is refused before any temporary is made.
 class Win32TextFiles final : public TextFiles {
   public:
