@@ -23,8 +23,8 @@ struct DialogState {
 
 HICON InstallerIcon(int size) {
     return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr),
-                                         MAKEINTRESOURCEW(BERMWISE_IDI_INSTALL), IMAGE_ICON,
-                                         size, size, LR_DEFAULTCOLOR));
+                                         MAKEINTRESOURCEW(BERMWISE_IDI_INSTALL), IMAGE_ICON, size,
+                                         size, LR_DEFAULTCOLOR));
 }
 
 void Fill(HWND dialog, DialogState& state) {
@@ -91,8 +91,8 @@ bool Win32InstallDialogs::RunInstallDialog(const InstallDialogContent& content,
     state.content = &content;
     state.onStart = &onStart;
     const INT_PTR result =
-        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(BERMWISE_IDD_INSTALL),
-                        nullptr, &DialogProcedure, reinterpret_cast<LPARAM>(&state));
+        DialogBoxParamW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(BERMWISE_IDD_INSTALL), nullptr,
+                        &DialogProcedure, reinterpret_cast<LPARAM>(&state));
     if (state.smallIcon != nullptr) DestroyIcon(state.smallIcon);
     if (state.largeIcon != nullptr) DestroyIcon(state.largeIcon);
     if (state.failure) std::rethrow_exception(state.failure);

@@ -2,6 +2,7 @@
 #include "platform/win32/main_window.h"
 
 #include <windows.h>
+// The common controls need the types of windows.h first.
 #include <commctrl.h>
 
 #include <array>
@@ -33,8 +34,8 @@ UINT WindowDpi(HWND window) {
     using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
     const FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
     if (found != nullptr) {
-        const auto getDpi = reinterpret_cast<GetDpiForWindowFunction>(
-            reinterpret_cast<void (*)()>(found));
+        const auto getDpi =
+            reinterpret_cast<GetDpiForWindowFunction>(reinterpret_cast<void (*)()>(found));
         if (const UINT dpi = getDpi(window); dpi != 0) return dpi;
     }
     HDC screen = GetDC(nullptr);
@@ -146,11 +147,11 @@ private:
     HWND window_ = nullptr;
     HWND toolTip_ = nullptr;
     HFONT font_ = nullptr;
-    HWND lastFocus_ = nullptr;      // the control to give the focus back to on activation
+    HWND lastFocus_ = nullptr;        // the control to give the focus back to on activation
     HWND focusBeforeBusy_ = nullptr;  // a button that lost the focus when it was disabled
     int initialBox_ = 0;
     std::array<bool, kButtons> hasToolTip_{};
-    bool quietFocus_ = false;   // the program moves the focus and does the rest itself
+    bool quietFocus_ = false;     // the program moves the focus and does the rest itself
     bool clickEntering_ = false;  // a click brings the focus into a box; told after the click
     bool waiting_ = false;
     bool closed_ = false;
@@ -177,7 +178,8 @@ Win32MainWindow::Form::Form() {
     window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kWindowClass,
                               L"目標標高確保", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
                               nullptr, nullptr, instance, this);
-    if (window_ == nullptr) throw std::runtime_error("the window cannot be created (no display)");
+    if (window_ == nullptr)
+        throw std::runtime_error("no display for the window (the system refused to create it)");
 
     const Twips tw(WindowDpi(window_));
     RECT frame{0, 0, tw.Pixels(kInnerWidth), tw.Pixels(kInnerHeight)};
@@ -186,8 +188,8 @@ Win32MainWindow::Form::Form() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     // The form's Japanese Gothic at 9 points, for every control.
     font_ = CreateFontW(-MulDiv(9, tw.Dpi(), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                        SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ Ｐゴシック");
+                        SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ Ｐゴシック");
     CreateControls(tw);
 }
 
@@ -212,8 +214,8 @@ HWND Win32MainWindow::Form::Child(const wchar_t* kind, const wchar_t* text, DWOR
 void Win32MainWindow::Form::CreateControls(const Twips& tw) {
     // Created in the focus order: the dialog manager's Tab walks the tab stops in this order.
     Child(L"STATIC", L"進捗状況", SS_LEFT, 0, tw.Rect(240, 120, 855, 255), -1);
-    progress = Child(PROGRESS_CLASSW, L"", 0, 0, tw.Rect(1020, 120, 5415, 195),
-                     BERMWISE_IDC_PROGRESSBAR1);
+    progress =
+        Child(PROGRESS_CLASSW, L"", 0, 0, tw.Rect(1020, 120, 5415, 195), BERMWISE_IDC_PROGRESSBAR1);
     SendMessageW(progress, PBM_SETRANGE32, 0, 100);
     Child(L"BUTTON", L"標高", BS_GROUPBOX, 0, tw.Rect(kFrameLeft, kFrameTop, 3075, 1875), -1);
     const struct {
@@ -227,8 +229,7 @@ void Win32MainWindow::Form::CreateControls(const Twips& tw) {
         const auto& row = rows[static_cast<std::size_t>(i)];
         Child(L"STATIC", row.caption, SS_LEFT, 0,
               tw.Rect(kFrameLeft + 120, kFrameTop + row.top + 60, 1575, 255), -1);
-        HWND box = Child(L"EDIT", row.text, WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
-                         WS_EX_CLIENTEDGE,
+        HWND box = Child(L"EDIT", row.text, WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
                          tw.Rect(kFrameLeft + 1740, kFrameTop + row.top, 1155, 315),
                          BERMWISE_IDC_TXTLEV0 + i);
         SetWindowSubclass(box, &Form::BoxProcedure, static_cast<UINT_PTR>(i),
@@ -238,8 +239,8 @@ void Win32MainWindow::Form::CreateControls(const Twips& tw) {
 
     // A report of the last run, not a control one works in: no tab stop, and clicks do not
     // take the focus from the boxes (see ListProcedure).
-    list = Child(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER,
-                 WS_EX_CLIENTEDGE, tw.Rect(3480, 540, 2955, 1875), BERMWISE_IDC_LISTVIEW1);
+    list = Child(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER, WS_EX_CLIENTEDGE,
+                 tw.Rect(3480, 540, 2955, 1875), BERMWISE_IDC_LISTVIEW1);
     SetWindowSubclass(list, &Form::ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     LoadListIcons();
 
@@ -247,9 +248,9 @@ void Win32MainWindow::Form::CreateControls(const Twips& tw) {
     const int lefts[kButtons] = {3840, 5220};
     for (int i = 0; i < kButtons; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        buttons[at] = Child(L"BUTTON", captions[at],
-                            WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
-                            tw.Rect(lefts[at], 2640, 1215, 375), kButtonIds[at]);
+        buttons[at] =
+            Child(L"BUTTON", captions[at], WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
+                  0, tw.Rect(lefts[at], 2640, 1215, 375), kButtonIds[at]);
     }
 
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,

@@ -26,8 +26,8 @@ void Win32Dialogs::ShowMessage(const std::string& title, const std::string& text
     // Owned by the window the engineer is working in, so the box cannot fall behind it; with
     // no window of ours yet (a batch, the installer's command line) the box is task-modal.
     HWND owner = GetActiveWindow();
-    UINT style = MB_OK | MB_SETFOREGROUND |
-                 (icon == MessageIcon::Error ? MB_ICONERROR : MB_ICONINFORMATION);
+    UINT style =
+        MB_OK | MB_SETFOREGROUND | (icon == MessageIcon::Error ? MB_ICONERROR : MB_ICONINFORMATION);
     if (owner == nullptr) style |= MB_TASKMODAL;
     const std::wstring wideTitle = Widen(title);
     const std::wstring wideText = Widen(text);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// The common controls need the types of windows.h first.
 #include <commctrl.h>
 
 #include <functional>
@@ -27,7 +28,9 @@ using platform::win32::Win32MainWindow;
 struct RecordingEvents final : platform::MainViewEvents {
     std::vector<std::string> heard;
     std::function<void(int)> onClick;
-    void txtLev_GotFocus(int index) override { heard.push_back("GotFocus " + std::to_string(index)); }
+    void txtLev_GotFocus(int index) override {
+        heard.push_back("GotFocus " + std::to_string(index));
+    }
     void txtLev_LostFocus(int index) override {
         heard.push_back("LostFocus " + std::to_string(index));
     }
@@ -54,18 +57,15 @@ RECT PlaceInForm(HWND form, int id) {
     return place;
 }
 
-void Post(HWND target, UINT message, WPARAM key) {
-    PostMessageW(target, message, key, 1);
-}
+void Post(HWND target, UINT message, WPARAM key) { PostMessageW(target, message, key, 1); }
 
 // Runs the window: the messages posted so far are handled, then a thread timer (handled only
 // when nothing else is queued) closes it.
 void RunUntilQuiet(Win32MainWindow& window) {
     static Win32MainWindow* running = nullptr;
     running = &window;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 400, [](HWND, UINT, UINT_PTR, DWORD) {
-        running->Close();
-    });
+    const UINT_PTR timer =
+        SetTimer(nullptr, 0, 400, [](HWND, UINT, UINT_PTR, DWORD) { running->Close(); });
     window.Run();
     KillTimer(nullptr, timer);
 }
@@ -112,8 +112,9 @@ TEST(Win32MainWindow, ControlsSitAtTheirTwips) {
 TEST(Win32MainWindow, TabWalksTheBoxesThenTheButtons) {
     Win32MainWindow window;
     HWND form = Form();
-    const int order[] = {BERMWISE_IDC_TXTLEV0, BERMWISE_IDC_TXTLEV0 + 1, BERMWISE_IDC_TXTLEV0 + 2,
-                         IDOK, IDCANCEL, BERMWISE_IDC_TXTLEV0};
+    const int order[] = {
+        BERMWISE_IDC_TXTLEV0, BERMWISE_IDC_TXTLEV0 + 1, BERMWISE_IDC_TXTLEV0 + 2, IDOK, IDCANCEL,
+        BERMWISE_IDC_TXTLEV0};
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         SCOPED_TRACE(order[i]);
         EXPECT_EQ(GetNextDlgTabItem(form, GetDlgItem(form, order[i]), FALSE),
@@ -130,12 +131,8 @@ TEST(Win32MainWindow, KeysReachTheEventsAsTheWindowNamesThem) {
         {"Tab leaves the box for the next",
          {{BERMWISE_IDC_TXTLEV0, VK_TAB}},
          {"LostFocus 0", "GotFocus 1"}},
-        {"Enter in a box is the start button",
-         {{BERMWISE_IDC_TXTLEV0, VK_RETURN}},
-         {"Click 0"}},
-        {"Esc is the close button",
-         {{BERMWISE_IDC_TXTLEV0, VK_ESCAPE}},
-         {"Click 1"}},
+        {"Enter in a box is the start button", {{BERMWISE_IDC_TXTLEV0, VK_RETURN}}, {"Click 0"}},
+        {"Esc is the close button", {{BERMWISE_IDC_TXTLEV0, VK_ESCAPE}}, {"Click 1"}},
         {"Enter on the focused close button presses it",
          {{BERMWISE_IDC_TXTLEV0, VK_TAB},
           {BERMWISE_IDC_TXTLEV0 + 1, VK_TAB},
@@ -251,7 +248,8 @@ TEST(Win32MainWindow, ListShowsTwoHalfColumnsAndTheRowIcons) {
     EXPECT_EQ(ItemText(list, 1, 0), L"入力標高");
     EXPECT_EQ(ItemText(list, 1, 1), L"20.123");
     // ImageList1's order: error, standard, file, success; every icon was found.
-    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    HIMAGELIST images =
+        reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
     ASSERT_NE(images, nullptr);
     EXPECT_EQ(ImageList_GetImageCount(images), 4);
     int width = 0;
@@ -280,15 +278,19 @@ TEST(Win32MainWindow, ProgressToolTipsAndWaitCursor) {
     window.SetToolTip(1, "x");
     window.SetToolTip(1, "bermwiseの終了");  // replaced, not added
     HWND tips = nullptr;
-    EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM found) {
-        wchar_t kind[32] = {};
-        GetClassNameW(w, kind, 32);
-        if (std::wstring(kind) == TOOLTIPS_CLASSW) *reinterpret_cast<HWND*>(found) = w;
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&tips));
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM found) {
+            wchar_t kind[32] = {};
+            GetClassNameW(w, kind, 32);
+            if (std::wstring(kind) == TOOLTIPS_CLASSW) *reinterpret_cast<HWND*>(found) = w;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tips));
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
-    const std::pair<int, const wchar_t*> expected[] = {{IDOK, L"計算開始"}, {IDCANCEL, L"bermwiseの終了"}};
+    const std::pair<int, const wchar_t*> expected[] = {{IDOK, L"計算開始"},
+                                                       {IDCANCEL, L"bermwiseの終了"}};
     for (const auto& [id, text] : expected) {
         wchar_t shown[64] = {};
         TTTOOLINFOW tool{};

@@ -15,11 +15,11 @@
 // control ID (for answer: a message box, which has no control 1002 of the installer's dialog).
 // Every wait ends after kTimeoutMs; then the exit status is 1 and the reason is on standard
 // error. Texts on standard output are UTF-8, one line each.
-#include <windows.h>
-#include <commctrl.h>
-
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
+// The common controls need the types of windows.h first.
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -36,8 +36,8 @@ constexpr int kInstallFieldId = 1002;  // the first field of the installer's dia
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr,
-                                           nullptr);
+    const int length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
     std::string out(static_cast<std::size_t>(length), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), length, nullptr, nullptr);
     return out;
@@ -83,9 +83,8 @@ HWND FindTitled(const std::wstring& title, Accept accept) {
 }
 
 std::optional<HWND> WindowWithControl(const std::wstring& title, int id) {
-    return WaitFor([&] {
-        return FindTitled(title, [id](HWND w) { return GetDlgItem(w, id) != nullptr; });
-    });
+    return WaitFor(
+        [&] { return FindTitled(title, [id](HWND w) { return GetDlgItem(w, id) != nullptr; }); });
 }
 
 // The text of a message box: its static controls that carry text (the icon's carries none).
@@ -111,7 +110,7 @@ int Type(const std::wstring& title, int id, const std::wstring& text) {
 }
 
 int Key(const std::wstring& title, int id, const std::wstring& name) {
-    const WORD key = name == L"return" ? VK_RETURN
+    const WORD key = name == L"return"   ? VK_RETURN
                      : name == L"escape" ? VK_ESCAPE
                      : name == L"tab"    ? VK_TAB
                                          : 0;
@@ -140,8 +139,8 @@ public:
     RemoteBuffer(HWND window, std::size_t size) : size_(size) {
         DWORD id = 0;
         GetWindowThreadProcessId(window, &id);
-        process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE,
-                               id);
+        process_ =
+            OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
         if (process_ != nullptr) {
             address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
         }
@@ -154,7 +153,9 @@ public:
     RemoteBuffer& operator=(const RemoteBuffer&) = delete;
 
     [[nodiscard]] bool Usable() const { return address_ != nullptr; }
-    [[nodiscard]] char* At(std::size_t offset) const { return static_cast<char*>(address_) + offset; }
+    [[nodiscard]] char* At(std::size_t offset) const {
+        return static_cast<char*>(address_) + offset;
+    }
     bool Write(std::size_t offset, const void* bytes, std::size_t size) const {
         return WriteProcessMemory(process_, At(offset), bytes, size, nullptr) != FALSE;
     }
