@@ -6,19 +6,25 @@ bermwise_windows_program(window_driver)
 target_link_libraries(window_driver PRIVATE bermwise_warnings comctl32 user32)
 
 find_program(BERMWISE_XVFB Xvfb)
-find_program(BERMWISE_IMPORT import)  # ImageMagick, for the pictures of docs/
 if(BERMWISE_XVFB AND TARGET bermwise_platform_win32_ui)
     # The window's own wiring, in the test's process: a GoogleTest program that needs a desktop,
     # so it is run by the script rather than listed through the emulator.
-    add_executable(main_window_test main_window_test.cpp)
-    target_link_libraries(main_window_test PRIVATE bermwise_warnings bermwise_platform_win32_ui
-                          bermwise_addin_window_resources comctl32 GTest::gtest GTest::gtest_main)
-    target_compile_definitions(main_window_test PRIVATE UNICODE _UNICODE NOMINMAX)
-    add_test(NAME windows.desktop_main_window
-             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_e2e.sh ${CMAKE_BINARY_DIR}
-                     ${PROJECT_SOURCE_DIR} run $<TARGET_FILE:main_window_test>)
-    set_tests_properties(windows.desktop_main_window PROPERTIES LABELS windows
-                         RESOURCE_LOCK wine_desktop TIMEOUT 240)
+    # Each with the resources of its program (both carry the manifest, so not in one program).
+    foreach(ui main_window:addin_window install_dialog:install_dialog)
+        string(REPLACE ":" ";" ui "${ui}")
+        list(GET ui 0 name)
+        list(GET ui 1 resources)
+        add_executable(${name}_test ${name}_test.cpp)
+        target_link_libraries(${name}_test PRIVATE bermwise_warnings bermwise_platform_win32_ui
+                              bermwise_${resources}_resources comctl32 GTest::gtest
+                              GTest::gtest_main)
+        target_compile_definitions(${name}_test PRIVATE UNICODE _UNICODE NOMINMAX)
+        add_test(NAME windows.desktop_${name}
+                 COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_e2e.sh ${CMAKE_BINARY_DIR}
+                         ${PROJECT_SOURCE_DIR} run $<TARGET_FILE:${name}_test>)
+        set_tests_properties(windows.desktop_${name} PROPERTIES LABELS windows
+                             RESOURCE_LOCK wine_desktop TIMEOUT 240)
+    endforeach()
     foreach(case install window)
         add_test(NAME windows.desktop_${case}
                  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_e2e.sh ${CMAKE_BINARY_DIR}
