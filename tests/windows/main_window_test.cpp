@@ -185,6 +185,39 @@ TEST(Win32MainWindow, TheProgramsFocusMoveIsQuietForTheBoxItEnters) {
     EXPECT_EQ(events.heard, (std::vector<std::string>{"Click 0", "LostFocus 0"}));
 }
 
+TEST(Win32MainWindow, AClickIntoABoxEntersItAfterTheCaretIsPlaced) {
+    Win32MainWindow window;
+    RecordingEvents events;
+    window.SetEvents(events);
+    window.FocusTxtLev(0);
+    // As the presenter does: entering a box selects its whole text, which the click's caret
+    // must not undo. (Wine's edit control places the caret before it takes the focus, so here
+    // the order of the two is not put to the test; the events and the outcome are.)
+    struct Selecting final : platform::MainViewEvents {
+        RecordingEvents& record;
+        Win32MainWindow& view;
+        Selecting(RecordingEvents& r, Win32MainWindow& v) : record(r), view(v) {}
+        void txtLev_GotFocus(int index) override {
+            record.txtLev_GotFocus(index);
+            view.SelectAll(index);
+        }
+        void txtLev_LostFocus(int index) override { record.txtLev_LostFocus(index); }
+        void Command1_Click(int index) override { record.Command1_Click(index); }
+    } selecting(events, window);
+    window.SetEvents(selecting);
+    HWND box = GetDlgItem(Form(), BERMWISE_IDC_TXTLEV0 + 1);
+    const LPARAM nearTheStart = MAKELPARAM(3, 5);
+    PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, nearTheStart);
+    PostMessageW(box, WM_LBUTTONUP, 0, nearTheStart);
+    RunUntilQuiet(window);
+    EXPECT_EQ(events.heard, (std::vector<std::string>{"LostFocus 0", "GotFocus 1"}));
+    DWORD start = 1;
+    DWORD end = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0U);
+    EXPECT_EQ(end, 5U);  // "0.100"
+}
+
 TEST(Win32MainWindow, BoxTextsSelectionAndCaret) {
     Win32MainWindow window;
     HWND box = GetDlgItem(Form(), BERMWISE_IDC_TXTLEV0 + 1);
