@@ -25,6 +25,14 @@ if(BERMWISE_XVFB AND TARGET bermwise_platform_win32_ui)
         set_tests_properties(windows.desktop_${name} PROPERTIES LABELS windows
                              RESOURCE_LOCK wine_desktop TIMEOUT 240)
     endforeach()
+    # The window's twips again at 144 dpi (a prefix of its own): nothing may be laid out in
+    # pixels of 96 dpi.
+    add_test(NAME windows.desktop_main_window_144dpi
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_e2e.sh ${CMAKE_BINARY_DIR}
+                     ${PROJECT_SOURCE_DIR} run $<TARGET_FILE:main_window_test>)
+    set_tests_properties(windows.desktop_main_window_144dpi PROPERTIES LABELS windows
+                         ENVIRONMENT BERMWISE_DESKTOP_DPI=144 RESOURCE_LOCK wine_desktop
+                         TIMEOUT 240)
     foreach(case install window)
         add_test(NAME windows.desktop_${case}
                  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_e2e.sh ${CMAKE_BINARY_DIR}

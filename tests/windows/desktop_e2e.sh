@@ -28,7 +28,14 @@ picture=""
 [[ $case == run ]] || picture=${1:-}
 [[ -z $picture || $picture == /* ]] || picture=$PWD/$picture
 
+# BERMWISE_DESKTOP_DPI other than 96 runs on a desktop of that dpi, in a prefix of its own.
+dpi=${BERMWISE_DESKTOP_DPI:-96}
+screen=640x360
 export BERMWISE_WINE_PREFIX="$build/wine-prefix-desktop"
+if [[ $dpi != 96 ]]; then
+    screen=1024x576
+    BERMWISE_WINE_PREFIX+="-$dpi"
+fi
 driver=$build/tests/windows/window_driver.exe
 work=$(mktemp -d "$build/desktop-e2e.XXXXXX")
 xvfb=""
@@ -50,7 +57,7 @@ wine() { "$source/scripts/wine-run.sh" "$build" "$@"; }
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
 
 # The X server picks a free display and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 640x360x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 [[ -s $work/display ]] || fail "Xvfb did not start"
@@ -62,7 +69,8 @@ WINEPREFIX=$BERMWISE_WINE_PREFIX setsid wineserver -p </dev/null >/dev/null 2>&1
 if [[ ! -e $BERMWISE_WINE_PREFIX/.desktop-ready ]]; then
     {
         wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f
-        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 640x360 /f
+        wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$screen" /f
+        wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
         wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d IPAPGothic /f
         wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /d IPAGothic /f
     } </dev/null >/dev/null 2>&1 || fail "the desktop prefix could not be set up"
