@@ -4,7 +4,8 @@
 #
 #   desktop_e2e.sh BUILD SOURCE install [PICTURE.png]
 #       install.exe's dialog: cancel installs nothing; start registers the add-in under HKCU,
-#       places bermwise.exe byte for byte in the host's Addin folder and says so in its box.
+#       places bermwise.exe byte for byte in the host's Addin folder and says so in its box, in
+#       the longer form when a host window (" - Kolvane") is open.
 #   desktop_e2e.sh BUILD SOURCE run PROGRAM [ARGS...]
 #       any Windows program (a test of the user interface) on the desktop; its status is ours.
 #   desktop_e2e.sh BUILD SOURCE window [PICTURE.png]
@@ -116,6 +117,19 @@ run_install() {
     [[ $message == "正常にインストールされました。" ]] || fail "the box said: $message"
     cmp "$installed" "$build/apps/bermwise/bermwise.exe" ||
         fail "the placed program differs from bermwise.exe"
+    # Again with the host running: the box then says how to make the host see the add-in.
+    wine "$driver" host "プロジェクト1.kvp - Kolvane" </dev/null >/dev/null 2>&1 &
+    wine "$driver" wait "プロジェクト1.kvp - Kolvane" 1 || fail "no host window"
+    wine "$build/apps/install/install.exe" </dev/null >"$work/again.out" 2>&1 &
+    installer=$!
+    wine "$driver" press Install 1 || fail "no install dialog"
+    message=$(wine "$driver" answer Install) || fail "no message box after the install"
+    expect_exit "$installer" 0 "install.exe with the host running" "$work/again.out"
+    local running="正常にインストールされました。"$'\r\n'"このモジュールを有効にするには、"
+    running+="ツールメニューからオプションを選択し、追加機能の最新の情報に更新"$'\r\n'
+    running+="を実行するか、Kolvane.exeを再起動してください。"
+    [[ $message == "$running" ]] || fail "with the host running the box said: $message"
+
     local record
     record=$(wine reg query "$key" </dev/null 2>/dev/null | tr -d '\r') || fail "not registered"
     for value in 'Module +REG_SZ +bermwise.exe$' 'Argument +REG_SZ +-a %1$' \

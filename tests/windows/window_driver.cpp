@@ -10,6 +10,8 @@
 //   window_driver rows TITLE ID COUNT      waits until list view ID holds COUNT rows, then
 //                                          prints each as "caption<TAB>value<TAB>image"
 //   window_driver answer TITLE             waits for a message box, prints its text, presses OK
+//   window_driver host TITLE               shows a window of that title (with a control 1) until
+//                                          it is closed: a running host for the installer to see
 //
 // "The window" is the first visible top-level window with exactly this title that has a
 // control ID (for answer: a message box, which has no control 1002 of the installer's dialog).
@@ -233,6 +235,21 @@ int Answer(const std::wstring& title) {
     return 0;
 }
 
+int Host(const std::wstring& title) {
+    HWND window = CreateWindowExW(0, L"STATIC", title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0,
+                                  0, 200, 80, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (window == nullptr) return Fail("the host window cannot be created");
+    CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, window,
+                    reinterpret_cast<HMENU>(1), GetModuleHandleW(nullptr), nullptr);
+    MSG message{};
+    while (IsWindow(window) && GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == window && message.message == WM_CLOSE) break;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
 int Number(const wchar_t* text) { return static_cast<int>(std::wcstol(text, nullptr, 10)); }
 
 }  // namespace
@@ -251,5 +268,6 @@ int wmain(int argc, wchar_t** argv) {
         return Rows(args[1], Number(argv[3]), Number(argv[4]));
     }
     if (command == L"answer" && args.size() == 2) return Answer(args[1]);
-    return Fail("usage: wait|type|key|press|rows|answer TITLE ... (see the source)");
+    if (command == L"host" && args.size() == 2) return Host(args[1]);
+    return Fail("usage: wait|type|key|press|rows|answer|host TITLE ... (see the source)");
 }
