@@ -218,6 +218,36 @@ TEST(Win32MainWindow, AClickIntoABoxEntersItAfterTheCaretIsPlaced) {
     EXPECT_EQ(end, 5U);  // "0.100"
 }
 
+TEST(Win32MainWindow, RepaintPaintsNowAndTakesNoInput) {
+    Win32MainWindow window;
+    RecordingEvents events;
+    window.SetEvents(events);
+    window.FocusTxtLev(0);
+    HWND form = Form();
+    HWND bar = GetDlgItem(form, BERMWISE_IDC_PROGRESSBAR1);
+    HWND box = GetDlgItem(form, BERMWISE_IDC_TXTLEV0);
+    bool pendingBefore = false;
+    bool pendingAfter = true;
+    std::vector<std::string> heardDuringRun;
+    events.onClick = [&](int index) {
+        if (index != 0) return;
+        // The start command's busy part: Esc pressed meanwhile waits until it is over.
+        Post(box, WM_KEYDOWN, VK_ESCAPE);
+        window.SetProgressValue(50);
+        InvalidateRect(bar, nullptr, TRUE);
+        pendingBefore = GetUpdateRect(bar, nullptr, FALSE) != FALSE;
+        window.Repaint();
+        pendingAfter = GetUpdateRect(bar, nullptr, FALSE) != FALSE;
+        heardDuringRun = events.heard;
+    };
+    Post(box, WM_KEYDOWN, VK_RETURN);
+    RunUntilQuiet(window);
+    EXPECT_TRUE(pendingBefore);
+    EXPECT_FALSE(pendingAfter);
+    EXPECT_EQ(heardDuringRun, (std::vector<std::string>{"Click 0"}));
+    EXPECT_EQ(events.heard, (std::vector<std::string>{"Click 0", "Click 1"}));
+}
+
 TEST(Win32MainWindow, BoxTextsSelectionAndCaret) {
     Win32MainWindow window;
     HWND box = GetDlgItem(Form(), BERMWISE_IDC_TXTLEV0 + 1);
