@@ -56,6 +56,8 @@ INT_PTR CALLBACK DialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARA
     if (message == WM_INITDIALOG) {
         SetWindowLongPtrW(dialog, DWLP_USER, lParam);
         Fill(dialog, *reinterpret_cast<DialogState*>(lParam));
+        // In front, as the one window of a program the user has just started.
+        SetForegroundWindow(dialog);
         SetFocus(GetDlgItem(dialog, IDOK));
         return FALSE;  // the focus has been set
     }

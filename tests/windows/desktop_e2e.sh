@@ -74,8 +74,19 @@ if [[ ! -e $BERMWISE_WINE_PREFIX/.desktop-ready ]]; then
         wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f
         wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ Ｐゴシック' /d IPAPGothic /f
         wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'ＭＳ ゴシック' /d IPAGothic /f
+        wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'MS UI Gothic' /d IPAPGothic /f
     } </dev/null >/dev/null 2>&1 || fail "the desktop prefix could not be set up"
+    # Wine's own fonts (Debian's fonts-wine) for the frames: Marlett draws the caption buttons.
+    for font in marlett.ttf tahoma.ttf tahomabd.ttf; do
+        if [[ -e /usr/share/wine/fonts/$font ]]; then
+            cp /usr/share/wine/fonts/$font "$BERMWISE_WINE_PREFIX/drive_c/windows/Fonts/"
+        fi
+    done
     touch "$BERMWISE_WINE_PREFIX/.desktop-ready"
+    # The desktop exists from the next session on: start the server again.
+    WINEPREFIX=$BERMWISE_WINE_PREFIX wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX=$BERMWISE_WINE_PREFIX wineserver -w >/dev/null 2>&1 || true
+    WINEPREFIX=$BERMWISE_WINE_PREFIX setsid wineserver -p </dev/null >/dev/null 2>&1 &
 fi
 
 # Waits for the background program $1 (a process id) and checks its exit status against $2.
