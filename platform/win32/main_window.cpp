@@ -102,6 +102,7 @@ public:
     void SetToolTip(int index, const std::wstring& text);
     void SetButtonsEnabled(bool enabled);
     void SetWaitCursor(bool waiting);
+    [[nodiscard]] HWND Window() const noexcept { return window_; }
     void Close() {
         closed_ = true;
         PostMessageW(window_, WM_NULL, 0, 0);  // wakes the loop, which then ends
@@ -592,8 +593,7 @@ void Win32MainWindow::SetButtonsEnabled(bool enabled) { form_->SetButtonsEnabled
 void Win32MainWindow::SetWaitCursor(bool waiting) { form_->SetWaitCursor(waiting); }
 
 void Win32MainWindow::Repaint() {
-    HWND window = GetAncestor(form_->list, GA_PARENT);
-    RedrawWindow(window, nullptr, nullptr,
+    RedrawWindow(form_->Window(), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     // Messages other threads and programs send to the window are answered; a peek also tells
     // the system the program is alive. Posted messages and input stay queued.
