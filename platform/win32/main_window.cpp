@@ -191,7 +191,13 @@ Win32MainWindow::Form::Form() {
     font_ = CreateFontW(-MulDiv(9, tw.Dpi(), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                         SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                         DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ Ｐゴシック");
-    CreateControls(tw);
+    try {
+        CreateControls(tw);
+    } catch (...) {
+        DestroyWindow(window_);  // a half-built window is no window (its font goes with it)
+        DeleteObject(font_);
+        throw;
+    }
 }
 
 Win32MainWindow::Form::~Form() {
