@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/control/calculation.h"
+#include "engine/core/elementary.h"
 #include "engine/core/flow_equations.h"
 #include "engine/core/compression.h"
 
@@ -45,10 +46,10 @@ void UpdateStressState(ElemTable<double>& ElemLoadPore, const ElemTable<double>&
             // up to its initial yield stress has hardened: its yield stress moves with it.
             const double e1 = st.ElemE0(i) + 1;
             const double elastic =
-                st.ElemCs(i) / e1 * std::log(st.ElemInitYield(i) / st.ElemInitStress(i)) * kLog10E;
+                st.ElemCs(i) / e1 * Log(st.ElemInitYield(i) / st.ElemInitStress(i)) * kLog10E;
             const double total = st.ElemSettle(i) / st.ElemThick(i) + st.ElemStrain0(i);
             const double hardened =
-                st.ElemInitYield(i) * std::exp(e1 * (total - elastic) / (st.ElemCc(i) * kLog10E));
+                st.ElemInitYield(i) * Exp(e1 * (total - elastic) / (st.ElemCc(i) * kLog10E));
             if (hardened > st.ElemYield(i)) st.ElemYield(i) = hardened;
         }
         if (st.ElemModel(i) == 3 && st.ElemStress(i) <= 0)
