@@ -51,6 +51,17 @@ struct TextFiles {
     /// False leaves the old file untouched.
     [[nodiscard]] virtual bool ReplaceLines(const std::string& path,
                                             std::span<const std::string> lines) = 0;
+    /// Replaces the file whole with this UTF-8 text exactly as given: no code-page conversion,
+    /// no line ends added or changed (for files whose format is UTF-8 itself, such as an SVG
+    /// picture). Same safety as CreateReplacement: a temporary beside the target, renamed over
+    /// it only when every byte reached the disk; false (missing folder, no write access, disk
+    /// full) leaves an existing file untouched and no temporary behind. A backend that does not
+    /// write such files keeps this default, which writes nothing and gives false.
+    [[nodiscard]] virtual bool ReplaceUtf8(const std::string& path, std::string_view text) {
+        static_cast<void>(path);
+        static_cast<void>(text);
+        return false;
+    }
     /// Length of the UTF-8 text in code-page bytes: 2 for a full-width character, 1 for ASCII and
     /// half-width katakana (and for a private-use code point that stands for one raw byte, and
     /// for the "?" that a character the code page cannot hold is written as).
@@ -245,6 +256,10 @@ struct MainViewEvents {
     /// the cancel button 1, or the window's close box for button 1. Never called for a disabled
     /// button.
     virtual void Command1_Click(int index) = 0;
+    /// The button グラフ (cmdGraph) was pressed (clicked, or Space while it has the focus).
+    /// Never called while it is disabled. A window without that button never calls it; the
+    /// default does nothing.
+    virtual void cmdGraph_Click() {}
 };
 
 /// The window's controls as its presenter sees them. Indexes outside the ranges above are our
@@ -281,6 +296,21 @@ struct MainView {
     virtual void Repaint() = 0;
     /// Closes the window; the program's event loop ends once the current event returns.
     virtual void Close() = 0;
+
+    // The button グラフ (cmdGraph) below the list, left of the start button, and the chart
+    // window it opens. Added later than the controls above: a view that does not have them yet
+    // keeps these defaults, which do nothing, and the window works as before without charts.
+
+    /// Enables or disables cmdGraph (disabled when the window opens). SetButtonsEnabled does not
+    /// touch it.
+    virtual void SetGraphEnabled(bool enabled) { static_cast<void>(enabled); }
+    /// Opens the chart window beside the add-in window (not modal: both take input) showing
+    /// these SVG 1.1 documents (UTF-8) one below the other, each scaled to its share of it;
+    /// a chart window already open shows the new ones instead and comes to the front. It
+    /// closes with its own close box, or with the add-in window.
+    virtual void ShowCharts(std::span<const std::string> svgDocuments) {
+        static_cast<void>(svgDocuments);
+    }
 };
 
 }  // namespace bermwise::platform

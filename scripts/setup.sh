@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev libx11-dev
     fonts-ipafont-gothic xvfb xauth xdotool
     clang libclang-rt-14-dev
+    qt6-svg-dev libxml2-utils librsvg2-bin file
     # The Windows build: MinGW-w64 (posix threads), GoogleTest's sources, Wine, and the
     # ja_JP.UTF-8 locale's input for the code page 932 the tests run in; zip for its package.
     g++-mingw-w64-x86-64-posix googletest wine wine64 locales zip unzip

@@ -10,6 +10,7 @@
 
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
+#include "plot/result_charts.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
 
@@ -43,6 +44,7 @@ void MainPresenter::PrepareWindow() {
     view_.SetToolTip(1, std::string(project::kProgramTitle) + kCloseToolTipAfterTitle);
     view_.FocusTxtLev(kTargetBox);
     txtLev_GotFocus(kTargetBox);
+    view_.SetGraphEnabled(false);
 }
 
 void MainPresenter::txtLev_GotFocus(int index) { view_.SelectAll(index); }
@@ -58,6 +60,10 @@ void MainPresenter::Command1_Click(int index) {
     } else {
         view_.Close();
     }
+}
+
+void MainPresenter::cmdGraph_Click() {
+    if (!charts_.empty()) view_.ShowCharts(charts_);
 }
 
 void MainPresenter::NormalizeField(std::string_view kind, int index) {
@@ -77,11 +83,22 @@ void MainPresenter::ShowResults(std::int32_t calculations, FillLoadRef fill,
 void MainPresenter::Busy(bool busy) {
     view_.SetWaitCursor(busy);
     view_.SetButtonsEnabled(!busy);
+    view_.SetGraphEnabled(!busy && !charts_.empty());
 }
 
 void MainPresenter::Fail(const std::string& message) {
     Busy(false);
     ShowError(message);
+}
+
+void MainPresenter::KeepCharts() {
+    charts_.clear();
+    if (!plot::HasResults(project_)) return;
+    plot::ChartOptions options;  // Japanese, as the window
+    options.target = form_.TargetElevations(1);
+    for (const plot::ChartKind kind : {plot::ChartKind::Settlement, plot::ChartKind::Surface}) {
+        charts_.push_back(plot::ChartSvg(kind, project_, options));
+    }
 }
 
 void MainPresenter::StartCommand() {
@@ -112,6 +129,7 @@ void MainPresenter::StartCommand() {
         view_.SetProgressRange(0, std::max(maximum, 1));
         view_.SetProgressValue(0);
         view_.SetButtonsEnabled(false);
+        view_.SetGraphEnabled(false);
         view_.Repaint();
 
         std::int32_t count = 0;
@@ -138,6 +156,8 @@ void MainPresenter::StartCommand() {
             return;
         }
         ShowResults(count, start.fill, project_);
+        KeepCharts();
+        view_.SetGraphEnabled(!charts_.empty());
         view_.SetWaitCursor(false);
     } catch (...) {
         // A project the checks let through but the run cannot hold (a table index out of

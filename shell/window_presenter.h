@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 #include "project/project.h"
@@ -53,7 +54,8 @@ public:
         : view_(view), form_(form), calculation_(calculation) {}
 
     /// The rest of the window's load, before it is shown: the list's columns ("項目", "値"),
-    /// the buttons' tool tips, and the focus in the target box with its text selected.
+    /// the buttons' tool tips, the focus in the target box with its text selected, and グラフ
+    /// disabled until a run has results.
     void PrepareWindow();
 
     /// Selects the whole text of the box.
@@ -63,6 +65,9 @@ public:
     void txtLev_LostFocus(int index) override;
     /// 0: the start command; 1: closes the window (nothing is saved).
     void Command1_Click(int index) override;
+    /// Opens the chart window with the settlement and the surface chart of the last run that
+    /// ended with results (the target elevation of that run drawn as a line).
+    void cmdGraph_Click() override;
 
     /// Replaces the text of box index by NormalizedText(kind, its text).
     void NormalizeField(std::string_view kind, int index);
@@ -74,6 +79,7 @@ public:
 
 private:
     void StartCommand();
+    void KeepCharts();
     void Busy(bool busy);
     void Fail(const std::string& message);
 
@@ -81,6 +87,9 @@ private:
     AddIn& form_;
     Calculation& calculation_;
     project::ProjectData project_;  // the project of the current run, read anew by every start
+    // The charts of the last run that was stored with results; a failed run keeps them, as
+    // the list keeps its rows.
+    std::vector<std::string> charts_;
 };
 
 }  // namespace bermwise::shell

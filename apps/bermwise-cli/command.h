@@ -62,5 +62,8 @@ Command CalcCommand();
 /// seek PROJECT [--target T] [--allow A] [--max N]: the goal seeking of one project, the
 /// window's result list on standard output; exit 0 converged, 3 not converged, 1 failed.
 Command SeekCommand();
+/// plot PROJECT [--chart NAME|all] [--out FILE-or-FOLDER] [--target T] [--lang ja|en]: the
+/// charts of the project's results as SVG files; "結果がありません。" and exit 1 without results.
+Command PlotCommand();
 
 }  // namespace bermwise::cli

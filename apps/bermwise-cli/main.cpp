@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
             cli::CheckCommand(),
             cli::CalcCommand(),
             cli::SeekCommand(),
+            cli::PlotCommand(),
         };
         return cli::RunCommandLine(commands, argc, argv);
     } catch (const std::exception& e) {

@@ -24,6 +24,8 @@ class PosixTextFiles final : public TextFiles {
     std::unique_ptr<TextSink> CreateReplacement(const std::string& path) override;
     [[nodiscard]] bool ReplaceLines(const std::string& path,
                                     std::span<const std::string> lines) override;
+    /// The bytes of text as they are, through the same temporary, sync and rename.
+    [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
     /// The code-page length of what a sink would write for text: 1 for ASCII, half-width
     /// katakana, a raw-byte code point and every "?" written for an unmappable code point or
     /// a malformed UTF-8 byte; 2 for every other character.

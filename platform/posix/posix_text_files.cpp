@@ -112,6 +112,13 @@ class PosixTextSink final : public TextSink {
         if (buffer_.size() >= kFlushSize) Flush();
     }
 
+    /// Bytes written as they are: a file whose own format is UTF-8.
+    void WriteBytes(std::string_view bytes) {
+        if (failed_ || finished_) return;
+        Flush();
+        if (!failed_ && !WriteAll(file_.get(), bytes.data(), bytes.size())) failed_ = true;
+    }
+
     bool Commit() override {
         if (finished_) return false;
         finished_ = true;
@@ -176,7 +183,9 @@ std::string PosixTextFiles::DecodeAnsi(std::string_view bytes) {
     return text;
 }
 
-std::unique_ptr<TextSink> PosixTextFiles::CreateReplacement(const std::string& path) {
+namespace {
+
+std::unique_ptr<PosixTextSink> OpenReplacement(const std::string& path) {
     if (path.empty()) return nullptr;
     const std::string target = ReplacedFile(path);
     std::string temporary = target + ".XXXXXX";
@@ -191,6 +200,19 @@ std::unique_ptr<TextSink> PosixTextFiles::CreateReplacement(const std::string& p
         return nullptr;
     }
     return std::make_unique<PosixTextSink>(fd, std::move(temporary), target);
+}
+
+}  // namespace
+
+std::unique_ptr<TextSink> PosixTextFiles::CreateReplacement(const std::string& path) {
+    return OpenReplacement(path);
+}
+
+bool PosixTextFiles::ReplaceUtf8(const std::string& path, std::string_view text) {
+    std::unique_ptr<PosixTextSink> sink = OpenReplacement(path);
+    if (!sink) return false;
+    sink->WriteBytes(text);
+    return sink->Commit();
 }
 
 bool PosixTextFiles::ReplaceLines(const std::string& path, std::span<const std::string> lines) {

@@ -14,7 +14,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSvgWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <array>
 #include <cassert>
 #include <functional>
@@ -163,10 +165,19 @@ public:
         }
         buttons[0]->setDefault(true);
 
+        // グラフ: below the list, left of the start button with the gap the two buttons keep
+        // between them; after them in the focus order, so the form's own order stays.
+        graph = new QPushButton(QStringLiteral("グラフ"), this);
+        graph->setObjectName(QStringLiteral("cmdGraph"));
+        graph->setGeometry(tw.Rect(3840 - 165 - 1215, 2640, 1215, 375));
+        graph->setAutoDefault(false);
+        graph->setEnabled(false);
+
         setTabOrder(boxes[0], boxes[1]);
         setTabOrder(boxes[1], boxes[2]);
         setTabOrder(boxes[2], buttons[0]);
         setTabOrder(buttons[0], buttons[1]);
+        setTabOrder(buttons[1], graph);
         boxes[0]->setFocus();
     }
 
@@ -180,7 +191,37 @@ public:
             QObject::connect(buttons[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
                              [&events, i] { events.Command1_Click(i); });
         }
+        QObject::connect(graph, &QPushButton::clicked, this, [&events] { events.cmdGraph_Click(); });
         cancel_ = [&events] { events.Command1_Click(1); };
+    }
+
+    // The chart window: made on first use, a child of the form so that it closes with it and
+    // takes input while the form runs as the program's modal window.
+    void ShowCharts(std::span<const std::string> documents) {
+        if (charts == nullptr) {
+            charts = new QDialog(this, Qt::Window);
+            charts->setObjectName(QStringLiteral("ChartWindow"));
+            charts->setWindowTitle(QStringLiteral("グラフ"));
+            charts->setModal(false);
+            new QVBoxLayout(charts);
+        }
+        QLayout* layout = charts->layout();
+        while (QLayoutItem* item = layout->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        int i = 0;
+        for (const std::string& svg : documents) {
+            auto* picture = new QSvgWidget(charts);
+            picture->setObjectName(QStringLiteral("Chart%1").arg(i++));
+            picture->load(QByteArray::fromStdString(svg));
+            // The charts' own aspect, at three quarters of their drawn size.
+            picture->setMinimumSize(600, 360);
+            layout->addWidget(picture);
+        }
+        charts->show();
+        charts->raise();
+        charts->activateWindow();
     }
 
     // Esc and the close box are the cancel button, and do nothing while it is disabled.
@@ -190,6 +231,8 @@ public:
 
     std::array<TextBox*, kBoxes> boxes{};
     std::array<QPushButton*, kButtons> buttons{};
+    QPushButton* graph = nullptr;
+    QDialog* charts = nullptr;
     QTreeWidget* list = nullptr;
     QProgressBar* progress = nullptr;
     bool waiting = false;
@@ -289,6 +332,12 @@ void QtMainWindow::SetProgressValue(int value) { form_->progress->setValue(value
 
 void QtMainWindow::SetButtonsEnabled(bool enabled) {
     for (QPushButton* button : form_->buttons) button->setEnabled(enabled);
+}
+
+void QtMainWindow::SetGraphEnabled(bool enabled) { form_->graph->setEnabled(enabled); }
+
+void QtMainWindow::ShowCharts(std::span<const std::string> svgDocuments) {
+    form_->ShowCharts(svgDocuments);
 }
 
 void QtMainWindow::SetWaitCursor(bool waiting) {

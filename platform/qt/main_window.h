@@ -18,7 +18,9 @@ namespace bermwise::platform::qt {
 ///   txtLev1 "0.100", Label1_1 "最大繰り返し計算数" / txtLev2 "10";
 ///   ListView1 (a report list, no focus of its own) to the right of the frame;
 ///   Command1_0 "計算開始" (the default button: Enter from any box) and Command1_1 "閉じる" (the
-///   cancel button: Esc, and the close box) below it.
+///   cancel button: Esc, and the close box) below it, and cmdGraph "グラフ" left of them (disabled
+///   until SetGraphEnabled; last in the focus order), which opens the chart window
+///   "ChartWindow" titled "グラフ" with one QSvgWidget "Chart0", "Chart1" ... per chart.
 /// Caption "目標標高確保", inner area 6630 x 3150 twips, fixed; focus order txtLev0, txtLev1,
 /// txtLev2, Command1_0, Command1_1; the Japanese Gothic of the installer's dialog. The row icons
 /// of ImageList1 ("error", "standard", "file", "success", 16 x 16) are compiled in.
@@ -53,6 +55,8 @@ public:
     void SetProgressRange(int minimum, int maximum) override;
     void SetProgressValue(int value) override;
     void SetButtonsEnabled(bool enabled) override;
+    void SetGraphEnabled(bool enabled) override;
+    void ShowCharts(std::span<const std::string> svgDocuments) override;
     /// QApplication's override cursor Qt::WaitCursor while waiting; set once, restored once.
     void SetWaitCursor(bool waiting) override;
     /// Repaints the window at once and handles the pending events that are no user input.

@@ -1,7 +1,8 @@
 // tests/e2e/window_e2e_test.cpp - the real program's window on a private X server: the host
 // starts "bermwise -a <project>", the engineer types a target into the first box and presses
 // Enter, and the project file on disk holds the corrected fill height and the results of the
-// last calculation, exactly as the same goal seeking run in this process finds them.
+// last calculation, exactly as the same goal seeking run in this process finds them; グラフ then
+// opens the chart window of that run.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -155,6 +156,31 @@ TEST(WindowEndToEnd, EnterInTheTargetBoxRunsTheProjectAndWritesItBack) {
 
     const std::optional<std::string> written = WaitForChange(project, original);
     ASSERT_TRUE(written.has_value()) << "the project was not written back";
+
+    // グラフ, enabled once the run has its results, opens the chart window beside this one.
+    // The button lies left of the start button: 2460, 2640 twips, 1215 x 375, at 15 twips to
+    // the pixel; its middle is clicked, again until the window that has taken the run's end
+    // accepts it.
+    std::optional<std::string> charts;
+    for (int attempt = 0; attempt < 50 && !charts; ++attempt) {
+        ASSERT_EQ(RunCommand(x + "mousemove --sync --window " + window + " 204 188 click 1").status,
+                  0);
+        const CommandResult found = RunCommand(
+            "DISPLAY=" + display.Name() + " timeout 1 xdotool search --sync --onlyvisible --name '^グラフ$'");
+        if (found.status == 0) charts = found.output.substr(0, found.output.find('\n'));
+    }
+    ASSERT_TRUE(charts.has_value()) << "グラフ opened no chart window: " << test::ReadBytes(errorLog);
+    // Two charts of at least 600 x 360 pixels each, one below the other.
+    const CommandResult geometry = RunCommand(x + "getwindowgeometry " + *charts);
+    int width = 0;
+    int height = 0;
+    const std::size_t at = geometry.output.find("Geometry: ");
+    ASSERT_NE(at, std::string::npos) << geometry.output;
+    ASSERT_EQ(std::sscanf(geometry.output.c_str() + at, "Geometry: %dx%d", &width, &height), 2);
+    EXPECT_GE(width, 600) << geometry.output;
+    EXPECT_GE(height, 2 * 360) << geometry.output;
+
+    ASSERT_EQ(RunCommand(x + "windowfocus --sync " + window).status, 0);
     ASSERT_EQ(RunCommand(x + "key Escape").status, 0);
     EXPECT_EQ(addin.WaitForExit(30s), std::optional<int>(0)) << test::ReadBytes(errorLog);
 

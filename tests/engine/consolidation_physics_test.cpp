@@ -8,65 +8,25 @@
 #include <string>
 #include <vector>
 
-#include "engine/control/calculation.h"
-#include "tests/engine/project_builder.h"
-#include "tests/support/fakes.h"
+#include "tests/engine/textbook_cases.h"
 
 namespace bermwise::engine {
 namespace {
 
-using testing::AddLayer;
-using testing::AddStage;
-using testing::FillLoad;
-using testing::NewProject;
+using testing::FinalSettlement;
+using testing::MidStress;
+using testing::TerzaghiDegree;
+using testing::TerzaghiMesh;
 
-const double kGw = static_cast<double>(9.8f);
-
-// Terzaghi's average degree of consolidation at time factor Tv (series solution).
-double TerzaghiDegree(double tv) {
-    double remaining = 0;
-    for (int m = 0; m < 2000; ++m) {
-        const double big = std::numbers::pi * (2 * m + 1) / 2;
-        remaining += 2 / (big * big) * std::exp(-big * big * tv);
-    }
-    return 1 - remaining;
-}
-
-struct Mesh {
-    int elements;
-    int stepsPerUnitTv;  // time steps per 1.0 of Tv
-};
-
-constexpr double kThickness = 10.0;
-constexpr double kMv = 0.001;   // m^2/kN
-constexpr double kCv = 1.0;     // m^2/day
-constexpr double kLoad = 10.0;  // kN/m^2, a fill of 1 m at 10
 const double kTimeFactors[] = {0.05, 0.197, 0.5, 0.848};
 
 // Degrees of consolidation at kTimeFactors for a clay loaded at once, drained at the top and,
 // when asked, at the bottom.
-std::vector<double> Degrees(const Mesh& mesh, bool drainedBottom) {
-    test::FakePlatform os;
-    project::ProjectData p = NewProject();
-    p.Layers.WaterLevel = 10;
-    p.Layers.BottomDrainage = drainedBottom ? 1 : 0;
-    AddLayer(p, testing::Model1Layer(10, mesh.elements, static_cast<float>(kMv),
-                                     static_cast<float>(kCv)));
-    const double drainage = drainedBottom ? kThickness / 2 : kThickness;
-    const double dt = drainage * drainage / kCv / mesh.stepsPerUnitTv;  // days per step
-    const int steps = static_cast<int>(std::lround(0.848 * mesh.stepsPerUnitTv));
-    // The load is placed in the first step, so it acts from time 0 on.
-    AddStage(p, static_cast<float>(dt), 1, 2, {FillLoad(1, static_cast<float>(kLoad))});
-    AddStage(p, static_cast<float>(dt * (steps - 1)), steps - 1, 2);
-    RunCalculation("/w/terzaghi.csv", p);
-    EXPECT_EQ(TheEngineState().EngineError, 0);
-
-    const double final = kMv * kThickness * kLoad;
+std::vector<double> Degrees(const TerzaghiMesh& mesh, bool drainedBottom) {
+    const testing::TerzaghiRun run = testing::RunTerzaghi(mesh, drainedBottom, 0.848);
+    EXPECT_EQ(run.engineError, 0);
     std::vector<double> degrees;
-    for (const double tv : kTimeFactors) {
-        const int step = static_cast<int>(std::lround(tv * mesh.stepsPerUnitTv));
-        degrees.push_back(-p.Results.Steps(step).Displacement / final);
-    }
+    for (const double tv : kTimeFactors) degrees.push_back(testing::DegreeAt(run, mesh, tv));
     return degrees;
 }
 
@@ -113,27 +73,15 @@ TEST(TerzaghiReference, TheSeriesGivesTheTabulatedDegrees) {
 
 // ---- final settlement --------------------------------------------------------------------
 
-// A 4 m layer of four elements, water at the top, loaded by a fill of 20 and left for long
-// enough that no excess pressure remains; returns the final surface settlement.
-double FinalSettlement(project::ModelRecord clay) {
-    test::FakePlatform os;
-    project::ProjectData p = NewProject();
-    p.Layers.WaterLevel = 4;
-    AddLayer(p, std::move(clay));
-    // Steps that grow tenfold per stage keep every step's stress change small.
-    AddStage(p, 0.0001f, 1, 0, {FillLoad(1, 20)});
-    for (float days = 0.001f; days < 200; days *= 10) AddStage(p, days, 100, 0);
-    AddStage(p, 1000, 10, 1);
-    RunCalculation("/w/final.csv", p);
-    EXPECT_EQ(TheEngineState().EngineError, 0);
-    return -static_cast<double>(p.Results.Steps(p.Results.StepCount).Displacement);
+// The final surface settlement of the 4 m layer under a fill of 20 (textbook_cases.h).
+double Final(project::ModelRecord clay) {
+    const testing::FinalRun run = FinalSettlement(std::move(clay));
+    EXPECT_EQ(run.engineError, 0);
+    return run.settlement;
 }
 
-// The effective stress at the mid-point of element k (1..4): buoyant unit weight times depth.
-double MidStress(int k) { return (18 - kGw) * (k - 0.5); }
-
 TEST(FinalSettlement, ConstantMv) {
-    const double settlement = FinalSettlement(testing::Model1Layer(4, 4, 0.002f, 5));
+    const double settlement = Final(testing::Model1Layer(4, 4, 0.002f, 5));
     // 32-bit mv and a 32-bit result.
     EXPECT_NEAR(settlement, static_cast<double>(0.002f) * 4 * 20, 1e-6);
 }
@@ -148,7 +96,7 @@ TEST(FinalSettlement, CcModelRecompressesToPcThenFollowsCc) {
         expected += 1.0 / (1 + e0) * (cs * std::log10(pc / s0) + cc * std::log10((s0 + 20) / pc));
     }
     const double settlement =
-        FinalSettlement(testing::CcLayer(3, 4, 4, static_cast<float>(e0), static_cast<float>(cc),
+        Final(testing::CcLayer(3, 4, 4, static_cast<float>(e0), static_cast<float>(cc),
                                          static_cast<float>(cs), static_cast<float>(ocr), 5));
     // The parameters are 32-bit floats: relative differences of a few 1e-7.
     EXPECT_NEAR(settlement, expected, 1e-5 * expected);
@@ -162,7 +110,7 @@ TEST(FinalSettlement, CcPrimeModelScalesOnePlusEByThePowerOfTheStress) {
         const double pc = ocr * s0;
         expected += 1 - std::pow(pc / s0, -cs) * std::pow((s0 + 20) / pc, -cc);
     }
-    const double settlement = FinalSettlement(
+    const double settlement = Final(
         testing::CcLayer(4, 4, 4, static_cast<float>(onePlusE0), static_cast<float>(cc),
                          static_cast<float>(cs), static_cast<float>(ocr), 5));
     // The step that crosses pc splits its strain in two parts that both start from the void

@@ -109,6 +109,22 @@ TEST(PosixTextFiles, WritesCodePage932WithCrLf) {
     EXPECT_EQ(Listing(dir), std::vector<std::string>{"out.kvp"});
 }
 
+TEST(PosixTextFiles, ReplacesAUtf8FileWithItsExactBytes) {
+    TempDir dir;
+    const std::string file = dir.File("chart.svg");
+    PosixTextFiles text;
+    const std::string svg = "<svg>\n<text>盛土 ソ</text>\r\n</svg>";  // no code page, line ends kept
+    ASSERT_TRUE(text.ReplaceUtf8(file, svg));
+    EXPECT_EQ(ReadBytes(file), svg);
+    ASSERT_TRUE(text.ReplaceUtf8(file, "<svg/>"));
+    EXPECT_EQ(ReadBytes(file), "<svg/>");
+    EXPECT_EQ(Listing(dir), std::vector<std::string>{"chart.svg"});
+    // A folder that does not exist: nothing written, nothing left behind.
+    EXPECT_FALSE(text.ReplaceUtf8(dir.File("missing/chart.svg"), svg));
+    EXPECT_FALSE(text.ReplaceUtf8("", svg));
+    EXPECT_EQ(ReadBytes(file), "<svg/>");
+}
+
 TEST(PosixTextFiles, GivesEveryByteOfALineBack) {
     // Random bytes (no CR, no LF) in lines of random length: read, written, read again. Line
     // ends come back as CR LF; everything between them byte for byte.

@@ -13,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSvgRenderer>
+#include <QSvgWidget>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -100,6 +102,27 @@ struct OpenWindow {
     QTreeWidget* List() { return form.findChild<QTreeWidget*>(QStringLiteral("ListView1")); }
 };
 
+// The project the window runs: one clay layer and one fill stage.
+constexpr char kSiteProject[] =
+    "KVP12# a test project\n[property]\ngw=9.8\n[layer]\nlower=0\n[model]\n"
+    "label=clay\nupper=10\ndiv=10\ngt=16\nmdl=1\nmv=0.001\ncv=100\n[process]\n"
+    "[stage]\nlabel=fill\ndays=100\ndivd=10\n[bank]\ngt=18\nh=2.0\n";
+
+// The window with its presenter on /w/site.kvp, started as the host starts it ("-a"), ready
+// to be shown; the calculation always lands on 20.04.
+struct PresentedWindow {
+    FixedCalculation calculation{20.04};
+    shell::AddIn form{calculation};
+    bool loaded = form.Form_Load("-a /w/site.kvp") == shell::LoadOutcome::WindowReady;
+    QtMainWindow view;
+    shell::MainPresenter presenter{view, form, calculation};
+
+    PresentedWindow() {
+        view.SetEvents(presenter);
+        presenter.PrepareWindow();
+    }
+};
+
 constexpr QImage::Format kPremultiplied = QImage::Format_ARGB32_Premultiplied;
 
 int Px(int twips, int dpi) { return qRound(twips * dpi / 1440.0); }
@@ -149,6 +172,8 @@ private slots:
             << "Command1_0" << form << "計算開始" << QRect(3840, 2640, 1215, 375);
         QTest::newRow("Command1_1")
             << "Command1_1" << form << "閉じる" << QRect(5220, 2640, 1215, 375);
+        // Left of the start button, with the gap the two buttons keep between them.
+        QTest::newRow("cmdGraph") << "cmdGraph" << form << "グラフ" << QRect(2460, 2640, 1215, 375);
     }
     void controlsHaveTheirNamesCaptionsAndPlaces() {
         QFETCH(QString, name);
@@ -408,6 +433,58 @@ private slots:
         bar->removeEventFilter(&counter);
     }
 
+    // グラフ is disabled until a run of the presenter has results, and then opens the chart
+    // window with the two charts of that run beside the add-in window, which goes on taking
+    // input.
+    void graphOpensTheChartsOfTheRun() {
+        test::FakePlatform os;
+        os.text.Put("/w/site.kvp",
+                    std::string(kSiteProject) +
+                        "[result]\ndivlay={10,1,5,1,0,1}\nitem={a,0,b,1,c,1,d,1,e,1,f,1,g,1,h,1}\n"
+                        "[step]\ntime=50\ndisp=-0.1\nbk=11.9\nbkh=2\n"
+                        "[step]\ntime=100\ndisp=-0.2\nbk=11.8\nbkh=2\n");
+        PresentedWindow window;
+        QVERIFY(window.loaded);
+        QtMainWindow& view = window.view;
+        auto* graph = view.Widget().findChild<QPushButton*>(QStringLiteral("cmdGraph"));
+        QVERIFY(graph != nullptr);
+
+        bool enabledBefore = true;
+        bool enabledAfter = false;
+        QWidget* chartWindow = nullptr;
+        bool exposed = false;
+        QList<QSvgWidget*> pictures;
+        QTimer::singleShot(0, &view.Widget(), [&] {
+            enabledBefore = graph->isEnabled();
+            QTest::keyClick(view.Widget().findChild<QLineEdit*>(QStringLiteral("txtLev0")),
+                            Qt::Key_Return);
+            enabledAfter = graph->isEnabled();
+            QTest::mouseClick(graph, Qt::LeftButton);
+            chartWindow = view.Widget().findChild<QDialog*>(QStringLiteral("ChartWindow"));
+            if (chartWindow != nullptr) {
+                pictures = chartWindow->findChildren<QSvgWidget*>();
+                exposed = QTest::qWaitForWindowExposed(chartWindow);
+            }
+            // The add-in window still takes keys: Esc closes it (and the charts with it).
+            QTest::keyClick(view.Widget().findChild<QLineEdit*>(QStringLiteral("txtLev0")),
+                            Qt::Key_Escape);
+        });
+        view.Run();
+
+        QVERIFY(!enabledBefore);
+        QVERIFY(enabledAfter);
+        QVERIFY(chartWindow != nullptr);
+        QCOMPARE(chartWindow->windowTitle(), QStringLiteral("グラフ"));
+        QVERIFY(exposed);
+        QVERIFY(!chartWindow->isModal());
+        QCOMPARE(pictures.size(), 2);
+        for (QSvgWidget* picture : pictures) {
+            QVERIFY(picture->renderer()->isValid());
+            QCOMPARE(picture->renderer()->defaultSize(), QSize(800, 480));
+        }
+        QVERIFY(!view.Widget().isVisible());
+    }
+
     // The window with its presenter: Enter runs the project, the list fills; a failure is a
     // message box that belongs to the window.
     void presenterRunsTheProjectAndReportsInTheWindow() {
@@ -416,18 +493,12 @@ private slots:
         platform::Services services;
         services.dialogs = &dialogs;
         const platform::ScopedServices withQtBoxes(services);
-        os.text.Put("/w/site.kvp",
-                    "KVP12# a test project\n[property]\ngw=9.8\n[layer]\nlower=0\n[model]\n"
-                    "label=clay\nupper=10\ndiv=10\ngt=16\nmdl=1\nmv=0.001\ncv=100\n[process]\n"
-                    "[stage]\nlabel=fill\ndays=100\ndivd=10\n[bank]\ngt=18\nh=2.0\n");
+        os.text.Put("/w/site.kvp", kSiteProject);
 
-        FixedCalculation calculation(20.04);
-        shell::AddIn form(calculation);
-        QCOMPARE(form.Form_Load("-a /w/site.kvp"), shell::LoadOutcome::WindowReady);
-        QtMainWindow view;
-        shell::MainPresenter presenter(view, form, calculation);
-        view.SetEvents(presenter);
-        presenter.PrepareWindow();
+        PresentedWindow window;
+        QVERIFY(window.loaded);
+        QtMainWindow& view = window.view;
+        FixedCalculation& calculation = window.calculation;
 
         QStringList icons;
         QString messageTitle;

@@ -49,6 +49,9 @@ public:
     int progressMaximum = 100;
     int progressValue = 0;
     bool buttonsEnabled = true;
+    bool graphEnabled = true;  // the presenter must disable it as the window opens
+    std::vector<bool> graphWhilePainted;  // at each Repaint
+    std::vector<std::vector<std::string>> chartWindows;  // what each ShowCharts showed
     bool waiting = false;
     bool closed = false;
     int calls = 0;  // of the methods that change what the window shows
@@ -109,8 +112,17 @@ public:
         ++calls;
         waiting = wait;
     }
+    void SetGraphEnabled(bool enabled) override {
+        ++calls;
+        graphEnabled = enabled;
+    }
+    void ShowCharts(std::span<const std::string> documents) override {
+        ++calls;
+        chartWindows.emplace_back(documents.begin(), documents.end());
+    }
     void Repaint() override {
         painted.push_back({progressValue, waiting, buttonsEnabled});
+        graphWhilePainted.push_back(graphEnabled);
         if (failOnRepaint) throw std::runtime_error("paint failed");
     }
     void Close() override {
@@ -279,6 +291,56 @@ TEST(MainPresenter, StartConvergingAtTheSecondCalculation) {
     EXPECT_TRUE(window.os.dialogs.messages.empty());
     EXPECT_EQ(window.os.text.committed, std::vector<std::string>{kPath});
     EXPECT_FLOAT_EQ(window.WrittenHeight(), 1.5F);
+}
+
+// The site with the results of an earlier calculation: two output steps on two elements.
+const std::string kSiteWithResults =
+    kSite +
+    "[result]\ndivlay={0,1,5,1,0,1}\nitem={a,0,b,1,c,1,d,1,e,1,f,1,g,1,h,1}\n"
+    "[step]\ntime=50\ndisp=-0.1\nbk=11.9\nbkh=2\nvalues={-0.1,0,0,1,1,10,12,0,0,0,0,1,1,20,22,0}\n"
+    "[step]\ntime=100\ndisp=-0.2\nbk=11.8\nbkh=2\nvalues={-0.2,0,0,0,0,10,12,0,0,0,0,0,0,20,22,0}\n";
+
+TEST(MainPresenter, GraphOpensTheChartsOfTheLastRunWithResults) {
+    Window window({{0, 12.02}, {0, 12.02}, {2001, 11.0}}, kSiteWithResults);
+    window.presenter.PrepareWindow();
+    EXPECT_FALSE(window.view.graphEnabled) << "no run yet";
+    window.presenter.cmdGraph_Click();
+    EXPECT_TRUE(window.view.chartWindows.empty());
+
+    window.Start("12", "0.05", "10");
+    EXPECT_EQ(window.view.graphWhilePainted, std::vector<bool>{false}) << "disabled while busy";
+    EXPECT_TRUE(window.view.graphEnabled);
+    window.presenter.cmdGraph_Click();
+    ASSERT_EQ(window.view.chartWindows.size(), 1U);
+    const std::vector<std::string>& charts = window.view.chartWindows[0];
+    ASSERT_EQ(charts.size(), 2U);
+    EXPECT_NE(charts[0].find(">地表面の沈下量と経過時間</text>"), std::string::npos);
+    EXPECT_NE(charts[1].find(">地表面標高と盛土厚</text>"), std::string::npos);
+    EXPECT_NE(charts[1].find(">目標標高 12 m</text>"), std::string::npos) << "the run's target";
+
+    // Another run: the target moves with it.
+    window.Start("12.02", "0.05", "10");
+    window.presenter.cmdGraph_Click();
+    ASSERT_EQ(window.view.chartWindows.size(), 2U);
+    EXPECT_NE(window.view.chartWindows[1][1].find(">目標標高 12.02 m</text>"), std::string::npos);
+
+    // A failed run keeps the charts of the last one, as the list keeps its rows.
+    window.Start("13", "0.05", "10");
+    ASSERT_EQ(window.os.dialogs.messages.size(), 1U);
+    EXPECT_TRUE(window.view.graphEnabled);
+    window.presenter.cmdGraph_Click();
+    ASSERT_EQ(window.view.chartWindows.size(), 3U);
+    EXPECT_EQ(window.view.chartWindows[2], window.view.chartWindows[1]);
+}
+
+TEST(MainPresenter, GraphStaysDisabledAfterARunWithoutResults) {
+    Window window({{0, 12.02}});
+    window.presenter.PrepareWindow();
+    window.Start("12", "0.05", "10");
+    ASSERT_EQ(window.view.rows.size(), 6U);
+    EXPECT_FALSE(window.view.graphEnabled);
+    window.presenter.cmdGraph_Click();
+    EXPECT_TRUE(window.view.chartWindows.empty());
 }
 
 TEST(MainPresenter, StartWithoutConvergenceFillsTheBarAndShowsTheError) {

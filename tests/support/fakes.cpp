@@ -25,6 +25,7 @@ class FakeTextSink final : public platform::TextSink {
         done_ = true;
         if (full_ || (fault_ && fault_->kind == WriteFault::RenameRefused)) return false;
         files_.files_[path_] = std::move(lines_);
+        files_.utf8_.erase(path_);
         files_.committed.push_back(path_);
         return true;
     }
@@ -60,13 +61,18 @@ std::vector<std::string> SplitLines(std::string_view text) {
 
 void FakeTextFiles::Put(const std::string& path, std::string_view text) {
     files_[path] = SplitLines(text);
+    utf8_.erase(path);
 }
 
 void FakeTextFiles::PutLines(const std::string& path, std::vector<std::string> lines) {
     files_[path] = std::move(lines);
+    utf8_.erase(path);
 }
 
-void FakeTextFiles::Remove(const std::string& path) { files_.erase(path); }
+void FakeTextFiles::Remove(const std::string& path) {
+    files_.erase(path);
+    utf8_.erase(path);
+}
 
 bool FakeTextFiles::Has(const std::string& path) const { return files_.count(path) != 0; }
 
@@ -133,6 +139,19 @@ bool FakeTextFiles::ReplaceLines(const std::string& path, std::span<const std::s
     if (!sink) return false;
     for (const std::string& line : lines) sink->WriteLine(line);
     return sink->Commit();
+}
+
+bool FakeTextFiles::ReplaceUtf8(const std::string& path, std::string_view text) {
+    if (path.empty() || FaultFor(path)) return false;
+    files_[path] = SplitLines(text);
+    utf8_[path] = std::string(text);
+    committed.push_back(path);
+    return true;
+}
+
+std::string FakeTextFiles::Utf8(const std::string& path) const {
+    const auto found = utf8_.find(path);
+    return found == utf8_.end() ? std::string() : found->second;
 }
 
 int FakeTextFiles::AnsiByteLength(std::string_view text) {

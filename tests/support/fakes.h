@@ -64,6 +64,12 @@ class FakeTextFiles final : public platform::TextFiles {
     std::unique_ptr<platform::TextSink> CreateReplacement(const std::string& path) override;
     [[nodiscard]] bool ReplaceLines(const std::string& path,
                                     std::span<const std::string> lines) override;
+    /// Stores the text as the file's lines (so Text() and ReadLines() see it) and its exact
+    /// bytes for Utf8(); the faults of Fail() apply as to a replacement (DiskFull writes
+    /// nothing); a success is recorded in `committed`.
+    [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
+    /// The bytes of the last ReplaceUtf8 of path that is still there; "" otherwise.
+    [[nodiscard]] std::string Utf8(const std::string& path) const;
     int AnsiByteLength(std::string_view text) override;
 
   private:
@@ -75,6 +81,7 @@ class FakeTextFiles final : public platform::TextFiles {
     friend class FakeTextSink;
 
     std::map<std::string, std::vector<std::string>> files_;
+    std::map<std::string, std::string> utf8_;  // the exact bytes of ReplaceUtf8
     std::map<std::string, Fault> faults_;  // "" applies to every path
     std::set<std::string> unreadable_;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/compression.h"
+#include "tests/engine/ext/creep_element.h"
 #include "tests/engine/ext/ext_fixtures.h"
 
 namespace bermwise::engine {
@@ -16,55 +17,18 @@ using testing::MakeLayer;
 using testing::MakeProject;
 using testing::SetColumn;
 
-// One element of 1 m: e0 1.5, Cc 0.6, Cs 0.06, initial stress 50, initial yield stress 60.
-constexpr double kE0 = 1.5;
-constexpr double kCc = 0.6;
-constexpr double kCs = 0.06;
-constexpr double kInitStress = 50.0;
-constexpr double kInitYield = 60.0;
-constexpr float kAlpha = 0.005f;
-constexpr float kV0 = 1e-5f;
-
-const double kKappa = kLog10E * kCs / (1.0 + kE0);
-const double kKappaP = kLog10E * (kCc - kCs) / (1.0 + kE0);
-
-enum class Form { Closed, Rate };
-
-/// Element 1 of the given model, in layer 1 with the secondary-compression parameters.
-project::ProjectData SetUpElement(EngineState& st, int model, int secondaryMode) {
-    SetColumn(st, 1.0, {{1, 1.0, 1, model}});
-    st.ElemE0(1) = kE0;
-    st.ElemVoid(1) = kE0;
-    st.ElemCc(1) = kCc;
-    st.ElemCs(1) = kCs;
-    st.ElemInitStress(1) = kInitStress;
-    st.ElemStress(1) = kInitStress;
-    st.ElemInitYield(1) = kInitYield;
-    st.ElemYield(1) = kInitYield;
-    project::ModelRecord layer = MakeLayer(1.0f, model);
-    layer.SecondaryMode = static_cast<std::int16_t>(secondaryMode);
-    layer.Alpha = kAlpha;
-    layer.V0 = kV0;
-    return MakeProject({layer}, 0.0f);
-}
-
-/// One step ending at time tn with the increment dSigma, followed by what the stress update
-/// does with it (stress, settlement, yield stress). Returns the step's compression.
-double Step(Form form, double tn, double dt, double dSigma, const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
-    st.StepTimeNow = tn;
-    st.StepDtNow = dt;
-    ElemTable<double> dSettle;
-    dSettle(1) = -999.0;
-    if (form == Form::Closed)
-        ClosedFormCompression(1, dSigma, dSettle, project);
-    else
-        RateFormCompression(1, dSigma, dSettle, project);
-    st.ElemStress(1) += dSigma;
-    st.ElemSettle(1) += dSettle(1);
-    if (st.ElemStress(1) > st.ElemYield(1)) st.ElemYield(1) = st.ElemStress(1);
-    return dSettle(1);
-}
+using testing::Form;
+using testing::kAlpha;
+using testing::kCc;
+using testing::kCs;
+using testing::kE0;
+using testing::kInitStress;
+using testing::kInitYield;
+using testing::kKappa;
+using testing::kKappaP;
+using testing::kV0;
+using testing::SetUpElement;
+using testing::Step;
 
 TEST(ClosedFormCompression, CcModelFirstYieldThenConstantStress) {
     EngineState& st = FreshEngineState();

@@ -21,6 +21,7 @@ using testing::ColumnElement;
 using testing::FreshEngineState;
 using testing::MakeLayer;
 using testing::MakeProject;
+using testing::SetCell;
 using testing::SetColumn;
 
 struct RatioCase {
@@ -121,19 +122,6 @@ TEST(BuildDrainTable, CellsFollowLayersThenElements) {
     InitDrains(project);
     EXPECT_EQ(st.DrainCount, 0);
     EXPECT_EQ(st.DrainElem.Count(), 0);
-}
-
-/// One drained element per cell: element e of permeability k and mv, with a cell factor R.
-void SetCell(EngineState& st, int k, int e, double R, double perm, double mv) {
-    st.ElemPerm(e) = perm;
-    st.ElemMv(e) = mv;
-    st.DrainElem.Resize(k);
-    st.DrainElemLayer.Resize(k);
-    st.DrainFactor.Resize(k);
-    st.DrainElem(k) = static_cast<std::int16_t>(e);
-    st.DrainElemLayer(k) = 1;
-    st.DrainFactor(k) = R;
-    st.DrainCount = static_cast<std::int16_t>(k);
 }
 
 TEST(AssembleDrainEquations, RowsOfTheDrainTheInteriorAndTheOuterEdge) {
@@ -304,41 +292,19 @@ TEST(ApplyDrains, CellFollowsBarronsIdealDrain) {
     // approximates n / F(n) (by up to 6 % here); the backward steps of half a day add their
     // own lag. Over 0 <= Th <= 3 the degree of consolidation of the cell stays within 0.025
     // of Barron's for spacing ratios 5 to 40 (measured: about 0.022, 0.018, 0.0085, 0.0094).
-    const double gw = 9.8;
-    const double perm = 1e-4;  // [m/day]
-    const double mv = 1e-3;    // [m^2/kN]
-    const double ch = perm / (mv * gw);
     for (double n : {5.0, 10.0, 20.0, 40.0}) {
         SCOPED_TRACE(n);
-        EngineState& st = FreshEngineState();
-        SetColumn(st, 0.1, {{1, 0.1, 1, 1}});
-        project::ModelRecord layer = MakeLayer(0.1f, 1);
-        layer.DrainPitch = 1.5f;
-        layer.DrainPattern = 1;
-        const double de = 1.13 * static_cast<double>(layer.DrainPitch);
-        layer.DrainRadius = static_cast<float>(de / n);
-        const double ratio = de / static_cast<double>(layer.DrainRadius);  // n as stored
-        SetCell(st, 1, 1, DrainFactorOf(layer), perm, mv);
-        st.DrainPoreA.Resize(1);
-        const double u0 = 10.0;
-        for (int j = 1; j <= 30; ++j) st.DrainPoreA(j, 1) = u0;
-        BandMatrix K(61, 3);
-        Table<double> rhs(61);
-        const double dt = 0.5;
-        const int steps = static_cast<int>(3.0 * de * de / ch / dt);
+        const testing::DrainCellRun run = testing::RunDrainCell(n, 3.0);
         double worst = 0.0;
-        for (int s = 1; s <= steps; ++s) {
-            ApplyDrains(dt, K, rhs, gw);
-            const double th = ch * s * dt / (de * de);
-            const double cell = 1.0 - st.ElemPore(1) / u0;
-            const double barron = 1.0 - std::exp(-8.0 * th / BarronF(ratio));
-            worst = std::fmax(worst, std::fabs(cell - barron));
+        for (std::size_t s = 0; s < run.th.size(); ++s) {
+            const double barron = 1.0 - std::exp(-8.0 * run.th[s] / BarronF(run.ratio));
+            worst = std::fmax(worst, std::fabs(run.degrees[s] - barron));
         }
         RecordProperty("worst_difference_n" + std::to_string(static_cast<int>(n)),
                        std::to_string(worst));
         std::printf("spacing ratio %g: largest |U_cell - U_Barron| = %.4f\n", n, worst);
         EXPECT_LE(worst, 0.025);
-        EXPECT_GT(1.0 - st.ElemPore(1) / u0, 0.99) << "consolidated by Th = 3";
+        EXPECT_GT(run.degrees.back(), 0.99) << "consolidated by Th = 3";
     }
 }
 

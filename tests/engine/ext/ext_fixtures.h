@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
+#include "engine/core/drains.h"
 #include "engine/core/engine_state.h"
+#include "engine/core/flow_equations.h"
 #include "project/project.h"
 #include "tests/engine/project_builder.h"
 
@@ -71,6 +74,59 @@ inline project::ProjectData MakeProject(std::initializer_list<project::ModelReco
 /// diameter over the drain diameter: U = 1 - exp(-8 Th / F(n)).
 inline double BarronF(double n) {
     return n * n / (n * n - 1.0) * std::log(n) - (3.0 * n * n - 1.0) / (4.0 * n * n);
+}
+
+/// One drained element per cell: element e of permeability k and mv, with a cell factor R.
+inline void SetCell(EngineState& st, int k, int e, double R, double perm, double mv) {
+    st.ElemPerm(e) = perm;
+    st.ElemMv(e) = mv;
+    st.DrainElem.Resize(k);
+    st.DrainElemLayer.Resize(k);
+    st.DrainFactor.Resize(k);
+    st.DrainElem(k) = static_cast<std::int16_t>(e);
+    st.DrainElemLayer(k) = 1;
+    st.DrainFactor(k) = R;
+    st.DrainCount = static_cast<std::int16_t>(k);
+}
+
+/// A drain cell consolidating one thin element alone (its vertical drainage negligible): a
+/// square pattern of pitch 1.5 m (cell diameter de = 1.13 x 1.5 m), drain radius de / n,
+/// permeability 1e-4 m/day, mv 1e-3 m²/kN, water 9.8 kN/m³ (ch = k / (mv gw)), an excess
+/// pressure of 10 at every point at first, stepped by dt days until Th = ch t / de² reaches
+/// thEnd.
+struct DrainCellRun {
+    double ratio = 0;              ///< de over the drain radius as stored (32-bit)
+    std::vector<double> th;        ///< Th after each step
+    std::vector<double> degrees;   ///< the cell's degree of consolidation after each step
+};
+
+inline DrainCellRun RunDrainCell(double n, double thEnd, double dt = 0.5) {
+    const double gw = 9.8;
+    const double perm = 1e-4;  // [m/day]
+    const double mv = 1e-3;    // [m^2/kN]
+    const double ch = perm / (mv * gw);
+    EngineState& st = FreshEngineState();
+    SetColumn(st, 0.1, {{1, 0.1, 1, 1}});
+    project::ModelRecord layer = MakeLayer(0.1f, 1);
+    layer.DrainPitch = 1.5f;
+    layer.DrainPattern = 1;
+    const double de = 1.13 * static_cast<double>(layer.DrainPitch);
+    layer.DrainRadius = static_cast<float>(de / n);
+    DrainCellRun run;
+    run.ratio = de / static_cast<double>(layer.DrainRadius);
+    SetCell(st, 1, 1, DrainFactorOf(layer), perm, mv);
+    st.DrainPoreA.Resize(1);
+    const double u0 = 10.0;
+    for (int j = 1; j <= 30; ++j) st.DrainPoreA(j, 1) = u0;
+    BandMatrix K(61, 3);
+    Table<double> rhs(61);
+    const int steps = static_cast<int>(thEnd * de * de / ch / dt);
+    for (int s = 1; s <= steps; ++s) {
+        ApplyDrains(dt, K, rhs, gw);
+        run.th.push_back(ch * s * dt / (de * de));
+        run.degrees.push_back(1.0 - st.ElemPore(1) / u0);
+    }
+    return run;
 }
 
 }  // namespace bermwise::engine::testing

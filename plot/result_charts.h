@@ -1,0 +1,88 @@
+// plot/result_charts.h - the charts of a project's results: settlement of the surface against
+// time (linear and log time), surface elevation and fill thickness against time, isochrones of
+// the excess pore-water pressure against elevation, and effective and consolidation yield stress
+// against elevation at the last output step; in Japanese or English, written as SVG files.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plot/chart.h"
+#include "project/project.h"
+
+namespace bermwise::plot {
+
+enum class Language { Japanese, English };
+
+enum class ChartKind { Settlement, SettlementLog, Surface, Isochrones, Stress };
+
+/// Every chart, in the order "all" writes them.
+inline constexpr ChartKind kAllCharts[] = {ChartKind::Settlement, ChartKind::SettlementLog,
+                                           ChartKind::Surface, ChartKind::Isochrones,
+                                           ChartKind::Stress};
+
+/// The chart's name on the command line and in file names: "settlement", "settlement-log",
+/// "surface", "isochrones", "stress".
+[[nodiscard]] std::string_view ChartName(ChartKind kind) noexcept;
+/// The chart of that name (exact, lower case); nullopt for any other text.
+[[nodiscard]] std::optional<ChartKind> ChartNamed(std::string_view name) noexcept;
+
+/// The most isochrones one chart draws.
+inline constexpr int kMostIsochrones = 8;
+
+struct ChartOptions {
+    Language language = Language::Japanese;
+    /// The target elevation, drawn on the surface chart as a dashed line [m].
+    std::optional<double> target;
+    /// Times of the isochrones [days]; each takes the output step nearest to it. Empty: up to
+    /// kMostIsochrones steps chosen evenly in log time.
+    std::vector<double> isochroneTimes;
+};
+
+/// The text every chart needs and a project without results lacks.
+inline constexpr char kNoResults[] = "結果がありません。";
+
+/// True when the project holds at least one output step (the time charts can be drawn).
+[[nodiscard]] bool HasResults(const project::ProjectData& project);
+/// True when the last output step also holds the element values up to the consolidation yield
+/// stress (item 7) for at least one element, on a mesh of at least one element (the depth
+/// charts can be drawn).
+[[nodiscard]] bool HasElementValues(const project::ProjectData& project);
+/// HasResults for the time charts, HasElementValues for the isochrones and the stress chart.
+[[nodiscard]] bool CanDraw(ChartKind kind, const project::ProjectData& project);
+
+/// The output steps (numbers from 1, increasing) that the isochrones show. Without times:
+/// every step of positive time when there are at most `most`, else the steps nearest in log
+/// time to `most` times spread evenly in log time from the first positive time to the last
+/// (the first and the last step always among them; a step nearest to two times counts once).
+/// With times: the step nearest to each (in time), each step once, at most `most`.
+[[nodiscard]] std::vector<int> IsochroneSteps(const project::ResultSection& results,
+                                              std::span<const double> times,
+                                              int most = kMostIsochrones);
+
+/// The spans of the construction stages in days from the start (stage k from the sum of the
+/// days before it to that sum plus its own days), labelled with the stage's label, or
+/// "ステージ k" ("Stage k") when it has none. Stages of no length are left out.
+[[nodiscard]] std::vector<Band> StageBands(const project::ProjectData& project, Language language);
+
+/// The chart of kind from the project's results, without drawing it. A project that cannot
+/// draw it (CanDraw false) gives a chart with its title and axes but no series.
+[[nodiscard]] Chart BuildChart(ChartKind kind, const project::ProjectData& project,
+                               const ChartOptions& options);
+
+/// BuildChart drawn: the SVG document text.
+[[nodiscard]] std::string ChartSvg(ChartKind kind, const project::ProjectData& project,
+                                   const ChartOptions& options);
+
+/// Replaces the file at path whole with the SVG text (UTF-8) through the platform's safe
+/// replacement; false leaves an existing file as it was.
+[[nodiscard]] bool WriteChartFile(const std::string& path, std::string_view svg);
+
+/// A time or a stress for a label, in plain digits without an exponent: whole numbers from 1000
+/// on ("12346"), four significant digits below ("30", "1.234", "455.5", "0.01").
+[[nodiscard]] std::string ShortNumber(double value);
+
+}  // namespace bermwise::plot

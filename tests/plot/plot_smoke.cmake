@@ -1,0 +1,50 @@
+# The real bermwise-cli plot on real files: a project without results says so, the charts of a
+# calculated project go beside it or where --out says, and refused arguments. Called as:
+# cmake -DCLI=<program> -DEXAMPLE=<embankment.kvp> -DWORK=<scratch folder> -P plot_smoke.cmake
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}/out")
+
+set(EXPECT_RUN_PROGRAM "${CLI}")
+include("${CMAKE_CURRENT_LIST_DIR}/../support/expect_run.cmake")
+
+configure_file("${EXAMPLE}" "${WORK}/site.kvp" COPYONLY)
+
+# The example as it is has no [RESULT] section.
+set(EXPECT_RUN_STREAM ERROR)
+expect_run(1 "結果がありません。" plot "${WORK}/site.kvp")
+file(GLOB written "${WORK}/*.svg")
+if(written)
+    message(FATAL_ERROR "plot without results wrote ${written}")
+endif()
+expect_run(1 "ﾌｧｲﾙが見つかりません。" plot "${WORK}/missing.kvp")
+expect_run(105 "" plot "${WORK}/site.kvp" --lang fr)
+expect_run(105 "" plot "${WORK}/site.kvp" --chart pie)
+
+set(EXPECT_RUN_STREAM OUTPUT)
+expect_run(0 "^EngineError=0 " calc "${WORK}/site.kvp" --write)
+expect_run(0 "site-settlement.svg\n.*site-stress.svg\n$" plot "${WORK}/site.kvp")
+foreach(chart settlement settlement-log surface isochrones stress)
+    if(NOT EXISTS "${WORK}/site-${chart}.svg")
+        message(FATAL_ERROR "plot wrote no site-${chart}.svg beside the project")
+    endif()
+endforeach()
+expect_run(0 "^${WORK}/out/one.svg\n$" plot "${WORK}/site.kvp" --chart surface --target 2.5
+           --lang en --out "${WORK}/out/one.svg")
+file(READ "${WORK}/out/one.svg" one)
+if(NOT one MATCHES "Target elevation 2.5 m" OR NOT one MATCHES "Fill thickness")
+    message(FATAL_ERROR "the English surface chart lacks its target or fill:\n${one}")
+endif()
+expect_run(0 "out/site-isochrones.svg\n$" plot "${WORK}/site.kvp" --chart isochrones
+           --times 30,90,455 --out "${WORK}/out")
+file(READ "${WORK}/out/site-isochrones.svg" iso)
+string(REGEX MATCHALL "t = [0-9.]+ 日" labels "${iso}")
+if(NOT labels STREQUAL "t = 30 日;t = 90 日;t = 455 日")
+    message(FATAL_ERROR "isochrones at the given times were: ${labels}")
+endif()
+
+set(EXPECT_RUN_STREAM ERROR)
+expect_run(1 "フォルダを指定して下さい" plot "${WORK}/site.kvp" --out "${WORK}/out/all.svg")
+expect_run(1 "ﾌｧｲﾙに書き込めません。" plot "${WORK}/site.kvp" --chart stress
+           --out "${WORK}/no/such/folder/")
+file(REMOVE_RECURSE "${WORK}")

@@ -1,0 +1,476 @@
+// tests/verification/verification.cpp - the verification record: textbook cases calculated by
+// the engine, each quantity held against its closed form or published table at a tolerance set
+// from what the scheme can do, timed, and written as verification.md with the charts of the
+// Terzaghi and the drain case beside it. Exit status 0 when every row passes, 1 otherwise.
+//
+//   verification [--out FOLDER]     (default: the current folder)
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/control/loads.h"
+#include "plot/chart.h"
+#include "plot/result_charts.h"
+#include "tests/engine/ext/creep_element.h"
+#include "tests/engine/ext/ext_fixtures.h"
+#include "tests/engine/textbook_cases.h"
+#include "tests/support/real_platform.h"
+
+namespace bermwise::verification {
+namespace {
+
+using namespace engine::testing;
+
+#ifdef NDEBUG
+constexpr bool kOptimized = true;
+#else
+constexpr bool kOptimized = false;
+#endif
+
+/// One row of the record.
+struct Check {
+    std::string quantity;
+    double expected = 0;
+    double calculated = 0;
+    double tolerance = 0;  ///< largest accepted |calculated - expected|
+    [[nodiscard]] bool Pass() const {
+        return std::isfinite(calculated) && std::fabs(calculated - expected) <= tolerance;
+    }
+};
+
+/// One case: its name, why its tolerances are what they are, its rows and its run time.
+struct Case {
+    std::string name;
+    std::string tolerances;
+    std::vector<Check> checks;
+    double seconds = 0;
+};
+
+/// Runs build() and times it; build fills the case's rows.
+Case Timed(std::string name, std::string tolerances, const std::function<void(Case&)>& build) {
+    Case c{std::move(name), std::move(tolerances), {}, 0};
+    const auto start = std::chrono::steady_clock::now();
+    build(c);
+    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return c;
+}
+
+// ---- Terzaghi ---------------------------------------------------------------------------
+
+const TerzaghiMesh kMesh{40, 4000};
+const double kCheckedTv[] = {0.02, 0.05, 0.1, 0.197, 0.3, 0.5, 0.848, 1.0};
+
+/// The time factor at which the series reaches u (bisection to 1e-12).
+double SeriesTimeFactor(double u) {
+    double lo = 1e-6;
+    double hi = 3.0;
+    while (hi - lo > 1e-12) {
+        const double mid = (lo + hi) / 2;
+        (TerzaghiDegree(mid) < u ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+// Tolerances of the Terzaghi rows: the engine steps the pore pressures fully implicitly (first
+// order in time) on one pressure per element (second order in space). With 40 elements and
+// 4000 steps per unit Tv the time error of U is about dt/2 |dU/dTv| <= 1.25e-4 |dU/dTv|, and
+// the space error, measured by the refinement row below, falls fourfold per halving; at
+// Tv 0.02 the pressure front spans barely six elements of a single-drainage layer. Hence U is
+// held to 0.005 (half a per cent of the final settlement) and the times of U 50 % and 90 % to
+// 1 % of their time factors.
+constexpr double kDegreeTolerance = 0.005;
+constexpr double kTimeTolerance = 0.01;
+
+Case TerzaghiCase(bool drainedBottom, TerzaghiRun& run) {
+    const std::string name =
+        drainedBottom ? "Terzaghi, drained top and bottom" : "Terzaghi, drained top only";
+    return Timed(
+        name,
+        "U within 0.005 and the times of U 50 % and 90 % within 1 %. The pressures "
+        "are stepped fully implicitly (first order in time, here 4000 steps per unit "
+        "Tv: a lag of dt/2 dU/dTv, below 1e-4 of U) on one pressure per element "
+        "(second order in space, see the refinement rows). The space error is largest "
+        "early, while the pressure front is a few of the 40 elements deep, and stays "
+        "below 0.002 there; a wrong drainage path or load would move U by ten times "
+        "the tolerance.",
+        [&](Case& c) {
+            run = RunTerzaghi(kMesh, drainedBottom, 1.0);
+            c.checks.push_back({"engine error code", 0, double(run.engineError), 0});
+            for (const double tv : kCheckedTv) {
+                char label[64];
+                std::snprintf(label, sizeof label, "U at Tv %.3g", tv);
+                c.checks.push_back(
+                    {label, TerzaghiDegree(tv), DegreeAt(run, kMesh, tv), kDegreeTolerance});
+            }
+            const double h2 = run.drainagePath * run.drainagePath / kTerzaghiCv;
+            for (const double u : {0.5, 0.9}) {
+                const double expected = SeriesTimeFactor(u) * h2;
+                char label[64];
+                std::snprintf(label, sizeof label, "t%d [days]",
+                              static_cast<int>(std::lround(u * 100)));
+                c.checks.push_back({label, expected, TimeFactorReaching(run, kMesh, u) * h2,
+                                    kTimeTolerance * expected});
+            }
+        });
+}
+
+// The refinement study: time steps so fine (20000 per unit Tv) that the space error rules;
+// the error at Tv 0.197 with 10, 20 and 40 elements. A second-order scheme divides it by 4 when
+// the element count doubles; the ratio is held to 4 within 25 % (the higher-order terms and the
+// remaining time error still move it on meshes this coarse).
+Case RefinementCase() {
+    return Timed(
+        "Terzaghi refinement (drained top only)",
+        "Ratio of the errors of U at Tv 0.197 when the element count doubles: 4 for a "
+        "second-order scheme, within 1.0 (25 %); 20000 steps per unit Tv keep the time error "
+        "small beside the space error.",
+        [](Case& c) {
+            double errors[3] = {};
+            const int counts[3] = {10, 20, 40};
+            for (int i = 0; i < 3; ++i) {
+                const TerzaghiMesh mesh{counts[i], 20000};
+                const TerzaghiRun run = RunTerzaghi(mesh, false, 0.2);
+                errors[i] = std::fabs(DegreeAt(run, mesh, 0.197) - TerzaghiDegree(0.197));
+            }
+            c.checks.push_back({"error ratio 10 / 20 elements", 4, errors[0] / errors[1], 1.0});
+            c.checks.push_back({"error ratio 20 / 40 elements", 4, errors[1] / errors[2], 1.0});
+        });
+}
+
+// ---- final settlement -------------------------------------------------------------------
+
+// Table layer pairs (p, e): straight lines in e - log p between them.
+const std::vector<std::pair<float, float>> kPePairs = {{1.0f, 2.2f}, {10.0f, 1.9f}, {100.0f, 1.5f}};
+
+double TableVoid(double p) {
+    for (std::size_t i = 0; i + 1 < kPePairs.size(); ++i) {
+        const double p1 = kPePairs[i].first, p2 = kPePairs[i + 1].first;
+        if (p <= p2 || i + 2 == kPePairs.size()) {
+            const double e1 = kPePairs[i].second, e2 = kPePairs[i + 1].second;
+            return e1 + (e2 - e1) * std::log(p / p1) / std::log(p2 / p1);
+        }
+    }
+    return std::nan("");
+}
+
+Case FinalSettlementCase() {
+    return Timed(
+        "Final settlement, 4 m in four elements, fill 20 kN/m²",
+        "Relative 1e-5: the parameters and the stored settlement are 32-bit floats (relative "
+        "steps of 6e-8), and the laws are integrated exactly by their increments, so only "
+        "rounding over some five hundred steps remains.",
+        [](Case& c) {
+            const auto row = [&](const char* what, double expected, const FinalRun& run) {
+                c.checks.push_back(
+                    {std::string(what) + " [m]", expected, run.settlement, 1e-5 * expected});
+                c.checks.push_back(
+                    {std::string(what) + ": engine error code", 0, double(run.engineError), 0});
+            };
+            row("constant mv (mv 0.002)", static_cast<double>(0.002f) * 4 * kFinalLoad,
+                FinalSettlement(Model1Layer(4, 4, 0.002f, 5)));
+
+            const double e0 = 1.5, cc = 0.6, cs = 0.06;
+            double normally = 0;
+            double over = 0;
+            for (int k = 1; k <= 4; ++k) {
+                const double s0 = MidStress(k);
+                const double pc = 1.5 * s0;
+                normally += cc / (1 + e0) * std::log10((s0 + kFinalLoad) / s0);
+                over += 1.0 / (1 + e0) *
+                        (cs * std::log10(pc / s0) + cc * std::log10((s0 + kFinalLoad) / pc));
+            }
+            row("Cc, normally consolidated", normally,
+                FinalSettlement(CcLayer(3, 4, 4, 1.5f, 0.6f, 0.06f, 1.0f, 5)));
+            row("Cc, over-consolidated (OCR 1.5)", over,
+                FinalSettlement(CcLayer(3, 4, 4, 1.5f, 0.6f, 0.06f, 1.5f, 5)));
+
+            double table = 0;
+            for (int k = 1; k <= 4; ++k) {
+                const double s0 = MidStress(k);
+                table += (TableVoid(s0) - TableVoid(s0 + kFinalLoad)) / (1 + TableVoid(s0));
+            }
+            row("e - log p table", table, FinalSettlement(TableLayer(5, 4, 4, kPePairs, 5)));
+        });
+}
+
+// ---- drain cell -------------------------------------------------------------------------
+
+const double kCheckedTh[] = {0.05, 0.1, 0.2, 0.5, 1.0};
+
+Case DrainCase(DrainCellRun& run) {
+    return Timed(
+        "Vertical drain cell, spacing ratio n = 20, against Barron's ideal drain",
+        "U within 0.025: the cell's 30-point line takes its length from the tabulated spacing "
+        "ratio, which approximates n / F(n) within 6 %, and half-day implicit steps lag "
+        "behind the exact decay.",
+        [&](Case& c) {
+            run = RunDrainCell(20.0, 1.0);
+            for (const double th : kCheckedTh) {
+                std::size_t k = 0;
+                while (k + 1 < run.th.size() && run.th[k] < th) ++k;
+                char label[64];
+                std::snprintf(label, sizeof label, "U at Th %.4g", run.th[k]);
+                c.checks.push_back({label, 1 - std::exp(-8 * run.th[k] / BarronF(run.ratio)),
+                                    run.degrees[k], 0.025});
+            }
+        });
+}
+
+// ---- corner influence -------------------------------------------------------------------
+
+Case CornerCase() {
+    return Timed(
+        "Corner influence factor of a loaded rectangle m z x n z",
+        "0.00005: the published table gives four decimal places.", [](Case& c) {
+            const struct {
+                double m, n, factor;
+            } table[] = {{0.1, 0.1, 0.0047}, {0.2, 0.2, 0.0179}, {0.5, 0.5, 0.0840},
+                         {0.5, 1.0, 0.1202}, {1.0, 1.0, 0.1752}, {1.0, 2.0, 0.1999},
+                         {2.0, 2.0, 0.2325}, {1.0, 1e4, 0.2046}, {2.0, 1e4, 0.2399},
+                         {1e4, 1e4, 0.2500}};
+            for (const auto& t : table) {
+                char label[64];
+                std::snprintf(label, sizeof label, "I at m %s, n %s",
+                              t.m >= 1e4 ? "inf" : plot::ShortNumber(t.m).c_str(),
+                              t.n >= 1e4 ? "inf" : plot::ShortNumber(t.n).c_str());
+                c.checks.push_back({label, t.factor, engine::CornerInfluence(t.m, t.n), 5e-5});
+            }
+        });
+}
+
+// ---- secondary compression --------------------------------------------------------------
+
+// One element of the Cc model loaded from 50 to 80 past its yield stress 60 (creep_element.h):
+// afterwards at constant stress the visco-plastic strain is alpha ln(1 + t V0 / alpha
+// exp(f / alpha)), f the plastic strain from 60 to 80.
+Case SecondaryCase() {
+    return Timed(
+        "Secondary compression of a Cc element at constant stress after yield",
+        "Closed form: 1e-12 (the same expression, rounding only). Rate form, explicit steps "
+        "of dt = 0.01 day on a rate V0 exp((f - e) / alpha) that only falls: the global error "
+        "of the explicit steps stays below dt / 2 times the fall of the rate since yield.",
+        [](Case& c) {
+            const double alpha = kAlpha;
+            const double v0 = kV0;
+            const double f = kKappaP * std::log(80.0 / 60.0);
+            const auto closed = [&](double t) {
+                return alpha * std::log(1.0 + t * v0 / alpha * std::exp(f / alpha));
+            };
+            {
+                engine::EngineState& st = FreshEngineState();
+                const project::ProjectData project = SetUpElement(st, 3, 1);
+                Step(Form::Closed, 2.0, 2.0, 5.0, project);
+                Step(Form::Closed, 5.0, 3.0, 25.0, project);
+                for (const double t : {1.0, 10.0, 100.0, 1000.0}) {
+                    Step(Form::Closed, 5.0 + t, 1.0, 0.0, project);
+                    char label[64];
+                    std::snprintf(label, sizeof label, "closed form: strain at %g days", t);
+                    c.checks.push_back({label, kKappa * std::log(80.0 / 50.0) + closed(t),
+                                        st.ElemSettle(1), 1e-12});
+                }
+            }
+            engine::EngineState& st = FreshEngineState();
+            const project::ProjectData project = SetUpElement(st, 3, 2);
+            const double dt = 0.01;
+            Step(Form::Rate, dt, dt, 30.0, project);
+            int steps = 1;
+            for (const double t : {10.0, 100.0}) {
+                for (; steps * dt < t - dt / 2; ++steps) {
+                    Step(Form::Rate, dt * (steps + 1), dt, 0.0, project);
+                }
+                // Explicit Euler on a rate that only falls: its error stays below dt / 2 times
+                // the fall of the rate, the integral of |d2e/dt2| over the run.
+                const double expected = closed(steps * dt);
+                const double rate0 = v0 * std::exp(f / alpha);
+                const double rateNow = v0 * std::exp((f - expected) / alpha);
+                char label[64];
+                std::snprintf(label, sizeof label, "rate form: creep strain at %g days", t);
+                c.checks.push_back(
+                    {label, expected, st.ElemCreepStrain(1), dt / 2 * (rate0 - rateNow)});
+            }
+        });
+}
+
+// ---- the record -------------------------------------------------------------------------
+
+std::string Number(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+std::string Machine() {
+    std::string cpu = "unknown processor";
+    std::ifstream info("/proc/cpuinfo");
+    for (std::string line; std::getline(info, line);) {
+        if (line.rfind("model name", 0) == 0) {
+            cpu = line.substr(line.find(':') + 2);
+            break;
+        }
+    }
+    std::string system = "unknown system";
+    std::ifstream release("/etc/os-release");
+    for (std::string line; std::getline(release, line);) {
+        if (line.rfind("PRETTY_NAME=", 0) == 0) {
+            system = line.substr(13, line.size() - 14);
+            break;
+        }
+    }
+    return cpu + ", " + std::to_string(std::thread::hardware_concurrency()) +
+           " hardware threads; " + system + "; compiled with " +
+#if defined(__clang__)
+           "clang "
+#else
+           "GCC "
+#endif
+           + __VERSION__ + (kOptimized ? ", optimized" : ", not optimized");
+}
+
+plot::Series Line(std::string label, const char* colour, std::vector<plot::Point> points,
+                  bool markers) {
+    plot::Series s;
+    s.label = std::move(label);
+    s.color = colour;
+    s.points = std::move(points);
+    s.markers = markers;
+    s.width = markers ? 1 : 2;
+    return s;
+}
+
+std::string TerzaghiChart(const TerzaghiRun& both, const TerzaghiRun& top) {
+    plot::Chart chart;
+    chart.title = "Terzaghi: degree of consolidation against the series solution";
+    chart.x = plot::AxisSpec{"Time factor Tv", true};
+    plot::Panel panel;
+    panel.y = plot::AxisSpec{"Degree of consolidation U", false, true, true};
+    std::vector<plot::Point> series;
+    for (double tv = 1e-3; tv <= 1.0001; tv *= 1.05) series.push_back({tv, TerzaghiDegree(tv)});
+    panel.series.push_back(Line("series solution", "#333333", series, false));
+    const auto sample = [](const TerzaghiRun& run) {
+        std::vector<plot::Point> points;
+        for (double tv = 1e-3; tv <= 1.0001; tv *= 1.25) {
+            points.push_back({tv, DegreeAt(run, kMesh, tv)});
+        }
+        return points;
+    };
+    panel.series.push_back(
+        Line("calculated, drained top and bottom", "#1f4e9c", sample(both), true));
+    panel.series.push_back(Line("calculated, drained top only", "#c0392b", sample(top), true));
+    panel.series.back().dash = "4 3";
+    chart.panels.push_back(std::move(panel));
+    return plot::RenderChart(chart);
+}
+
+std::string DrainChart(const DrainCellRun& run) {
+    plot::Chart chart;
+    chart.title = "Drain cell (n = 20) against Barron's ideal drain";
+    chart.x = plot::AxisSpec{"Time factor Th", false, false, true};
+    plot::Panel panel;
+    panel.y = plot::AxisSpec{"Degree of consolidation U", false, true, true};
+    std::vector<plot::Point> barron;
+    std::vector<plot::Point> cell;
+    for (std::size_t k = 0; k < run.th.size(); ++k) {
+        barron.push_back({run.th[k], 1 - std::exp(-8 * run.th[k] / BarronF(run.ratio))});
+        if (k % 8 == 0) cell.push_back({run.th[k], run.degrees[k]});
+    }
+    panel.series.push_back(Line("Barron, ideal drain", "#333333", barron, false));
+    panel.series.push_back(Line("calculated cell", "#1f4e9c", cell, true));
+    chart.panels.push_back(std::move(panel));
+    return plot::RenderChart(chart);
+}
+
+std::string Record(const std::vector<Case>& cases, bool allPass) {
+    std::ostringstream md;
+    md << "# Verification record\n\n"
+       << "Textbook cases calculated by the engine and held against their closed forms or "
+          "published tables. Regenerate this file and its charts with `scripts/verify.sh` "
+          "(it builds and runs `tests/verification`); the CTest label `verification` runs the "
+          "same program and fails when a row fails.\n\n"
+       << "Machine: " << Machine() << ".\n\n"
+       << "Result: " << (allPass ? "every row passes." : "**some rows fail.**") << "\n\n"
+       << "## Tolerances\n\n";
+    for (const Case& c : cases) md << "- " << c.name << ": " << c.tolerances << "\n";
+    md << "\nA row passes when |calculated - expected| <= tolerance. The time is that of the "
+          "whole case (all its calculations), on the machine above.\n\n"
+       << "## Checks\n\n"
+       << "| case | quantity | expected | calculated | tolerance | pass | time [s] |\n"
+       << "|---|---|---|---|---|---|---|\n";
+    for (const Case& c : cases) {
+        for (const Check& k : c.checks) {
+            char time[32];
+            std::snprintf(time, sizeof time, "%.3f", c.seconds);
+            md << "| " << c.name << " | " << k.quantity << " | " << Number(k.expected) << " | "
+               << Number(k.calculated) << " | " << Number(k.tolerance) << " | "
+               << (k.Pass() ? "yes" : "**no**") << " | " << time << " |\n";
+        }
+    }
+    md << "\n## Charts\n\n"
+       << "![Terzaghi against the series solution](verification-terzaghi.svg)\n\n"
+       << "![The drain cell against Barron's ideal drain](verification-drain.svg)\n";
+    return md.str();
+}
+
+}  // namespace
+}  // namespace bermwise::verification
+
+int main(int argc, char** argv) {
+    using namespace bermwise;
+    std::string out = ".";
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--out" && i + 1 < argc) {
+            out = argv[++i];
+        } else {
+            std::cerr << "usage: verification [--out FOLDER]\n";
+            return 2;
+        }
+    }
+    try {
+        using namespace verification;
+        engine::testing::TerzaghiRun both;
+        engine::testing::TerzaghiRun top;
+        engine::testing::DrainCellRun drain;
+        std::vector<Case> cases;
+        cases.push_back(TerzaghiCase(true, both));
+        cases.push_back(TerzaghiCase(false, top));
+        cases.push_back(RefinementCase());
+        cases.push_back(FinalSettlementCase());
+        cases.push_back(DrainCase(drain));
+        cases.push_back(CornerCase());
+        cases.push_back(SecondaryCase());
+
+        bool allPass = true;
+        for (const Case& c : cases) {
+            for (const Check& k : c.checks) {
+                if (!k.Pass()) {
+                    allPass = false;
+                    std::cerr << "FAIL " << c.name << ": " << k.quantity << " expected "
+                              << k.expected << " calculated " << k.calculated << " tolerance "
+                              << k.tolerance << "\n";
+                }
+            }
+        }
+        test::RealPlatform os;
+        const std::string folder = out + "/";
+        if (!platform::Text().ReplaceUtf8(folder + "verification.md", Record(cases, allPass)) ||
+            !plot::WriteChartFile(folder + "verification-terzaghi.svg", TerzaghiChart(both, top)) ||
+            !plot::WriteChartFile(folder + "verification-drain.svg", DrainChart(drain))) {
+            std::cerr << "verification: cannot write into " << out << "\n";
+            return 1;
+        }
+        std::cout << "verification: " << (allPass ? "every row passes" : "rows fail") << "; "
+                  << folder << "verification.md\n";
+        return allPass ? 0 : 1;
+    } catch (const std::exception& e) {
+        std::cerr << "verification: " << e.what() << "\n";
+    }
+    return 1;
+}
