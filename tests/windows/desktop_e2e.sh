@@ -6,6 +6,9 @@
 #       install.exe's dialog: cancel installs nothing; start registers the add-in under HKCU,
 #       places bermwise.exe byte for byte in the host's Addin folder and says so in its box, in
 #       the longer form when a host window (" - Kolvane") is open.
+#   desktop_e2e.sh BUILD SOURCE batch
+#       bermwise.exe -c with a broken project first: the reader's message box appears on the
+#       desktop and the batch waits for it; answered, the batch logs both entries.
 #   desktop_e2e.sh BUILD SOURCE run PROGRAM [ARGS...]
 #       any Windows program (a test of the user interface) on the desktop; its status is ours.
 #   desktop_e2e.sh BUILD SOURCE window [PICTURE.png]
@@ -188,10 +191,38 @@ run_window() {
         fail "row icons $(cut -f3 "$work/window.rows" | tr '\n' ' ')"
 }
 
+run_batch() {
+    local folder=$work/batch
+    mkdir -p "$folder"
+    cp "$build/apps/bermwise/bermwise.exe" "$folder/"
+    cp "$source/examples/embankment.kvp" "$folder/"
+    printf 'not a project\r\n' >"$folder/broken.kvp"
+    printf '%s\r\n' 'iteration = 10' 'allow = 0.1' 'level = 3' 'kvfile = broken.kvp' 'level = 3' \
+        'kvfile = embankment.kvp' >"$folder/batch.txt"
+    (cd "$folder" && exec "$source/scripts/wine-run.sh" "$build" "$folder/bermwise.exe" \
+        -c batch.txt </dev/null >"$work/batch.out" 2>&1) &
+    local batch=$!
+    # The reader's box waits for the engineer, and so does the batch.
+    wine "$driver" wait BermWise 1 || fail "no message box for the broken project"
+    sleep 1
+    [[ ! -e $folder/bermwise.log ]] || fail "the batch went on while the box was open"
+    local message
+    message=$(wine "$driver" answer BermWise) || fail "no message box for the broken project"
+    [[ $message == "ﾌｧｲﾙの形式が不正です。" ]] || fail "the box said: $message"
+    expect_exit "$batch" 0 "bermwise.exe -c" "$work/batch.out"
+    [[ ! -s $work/batch.out ]] || fail "a box went to standard error: $(cat "$work/batch.out")"
+    local log
+    log=$(iconv -f CP932 -t UTF-8 "$folder/bermwise.log" | tr -d '\r') ||
+        fail "no log in code page 932"
+    grep -q '^    1   -1 .* ﾌｧｲﾙが不正です。$' <<<"$log" || fail "entry 1 in the log: $log"
+    grep -q '^    2 .* 正常終了しました。$' <<<"$log" || fail "entry 2 in the log: $log"
+}
+
 case $case in
+    batch) run_batch ;;
     install) run_install ;;
     run) wine "$@" </dev/null || fail "$1 ended with status $?" ;;
     window) run_window ;;
-    *) fail "cases are install and window" ;;
+    *) fail "cases are batch, install, run and window" ;;
 esac
 echo "desktop_e2e $case: passed"
