@@ -14,7 +14,8 @@
 #   desktop_e2e.sh BUILD SOURCE window [PICTURE.png]
 #       bermwise.exe -a on a copy of the example: the target 3 typed into the first box and
 #       Enter; the list and the project written back are what bermwise-cli's seek gives for the
-#       same target, and Esc ends the program with status 0.
+#       same target; a second start with the project gone shows the message box and leaves the
+#       list as it was, and Esc ends the program with status 0.
 #
 # BUILD is the windows preset's build folder, SOURCE the source tree. PICTURE, when given, is a
 # screenshot of the desktop with the dialog or the finished window. Each run has an X server of
@@ -176,11 +177,22 @@ run_window() {
         fail "the list did not show the run"
     sleep 0.5  # the list's last paint
     shoot
+
+    # A second start with the project gone: the box, and the list keeps the first run.
+    local written=$work/written.kvp
+    mv "$project" "$written"
+    wine "$driver" key "$title" 300 return || fail "Enter could not be pressed"
+    local message
+    message=$(wine "$driver" answer BermWise) || fail "no message box for the missing project"
+    [[ $message == "ﾌｧｲﾙが見つかりません。" ]] || fail "the box said: $message"
+    wine "$driver" rows "$title" 310 6 | tr -d '\r' >"$work/after.rows" || fail "the list is gone"
+    cmp -s "$work/after.rows" "$work/window.rows" || fail "the failed start changed the list"
+    # Idle again: Esc reaches the close button.
     wine "$driver" key "$title" 300 escape || fail "Esc could not be pressed"
     expect_exit "$addin" 0 "bermwise.exe -a" "$work/addin.out"
 
-    cmp "$project" "$expected" || fail "the project written back differs from seek's"
-    if cmp -s "$project" "$source/examples/embankment.kvp"; then fail "nothing written back"; fi
+    cmp "$written" "$expected" || fail "the project written back differs from seek's"
+    if cmp -s "$written" "$source/examples/embankment.kvp"; then fail "nothing written back"; fi
     diff <(cut -f1,2 "$work/window.rows") <(tr -d '\r' <"$work/expected.rows") ||
         fail "the list differs from seek's rows"
     # The row icons in ImageList1's order (0 error, 1 standard, 2 file, 3 success): the fill's
