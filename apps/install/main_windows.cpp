@@ -20,7 +20,7 @@ namespace {
 // A build without the Win32 user interface has no confirmation dialog to show: the installer
 // then says so and changes nothing, as it does where there is no display. "/u" needs none.
 class NoInstallDialogs final : public bermwise::platform::InstallDialogs {
-  public:
+public:
     bool RunInstallDialog(const bermwise::platform::InstallDialogContent&,
                           const std::function<void()>&) override {
         return false;

@@ -21,10 +21,9 @@ constexpr double kTiny = 1e-300;
 
 // 1/n! for the series of e^r, |r| <= ln 2 / 2: the term of degree 14 is below 2^-60 of the sum.
 constexpr double kInverseFactorial[] = {
-    1.0 / 2,          1.0 / 6,          1.0 / 24,          1.0 / 120,
-    1.0 / 720,        1.0 / 5040,       1.0 / 40320,       1.0 / 362880,
-    1.0 / 3628800,    1.0 / 39916800,   1.0 / 479001600,   1.0 / 6227020800,
-    1.0 / 87178291200};
+    1.0 / 2,         1.0 / 6,          1.0 / 24,         1.0 / 120,     1.0 / 720,
+    1.0 / 5040,      1.0 / 40320,      1.0 / 362880,     1.0 / 3628800, 1.0 / 39916800,
+    1.0 / 479001600, 1.0 / 6227020800, 1.0 / 87178291200};
 
 /// e^r - 1 - r - r^2/2 for |r| <= ln 2 / 2, as r^3 (1/3! + r (1/4! + ...)).
 double ExpTail(double r) noexcept {
@@ -67,7 +66,7 @@ void TwoProduct(double a, double b, double& hi, double& lo) noexcept {
 void LogParts(double x, double& hi, double& lo) noexcept {
     int k = 0;
     if (x < std::numeric_limits<double>::min()) {  // subnormal: make it normal first
-        x *= 18014398509481984.0;                    // 2^54
+        x *= 18014398509481984.0;                  // 2^54
         k = -54;
     }
     std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
@@ -100,8 +99,8 @@ void LogParts(double x, double& hi, double& lo) noexcept {
 
 /// e^(hi + lo) for |lo| much below |hi|'s last place; hi finite.
 double ExpParts(double hi, double lo) noexcept {
-    if (hi > 709.782712893384) return kHuge * kHuge;     // overflow, with its flag
-    if (hi < -745.1332191019412) return kTiny * kTiny;   // below the smallest subnormal
+    if (hi > 709.782712893384) return kHuge * kHuge;    // overflow, with its flag
+    if (hi < -745.1332191019412) return kTiny * kTiny;  // below the smallest subnormal
     const double kd = (hi * kInvLn2 + kRoundShift) - kRoundShift;
     const int k = static_cast<int>(kd);
     // r = hi - k ln 2 + lo, the product with kLn2Hi exact, so hiPart is exact too.
@@ -130,7 +129,7 @@ double Exp(double x) noexcept {
 }
 
 double Log(double x) noexcept {
-    if (x != x) return x + x;  // NaN
+    if (x != x) return x + x;         // NaN
     if (x < 0) return (x - x) / 0.0;  // NaN, with the invalid flag
     if (x == 0) return -1.0 / 0.0;    // -inf, with the division-by-zero flag
     if (x == std::numeric_limits<double>::infinity()) return x;

@@ -11,7 +11,7 @@
 namespace bermwise::platform {
 
 class SystemCp932 {
-  public:
+public:
     /// Throws std::runtime_error when the system has no code page 932.
     SystemCp932();
     ~SystemCp932();
@@ -25,7 +25,7 @@ class SystemCp932 {
     /// substitute), a value below 0x100 for one byte, lead << 8 | trail for two.
     std::uint16_t Encode(char32_t codePoint);
 
-  private:
+private:
     struct State;
     std::unique_ptr<State> state_;
 };

@@ -13,7 +13,7 @@ namespace {
 
 /// One conversion direction of iconv.
 class Converter {
-  public:
+public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
         if (cd_ == reinterpret_cast<iconv_t>(-1)) {
             throw std::runtime_error(std::string("the system cannot convert ") + from + " to " +
@@ -40,7 +40,7 @@ class Converter {
         return iconv(cd_, nullptr, nullptr, &outPtr, &outLeft) != static_cast<std::size_t>(-1);
     }
 
-  private:
+private:
     iconv_t cd_;
 };
 

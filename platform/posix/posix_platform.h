@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp932/cp932_text_files.h"
 #include "platform/platform.h"
 
 namespace bermwise::platform::posix {
@@ -16,20 +17,12 @@ namespace bermwise::platform::posix {
 /// folder, synced, and renamed over the target; a target that is a symbolic link has the file
 /// it points to replaced. The replaced file keeps the permission bits of the old one; a new
 /// file gets 0644 less the process's umask.
-class PosixTextFiles final : public TextFiles {
+class PosixTextFiles final : public Cp932TextFiles {
   public:
-    std::optional<std::vector<std::string>> ReadLines(const std::string& path) override;
     std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
-    std::string DecodeAnsi(std::string_view bytes) override;
     std::unique_ptr<TextSink> CreateReplacement(const std::string& path) override;
-    [[nodiscard]] bool ReplaceLines(const std::string& path,
-                                    std::span<const std::string> lines) override;
     /// The bytes of text as they are, through the same temporary, sync and rename.
     [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
-    /// The code-page length of what a sink would write for text: 1 for ASCII, half-width
-    /// katakana, a raw-byte code point and every "?" written for an unmappable code point or
-    /// a malformed UTF-8 byte; 2 for every other character.
-    int AnsiByteLength(std::string_view text) override;
 };
 
 /// Files by name through stat and unlink. Names with a double quote, "*" or "?" never exist

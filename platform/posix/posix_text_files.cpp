@@ -164,23 +164,9 @@ class PosixTextSink final : public TextSink {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> PosixTextFiles::ReadLines(const std::string& path) {
-    const std::optional<std::string> bytes =
-        ReadBytes(path, std::numeric_limits<std::size_t>::max());
-    if (!bytes) return std::nullopt;
-    return Cp932::Instance().DecodeLines(*bytes);
-}
-
 std::optional<std::string> PosixTextFiles::ReadPrefix(const std::string& path,
                                                       std::size_t maxBytes) {
     return ReadBytes(path, maxBytes);
-}
-
-std::string PosixTextFiles::DecodeAnsi(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    Cp932::Instance().Decode(bytes, text);
-    return text;
 }
 
 namespace {
@@ -213,18 +199,6 @@ bool PosixTextFiles::ReplaceUtf8(const std::string& path, std::string_view text)
     if (!sink) return false;
     sink->WriteBytes(text);
     return sink->Commit();
-}
-
-bool PosixTextFiles::ReplaceLines(const std::string& path, std::span<const std::string> lines) {
-    std::unique_ptr<TextSink> sink = CreateReplacement(path);
-    if (!sink) return false;
-    for (const std::string& line : lines) sink->WriteLine(line);
-    return sink->Commit();
-}
-
-int PosixTextFiles::AnsiByteLength(std::string_view text) {
-    const std::size_t length = Cp932::Instance().ByteLength(text);
-    return length > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
 }
 
 }  // namespace bermwise::platform::posix

@@ -57,9 +57,9 @@ std::uint16_t SystemCp932::Encode(char32_t codePoint) {
     // WC_NO_BEST_FIT_CHARS: a character the code page does not hold is not "fitted" to a look-
     // alike (which would not read back as itself); it becomes the default character instead,
     // which substituted reports.
-    const int produced = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, in, length,
-                                             reinterpret_cast<char*>(out), sizeof out, nullptr,
-                                             &substituted);
+    const int produced =
+        WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, in, length,
+                            reinterpret_cast<char*>(out), sizeof out, nullptr, &substituted);
     if (substituted != FALSE) return 0;
     if (produced == 1) return out[0];
     if (produced == 2) return static_cast<std::uint16_t>(out[0] << 8 | out[1]);

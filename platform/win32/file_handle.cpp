@@ -99,4 +99,10 @@ void Temporary::Discard() noexcept {
     path_.clear();
 }
 
+bool ReplaceWhole(const std::wstring& target, const void* data, std::size_t size) {
+    std::optional<Temporary> temporary = Temporary::Beside(target);
+    // Every byte must arrive, or the whole replacement fails and the temporary goes.
+    return temporary && temporary->Write(data, size) && temporary->ReplaceTarget(target);
+}
+
 }  // namespace bermwise::platform::win32

@@ -12,7 +12,7 @@ namespace bermwise::platform::win32 {
 
 /// Closes its handle when destroyed.
 class FileHandle {
-  public:
+public:
     explicit FileHandle(HANDLE handle = INVALID_HANDLE_VALUE) noexcept : handle_(handle) {}
     ~FileHandle() { Close(); }
     FileHandle(FileHandle&& other) noexcept : handle_(other.handle_) {
@@ -39,7 +39,7 @@ class FileHandle {
         return closed;
     }
 
-  private:
+private:
     HANDLE handle_;
 };
 
@@ -47,7 +47,7 @@ class FileHandle {
 /// place only when it was written whole and flushed to disk. Destroyed before that, it removes
 /// itself: a failed write leaves the target as it was.
 class Temporary {
-  public:
+public:
     /// The temporary for target (a UTF-16 path with "\"), or nullopt when target is a folder or
     /// a read-only file (refused before anything is created), or no file can be made beside it.
     static std::optional<Temporary> Beside(const std::wstring& target);
@@ -67,7 +67,7 @@ class Temporary {
 
     [[nodiscard]] const std::wstring& path() const noexcept { return path_; }
 
-  private:
+private:
     Temporary(FileHandle file, std::wstring path) noexcept
         : file_(std::move(file)), path_(std::move(path)) {}
     void Discard() noexcept;
@@ -75,5 +75,8 @@ class Temporary {
     FileHandle file_;
     std::wstring path_;
 };
+
+/// Replaces target whole with these bytes through a Temporary; false leaves it as it was.
+[[nodiscard]] bool ReplaceWhole(const std::wstring& target, const void* data, std::size_t size);
 
 }  // namespace bermwise::platform::win32

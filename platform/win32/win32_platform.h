@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp932/cp932_text_files.h"
 #include "platform/platform.h"
 
 namespace bermwise::platform::win32 {
@@ -22,28 +23,25 @@ namespace bermwise::platform::win32 {
 /// ".bermwise-tmp.<name>.<random>" beside the target, flushed with FlushFileBuffers and moved
 /// over it with MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). A read-only
 /// target (FILE_ATTRIBUTE_READONLY) is refused before any temporary is made.
-class Win32TextFiles final : public TextFiles {
-  public:
-    std::optional<std::vector<std::string>> ReadLines(const std::string& path) override;
+class Win32TextFiles final : public Cp932TextFiles {
+public:
     std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
-    std::string DecodeAnsi(std::string_view bytes) override;
     std::unique_ptr<TextSink> CreateReplacement(const std::string& path) override;
-    [[nodiscard]] bool ReplaceLines(const std::string& path,
-                                    std::span<const std::string> lines) override;
-    int AnsiByteLength(std::string_view text) override;
+    /// The bytes of text as they are, through the same temporary, flush and move.
+    [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
 };
 
 /// Files by name through GetFileAttributesW and DeleteFileW. A folder, a hidden or system file,
 /// and a name with a double quote, "*" or "?" do not count as an existing file.
 class Win32FileSystem final : public FileSystem {
-  public:
+public:
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
 };
 
 /// The running program: GetCommandLineW and GetModuleFileNameW.
 class Win32Process final : public Process {
-  public:
+public:
     /// The command line after the program token, exactly as the host wrote it (its quotes and
     /// blanks untouched); the blanks between the token and the first argument are skipped.
     std::string CommandLine() override;
@@ -62,7 +60,7 @@ class Win32Process final : public Process {
 
 /// The local time (GetLocalTime) as "YYYY/MM/DD HH:MM:SS", whatever the user's date format.
 class Win32Clock final : public Clock {
-  public:
+public:
     std::string NowGeneralDate() override;
 };
 
@@ -70,7 +68,7 @@ class Win32Clock final : public Clock {
 /// (UTF-8), answered at once. The console companion uses them; the window programs fall back to
 /// them when they have no desktop to show a box on.
 class StderrDialogs final : public Dialogs {
-  public:
+public:
     void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
 };
 
@@ -78,7 +76,7 @@ class StderrDialogs final : public Dialogs {
 /// value in code page 932 bytes, as the host's own fixed buffers do, so a value that would not
 /// fit the host's buffer does not fit ours either.
 class Win32Registry final : public Registry {
-  public:
+public:
     [[nodiscard]] bool CreateKey(const std::string& key) override;
     bool KeyExists(const std::string& key) override;
     std::optional<std::string> ReadString(const std::string& key, const std::string& name,
@@ -93,7 +91,7 @@ class Win32Registry final : public Registry {
 /// The titles of the desktop's top-level windows (EnumWindows, GetWindowTextW); windows without
 /// a title give an empty text.
 class Win32WindowList final : public WindowList {
-  public:
+public:
     std::vector<std::string> TopLevelTitles() override;
 };
 
@@ -101,7 +99,7 @@ class Win32WindowList final : public WindowList {
 /// are flushed to disk and moved over it. A running copy of the old program cannot be replaced
 /// on Windows: that fails and leaves it.
 class Win32ProgramFiles final : public ProgramFiles {
-  public:
+public:
     char FolderSeparator() override { return '\\'; }
     [[nodiscard]] bool WriteProgram(const std::string& path,
                                     std::span<const unsigned char> bytes) override;
@@ -117,7 +115,7 @@ void ExitOnCrash() noexcept;
 /// ScopedServices, with the standard-error message boxes (a window program puts its own
 /// message boxes in their place).
 class Win32Platform {
-  public:
+public:
     Win32Platform() = default;
     Win32Platform(const Win32Platform&) = delete;
     Win32Platform& operator=(const Win32Platform&) = delete;
@@ -134,7 +132,7 @@ class Win32Platform {
         return set;
     }
 
-  private:
+private:
     Win32TextFiles text_;
     Win32FileSystem files_;
     Win32Process process_;

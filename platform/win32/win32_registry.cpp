@@ -2,8 +2,8 @@
 #include <windows.h>
 
 #include "platform/cp932/cp932.h"
-#include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
 
 namespace bermwise::platform::win32 {
 namespace {
@@ -18,7 +18,7 @@ bool IsKeyPath(const std::string& key) {
 
 /// An open key, closed when the scope ends.
 class Key {
-  public:
+public:
     Key(const std::string& path, REGSAM access) {
         if (!IsKeyPath(path)) return;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, Widen(path).c_str(), 0, access, &key_) !=
@@ -35,7 +35,7 @@ class Key {
     [[nodiscard]] bool open() const noexcept { return key_ != nullptr; }
     [[nodiscard]] HKEY get() const noexcept { return key_; }
 
-  private:
+private:
     HKEY key_ = nullptr;
 };
 
@@ -43,8 +43,8 @@ bool SetValue(const std::string& key, const std::string& name, DWORD type, const
               DWORD size) {
     const Key open(key, KEY_SET_VALUE);
     if (!open.open()) return false;
-    return RegSetValueExW(open.get(), Widen(name).c_str(), 0, type,
-                          static_cast<const BYTE*>(data), size) == ERROR_SUCCESS;
+    return RegSetValueExW(open.get(), Widen(name).c_str(), 0, type, static_cast<const BYTE*>(data),
+                          size) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -52,9 +52,8 @@ bool SetValue(const std::string& key, const std::string& name, DWORD type, const
 bool Win32Registry::CreateKey(const std::string& key) {
     if (!IsKeyPath(key)) return false;
     HKEY created = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(key).c_str(), 0, nullptr,
-                        REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE, nullptr, &created,
-                        nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, Widen(key).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        KEY_READ | KEY_WRITE, nullptr, &created, nullptr) != ERROR_SUCCESS) {
         return false;
     }
     RegCloseKey(created);
@@ -70,14 +69,14 @@ std::optional<std::string> Win32Registry::ReadString(const std::string& key,
     const std::wstring wideKey = Widen(key);
     const std::wstring wideName = Widen(name);
     DWORD size = 0;
-    if (RegGetValueW(HKEY_CURRENT_USER, wideKey.c_str(), wideName.c_str(), RRF_RT_REG_SZ,
-                     nullptr, nullptr, &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CURRENT_USER, wideKey.c_str(), wideName.c_str(), RRF_RT_REG_SZ, nullptr,
+                     nullptr, &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     std::wstring value(size / sizeof(wchar_t) + 1, L'\0');
     size = static_cast<DWORD>(value.size() * sizeof(wchar_t));
-    if (RegGetValueW(HKEY_CURRENT_USER, wideKey.c_str(), wideName.c_str(), RRF_RT_REG_SZ,
-                     nullptr, value.data(), &size) != ERROR_SUCCESS) {
+    if (RegGetValueW(HKEY_CURRENT_USER, wideKey.c_str(), wideName.c_str(), RRF_RT_REG_SZ, nullptr,
+                     value.data(), &size) != ERROR_SUCCESS) {
         return std::nullopt;
     }
     value.resize(size / sizeof(wchar_t));

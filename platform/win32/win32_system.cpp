@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
 
 namespace bermwise::platform::win32 {
 namespace {
@@ -23,8 +23,8 @@ bool HoldsForbiddenCharacter(const std::string& path) {
 bool IsListedFile(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
-    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN |
-                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DEVICE)) == 0;
+    return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                          FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
 LONG WINAPI ExitWithFixedCode(EXCEPTION_POINTERS* exception) {
@@ -99,9 +99,9 @@ std::string Win32Clock::NowGeneralDate() {
     SYSTEMTIME local{};
     GetLocalTime(&local);
     char text[64];
-    const int length = std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u",
-                                     local.wYear, local.wMonth, local.wDay, local.wHour,
-                                     local.wMinute, local.wSecond);
+    const int length =
+        std::snprintf(text, sizeof text, "%04u/%02u/%02u %02u:%02u:%02u", local.wYear, local.wMonth,
+                      local.wDay, local.wHour, local.wMinute, local.wSecond);
     return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
 }
 

@@ -3,14 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
-#include <climits>
-#include <limits>
 
 #include "platform/cp932/cp932.h"
 #include "platform/win32/file_handle.h"
-#include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
 
 namespace bermwise::platform::win32 {
 namespace {
@@ -40,7 +37,8 @@ std::optional<std::string> ReadBytes(const std::string& path, std::size_t maxByt
             if (have >= maxBytes) break;
             bytes.resize(std::min(maxBytes, have < 4096 ? 4096 : have * 2));
         }
-        const DWORD request = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - have, 1u << 30));
+        const DWORD request =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - have, 1u << 30));
         DWORD got = 0;
         if (ReadFile(file.get(), bytes.data() + have, request, &got, nullptr) == 0) {
             return std::nullopt;
@@ -55,7 +53,7 @@ std::optional<std::string> ReadBytes(const std::string& path, std::size_t maxByt
 constexpr std::size_t kFlushSize = 1 << 20;
 
 class Win32TextSink final : public TextSink {
-  public:
+public:
     Win32TextSink(Temporary temporary, std::wstring target)
         : temporary_(std::move(temporary)), target_(std::move(target)) {
         buffer_.reserve(kFlushSize + kFlushSize / 4);
@@ -76,7 +74,7 @@ class Win32TextSink final : public TextSink {
         return temporary_.ReplaceTarget(target_);
     }
 
-  private:
+private:
     void Flush() {
         // Disk full, quota, I/O error: the old file must stay.
         if (!failed_ && !temporary_.Write(buffer_.data(), buffer_.size())) failed_ = true;
@@ -92,23 +90,9 @@ class Win32TextSink final : public TextSink {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> Win32TextFiles::ReadLines(const std::string& path) {
-    const std::optional<std::string> bytes =
-        ReadBytes(path, std::numeric_limits<std::size_t>::max());
-    if (!bytes) return std::nullopt;
-    return Cp932::Instance().DecodeLines(*bytes);
-}
-
 std::optional<std::string> Win32TextFiles::ReadPrefix(const std::string& path,
                                                       std::size_t maxBytes) {
     return ReadBytes(path, maxBytes);
-}
-
-std::string Win32TextFiles::DecodeAnsi(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    Cp932::Instance().Decode(bytes, text);
-    return text;
 }
 
 std::unique_ptr<TextSink> Win32TextFiles::CreateReplacement(const std::string& path) {
@@ -119,16 +103,9 @@ std::unique_ptr<TextSink> Win32TextFiles::CreateReplacement(const std::string& p
     return std::make_unique<Win32TextSink>(std::move(*temporary), std::move(target));
 }
 
-bool Win32TextFiles::ReplaceLines(const std::string& path, std::span<const std::string> lines) {
-    std::unique_ptr<TextSink> sink = CreateReplacement(path);
-    if (!sink) return false;
-    for (const std::string& line : lines) sink->WriteLine(line);
-    return sink->Commit();
-}
-
-int Win32TextFiles::AnsiByteLength(std::string_view text) {
-    const std::size_t length = Cp932::Instance().ByteLength(text);
-    return length > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
+bool Win32TextFiles::ReplaceUtf8(const std::string& path, std::string_view text) {
+    if (path.empty()) return false;
+    return ReplaceWhole(WidePath(path), text.data(), text.size());
 }
 
 }  // namespace bermwise::platform::win32

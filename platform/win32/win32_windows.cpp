@@ -1,8 +1,8 @@
 // platform/win32/win32_windows.cpp - the desktop's top-level windows and their titles.
 #include <windows.h>
 
-#include "platform/win32/win32_platform.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
 
 namespace bermwise::platform::win32 {
 namespace {

@@ -38,7 +38,7 @@ const FlagCase kCases[] = {
 };
 
 class FaultFlagsTest : public ::testing::TestWithParam<FlagCase> {
-  protected:
+protected:
     void SetUp() override {
         gZero = 0.0;
         gOne = 1.0;

@@ -1,9 +1,8 @@
 // HKEY_CURRENT_USER of the Wine prefix the tests run in, through the Win32 backend: keys,
 // string and DWORD values, the host's 260-byte buffer counted in code page 932 bytes, and the
 // deletion of a key without sub-keys only.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -14,7 +13,7 @@ namespace {
 
 // Each test works below its own key, removed again at the end.
 class Win32RegistryTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         root_ = "Software\\bermwise-test\\" +
                 std::string(::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -81,8 +80,8 @@ TEST_F(Win32RegistryTest, DeletesOnlyAKeyWithoutSubKeys) {
 }
 
 TEST_F(Win32RegistryTest, KeyPathsWithAnEmptyPartAreRefused) {
-    for (const std::string& key : {std::string(), root_ + "\\", "\\" + root_,
-                                   root_ + "\\\\x", root_ + "\nx"}) {
+    for (const std::string& key :
+         {std::string(), root_ + "\\", "\\" + root_, root_ + "\\\\x", root_ + "\nx"}) {
         SCOPED_TRACE(key);
         EXPECT_FALSE(registry_.CreateKey(key));
         EXPECT_FALSE(registry_.KeyExists(key));

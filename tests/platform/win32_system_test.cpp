@@ -1,7 +1,6 @@
 // Files by name, the running process and the clock on Windows (under Wine).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <regex>
@@ -26,8 +25,8 @@ TEST(Win32FileSystem, OnlyAListedPlainFileExists) {
     WriteBytes(dir.File("readonly.kvp"), "x");
     ASSERT_NE(SetFileAttributesW(Wide(dir.File("hidden.kvp")).c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
     ASSERT_NE(SetFileAttributesW(Wide(dir.File("system.kvp")).c_str(), FILE_ATTRIBUTE_SYSTEM), 0);
-    ASSERT_NE(
-        SetFileAttributesW(Wide(dir.File("readonly.kvp")).c_str(), FILE_ATTRIBUTE_READONLY), 0);
+    ASSERT_NE(SetFileAttributesW(Wide(dir.File("readonly.kvp")).c_str(), FILE_ATTRIBUTE_READONLY),
+              0);
     std::filesystem::create_directory(dir.File("folder.kvp"));
     std::string quoted(1, '"');
     quoted.append(dir.File("site.kvp")).push_back('"');
@@ -104,8 +103,7 @@ TEST(Win32Process, TheProgramFolderHoldsTheRunningProgram) {
 TEST(Win32Clock, TheGeneralDateHasTheFixedForm) {
     Win32Clock clock;
     const std::string now = clock.NowGeneralDate();
-    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})")))
-        << now;
+    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})"))) << now;
 }
 
 }  // namespace

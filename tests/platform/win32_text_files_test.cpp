@@ -1,9 +1,8 @@
 // The host's text files on Windows (under Wine): code page 932 with bytes that are no
 // characters, read and written back byte for byte; replacements that leave the old file when
 // they fail; read-only files refused before anything is made beside them.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -16,19 +15,10 @@
 namespace bermwise::platform::win32 {
 namespace {
 
+using test::Listing;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-/// Names in the folder, sorted: a replacement must leave no temporary behind.
-std::vector<std::string> Listing(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::wstring Wide(const std::string& path) { return std::filesystem::path(path).wstring(); }
 
@@ -70,8 +60,8 @@ TEST(Win32TextFiles, PathsWithJapaneseNamesAndEitherSeparator) {
     const std::string file = dir.path() + "/現場ソ.kvp";
     EXPECT_TRUE(text.ReplaceLines(file, std::vector<std::string>{"表"}));
     EXPECT_EQ(text.ReadLines(dir.path() + "\\現場ソ.kvp"), (std::vector<std::string>{"表"}));
-    EXPECT_EQ(Listing(dir), (std::vector<std::string>{std::filesystem::path(L"現場ソ.kvp")
-                                                          .string()}));
+    EXPECT_EQ(Listing(dir),
+              (std::vector<std::string>{std::filesystem::path(L"現場ソ.kvp").string()}));
 }
 
 TEST(Win32TextFiles, AReplacementThatCannotTakeThePlaceLeavesTheOldFile) {
@@ -124,8 +114,9 @@ TEST(Win32TextFiles, ANewFileAndAReplacedOneKeepTheirPlace) {
     Win32TextFiles text;
     EXPECT_TRUE(text.ReplaceLines(file, std::vector<std::string>{"first"}));
     EXPECT_TRUE(text.ReplaceLines(file, std::vector<std::string>{"second", "正常終了しました。"}));
-    EXPECT_EQ(ReadBytes(file), "second\r\n\x90\xB3\x8F\xED\x8F\x49\x97\xB9\x82\xB5\x82\xDC"
-                               "\x82\xB5\x82\xBD\x81\x42\r\n");
+    EXPECT_EQ(ReadBytes(file),
+              "second\r\n\x90\xB3\x8F\xED\x8F\x49\x97\xB9\x82\xB5\x82\xDC"
+              "\x82\xB5\x82\xBD\x81\x42\r\n");
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"bermwise.log"}));
     EXPECT_FALSE(text.ReplaceLines(dir.File("no folder/x.log"), std::vector<std::string>{"x"}));
 }

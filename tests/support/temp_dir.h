@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bermwise::test {
 
@@ -23,6 +24,9 @@ class TempDir {
   private:
     std::string path_;
 };
+
+/// The names of the files and folders in dir, sorted: a replacement must leave no temporary.
+[[nodiscard]] std::vector<std::string> Listing(const TempDir& dir);
 
 /// Writes bytes as the whole file (created or truncated); throws std::runtime_error on failure.
 void WriteBytes(const std::string& path, std::string_view bytes);
