@@ -122,13 +122,13 @@ void ResultWriters(benchmark::State& state, bool realFiles) {
     for (auto _ : state) {
         ResultFile file;
         if (!file.Open(files.Csv())) state.SkipWithError("no result file");
-        WriteResultHeader(file, 1, p);
+        WriteResultHeader(TheEngineState(), file, 1, p);
         std::int16_t outputs = 0;
         long long afterFirst = 0;
         for (int s = 1; s <= steps; ++s) {
             const auto step = static_cast<std::int16_t>(s);
-            WriteStepResult(step, file, 30.0, p);
-            RecordStepResult(step, outputs, 30.0, p);
+            WriteStepResult(TheEngineState(), step, file, 30.0, p);
+            RecordStepResult(TheEngineState(), step, outputs, 30.0, p);
             if (s == 1) afterFirst = bench::AllocationCount();
         }
         laterAllocations = bench::AllocationCount() - afterFirst;

@@ -10,11 +10,11 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "engine/control/calculation.h"
 #include "engine/core/engine_state.h"
 #include "platform/platform.h"
@@ -72,50 +72,14 @@ project::ProjectData BenchProject() {
     return p;
 }
 
-// The program folder, where the batch writes its log, is the bench's scratch folder.
-class ScratchProcess final : public platform::Process {
-  public:
-    explicit ScratchProcess(std::string folder) : folder_(std::move(folder)) {}
-    std::string CommandLine() override { return {}; }
-    std::string ProgramFolder() override { return folder_; }
-    char FolderSeparator() override { return '/'; }
-
-  private:
-    std::string folder_;
-};
-
-struct Scratch {
-    std::filesystem::path folder;
-    platform::posix::PosixPlatform posix{0, nullptr};
-    ScratchProcess process;
-    platform::ScopedServices installed;
+struct Scratch : bench::BenchScratch {
     std::string projectPath;
     std::vector<std::string> projectLines;  // the file as first written, for every batch
 
-    static std::filesystem::path NewFolder() {
-        std::random_device seed;
-        auto path = std::filesystem::temp_directory_path() /
-                    ("bermwise-bench-" + std::to_string(seed()) + std::to_string(seed()));
-        std::filesystem::create_directories(path);
-        return path;
-    }
-    static platform::Services With(platform::Services set, platform::Process* process) {
-        set.process = process;
-        return set;
-    }
-
-    Scratch()
-        : folder(NewFolder()),
-          process(folder.string()),
-          installed(With(posix.services(), &process)),
-          projectPath((folder / "bench.kvp").string()) {
+    Scratch() : BenchScratch("bermwise-bench-"), projectPath((folder / "bench.kvp").string()) {
         const bool written = project::TryWriteProject(projectPath, BenchProject());
         if (!written) throw std::runtime_error("cannot write the bench project");
         projectLines = platform::Text().ReadLines(projectPath).value();
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
     }
     void Restore() {
         if (!platform::Text().ReplaceLines(projectPath, projectLines)) {

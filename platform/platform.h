@@ -78,6 +78,11 @@ struct FileSystem {
     /// Deletes a plain file; false when it is missing or cannot be deleted. (Not DeleteFile:
     /// windows.h makes that name a macro.)
     [[nodiscard]] virtual bool RemoveFile(const std::string& path) = 0;
+    /// The path as the system resolves it, so that two paths naming one file (also one that
+    /// does not exist yet) compare equal: absolute, with "." and ".." and symbolic links
+    /// resolved as far as the folders exist, in the system's own spelling. Never fails; this
+    /// default, for stores that resolve nothing (in-memory files), gives path as it is.
+    [[nodiscard]] virtual std::string ResolvedPath(const std::string& path) { return path; }
 };
 
 /// The running program.

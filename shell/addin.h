@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "project/project.h"
 #include "shell/calculation.h"
@@ -91,6 +92,10 @@ struct StartRequest {
 // ---------------------------------------------------------------------------------------------
 // The run of one entry
 
+/// The result file of a project: its folder and name up to the name's first ".", then ".csv"
+/// ("site.a.kvp" and "site.b.kvp" in one folder share "site.csv").
+[[nodiscard]] std::string ResultFileOf(const std::string& projectPath);
+
 /// What the first steps of a run found: the files and the fill load, or the failure's text.
 struct EntryStart {
     std::string path;     ///< the project file
@@ -146,6 +151,9 @@ class AddIn {
     float AllowedError = 0;                   ///< largest accepted |surface - target| [m]
     std::int16_t MaxIterations = 0;           ///< largest number of calculations per entry
     std::array<std::string, 6> ResultLabels;  ///< captions of the result list while it is filled
+    /// Largest number of batch entries calculated at the same time; 0 or less: one per hardware
+    /// thread of the machine. 1 runs them one after the other.
+    std::int16_t Jobs = 0;
 
     /// The start-up decision on the command-line text (see ReadCommandLine). Batch: a missing
     /// settings file shows "計算用ファイルが見つかりません。", one without entries shows
@@ -191,20 +199,36 @@ class AddIn {
                                          const project::ProjectData& project);
 
     /// Empties the run lists and fills the run settings from a batch settings file (key/value
-    /// syntax, "#" comments): "iteration", "allow", "level" (starts an entry) and "kvfile" (the
-    /// latest entry's project), keys compared exactly; numbers by the strict conversion, a
-    /// rejected one leaving its setting unchanged and a rejected "level" starting its entry
-    /// with target 0. Other lines are ignored. Returns the number of entries; 0 when the file
+    /// syntax, "#" comments): "iteration", "allow", "jobs", "level" (starts an entry) and
+    /// "kvfile" (the latest entry's project), keys compared exactly; numbers by the strict
+    /// conversion, a rejected one leaving its setting unchanged and a rejected "level" starting its
+    /// entry with target 0. Other lines are ignored. Returns the number of entries; 0 when the file
     /// cannot be read. Entries beyond 32767 are ignored.
     std::int16_t ReadBatchSettings(const std::string& path);
 
     /// Runs entries 1..count, each reported in the log only, then replaces "bermwise.log" in the
     /// program's folder whole (code page 932, CR LF). False when the log could not be written
-    /// (the projects are written all the same).
+    /// (the projects are written all the same). Entries run on up to Jobs threads at once when
+    /// the calculation allows it (NewCalculation); entries that name the same project file or
+    /// share a result file (as the system resolves the paths) run one after the other in entry
+    /// order. The log, the projects and the result files are those of a run one after the other.
+    /// After entries that ran on several threads the add-in's own calculation holds what it
+    /// held before the batch (each entry calculated on one of its own).
     bool RunBatch(std::int16_t count);
 
+    /// What a batch entry's run came to, with the surface elevation [m] its log line reports.
+    struct EntryRun {
+        EntryOutcome outcome;
+        double surfaceLevel = 0;
+    };
+
+    /// Runs entries 1..count as RunBatch does, on up to Jobs threads (see RunBatch), each entry
+    /// on a calculation of its own; the messages of an entry are shown in entry order, each
+    /// once the entries before it have been shown. Entry e's run is element e - 1.
+    std::vector<EntryRun> RunEntries(std::int16_t count);
+
   private:
-    Calculation& calculation_;
+    CalculationRef calculation_;
 };
 
 }  // namespace bermwise::shell

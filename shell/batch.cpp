@@ -67,6 +67,10 @@ std::int16_t AddIn::ReadBatchSettings(const std::string& path) {
             TargetElevations.Append(target.value_or(0.0F));
         } else if (line.Key == "kvfile") {
             if (count > 0) ProjectFiles(count) = line.Value;
+        } else if (line.Key == "jobs") {
+            if (number) {
+                if (const auto jobs = text::ToShort(*number)) Jobs = *jobs;
+            }
         }
     }
     return count;
@@ -77,17 +81,18 @@ bool AddIn::RunBatch(std::int16_t count) {
     log.reserve(static_cast<std::size_t>(count > 0 ? count : 0) + 1);
     log.emplace_back(kLogHeader);
 
+    const std::vector<EntryRun> runs = RunEntries(count);
     for (int entry = 1; entry <= count; ++entry) {
         const auto e = static_cast<std::int16_t>(entry);
-        project::ProjectData project;
-        const EntryOutcome outcome = RunEntry(e, project);
+        const EntryOutcome& outcome = runs[static_cast<std::size_t>(entry - 1)].outcome;
 
         std::string message = outcome.message;
         double difference = 0;
         if (outcome.status != EntryStatus::Failed) {
             // Without a calculation the difference is that of whatever surface the engine holds
             // from before, and the message stays empty: nothing was calculated for this entry.
-            difference = calculation_.SurfaceLevel() - static_cast<double>(TargetElevations(e));
+            difference = runs[static_cast<std::size_t>(entry - 1)].surfaceLevel -
+                         static_cast<double>(TargetElevations(e));
             if (outcome.calculations > 0) message = engine::ErrorMessage(0);
         }
         log.push_back(LogLine(entry, outcome.flag, difference, message));

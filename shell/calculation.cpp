@@ -6,20 +6,22 @@
 
 namespace bermwise::shell {
 
+EngineCalculation::EngineCalculation() : state_(std::make_unique<engine::EngineState>()) {}
+
+EngineCalculation::~EngineCalculation() = default;
+
 void EngineCalculation::Run(const std::string& csvPath, project::ProjectData& project) noexcept {
-    engine::RunCalculation(csvPath, project);
+    engine::RunCalculation(csvPath, project, *state_);
 }
 
-std::int16_t EngineCalculation::EngineError() const noexcept {
-    return engine::TheEngineState().EngineError;
-}
+std::int16_t EngineCalculation::EngineError() const noexcept { return state_->EngineError; }
 
-double EngineCalculation::SurfaceLevel() const noexcept {
-    return engine::TheEngineState().SurfaceLevel;
-}
+double EngineCalculation::SurfaceLevel() const noexcept { return state_->SurfaceLevel; }
 
-void EngineCalculation::MarkShellFailure() noexcept {
-    engine::TheEngineState().EngineError = kShellFailure;
+void EngineCalculation::MarkShellFailure() noexcept { state_->EngineError = kShellFailure; }
+
+std::unique_ptr<Calculation> EngineCalculation::NewCalculation() const {
+    return std::make_unique<EngineCalculation>();
 }
 
 }  // namespace bermwise::shell

@@ -6,9 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "project/project.h"
+
+namespace bermwise::engine {
+struct EngineState;
+}
 
 namespace bermwise::shell {
 
@@ -31,15 +36,46 @@ class Calculation {
     [[nodiscard]] virtual double SurfaceLevel() const noexcept = 0;
     /// Sets EngineError() to kShellFailure until the next Run.
     virtual void MarkShellFailure() noexcept = 0;
+    /// A new calculation of the same kind with nothing calculated yet, that may run on another
+    /// thread at the same time as this one; nullptr when this kind cannot (the batch then runs
+    /// its entries one after the other).
+    [[nodiscard]] virtual std::unique_ptr<Calculation> NewCalculation() const { return nullptr; }
 };
 
-/// The process's own engine: RunCalculation, and the engine state it leaves behind.
+/// A Calculation held by reference that, unlike a reference, can be pointed at another one: a
+/// copy of the add-in's run settings calculates a batch entry on a calculation of its own.
+class CalculationRef {
+  public:
+    explicit CalculationRef(Calculation& calculation) noexcept : calculation_(&calculation) {}
+    void Run(const std::string& csvPath, project::ProjectData& project) noexcept {
+        calculation_->Run(csvPath, project);
+    }
+    [[nodiscard]] std::int16_t EngineError() const noexcept { return calculation_->EngineError(); }
+    [[nodiscard]] double SurfaceLevel() const noexcept { return calculation_->SurfaceLevel(); }
+    void MarkShellFailure() noexcept { calculation_->MarkShellFailure(); }
+    [[nodiscard]] Calculation& Get() const noexcept { return *calculation_; }
+
+  private:
+    Calculation* calculation_;  // never null
+};
+
+/// The engine: RunCalculation on an engine state of this object's own, so that two
+/// EngineCalculation objects may calculate at the same time on two threads.
 class EngineCalculation final : public Calculation {
   public:
-    void Run(const std::string& csvPath, project::ProjectData& project) noexcept override;
-    [[nodiscard]] std::int16_t EngineError() const noexcept override;
-    [[nodiscard]] double SurfaceLevel() const noexcept override;
-    void MarkShellFailure() noexcept override;
+      EngineCalculation();
+      ~EngineCalculation() override;
+      EngineCalculation(const EngineCalculation&) = delete;
+      EngineCalculation& operator=(const EngineCalculation&) = delete;
+
+      void Run(const std::string& csvPath, project::ProjectData& project) noexcept override;
+      [[nodiscard]] std::int16_t EngineError() const noexcept override;
+      [[nodiscard]] double SurfaceLevel() const noexcept override;
+      void MarkShellFailure() noexcept override;
+      [[nodiscard]] std::unique_ptr<Calculation> NewCalculation() const override;
+
+  private:
+      std::unique_ptr<engine::EngineState> state_;  // large: on the heap
 };
 
 }  // namespace bermwise::shell

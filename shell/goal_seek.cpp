@@ -57,7 +57,7 @@ bool AddIn::RunIteration(std::int16_t stage, std::int16_t load, std::int16_t e,
 EntryStart AddIn::PrepareEntry(std::int16_t e, ProjectData& project) {
     EntryStart start;
     start.path = ProjectFiles(e);
-    start.csvPath = text::SplitPath(start.path, 4) + ".csv";
+    start.csvPath = ResultFileOf(start.path);
     auto fail = [&](const char* message) {
         calculation_.MarkShellFailure();
         start.failure = message;

@@ -37,6 +37,8 @@ int RunCalc(const CalcArguments& args) {
 
     // Where the add-in puts it: the project's folder and name up to its first ".", with ".csv".
     const std::string csv = args.csv.empty() ? text::SplitPath(args.project, 4) + ".csv" : args.csv;
+    // The documented entry point: its outcome stays in this thread's state, where the tests
+    // of the command read it too.
     engine::RunCalculation(csv, data);
     const engine::EngineState& st = engine::TheEngineState();
     std::cout << "EngineError=" << st.EngineError << " SurfaceLevel=" << Exact(st.SurfaceLevel)

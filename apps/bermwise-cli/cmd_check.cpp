@@ -43,10 +43,9 @@ int RunCheck(const CheckArguments& args) {
         }
         if (!read) return PrintCode(kSetUpFaultCode);
     }
-    engine::EngineState& st = engine::TheEngineState();
-    st.EngineError = 0;
-    engine::CheckInput(data, defs);
-    return PrintCode(st.EngineError);
+    const auto st = std::make_unique<engine::EngineState>();  // large: on the heap
+    engine::CheckInput(*st, data, defs);
+    return PrintCode(st->EngineError);
 }
 
 Action ConfigureCheck(CLI::App& sub) {

@@ -5,13 +5,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
-#include "engine/control/loads.h"
 #include "engine/control/initial_state.h"
+#include "engine/control/loads.h"
+#include "engine/core/compression.h"
 #include "engine/core/drains.h"
 #include "engine/core/fault_flags.h"
 #include "engine/core/flow_equations.h"
-#include "engine/core/compression.h"
 #include "engine/io/engine_io.h"
 #include "text/paths.h"
 
@@ -69,17 +70,16 @@ void RequireFinite(double value) {
     if (!std::isfinite(value)) throw EngineFault("a value of the step is not finite");
 }
 
-// The driver's tables live for the process and are cleared for every calculation, so that a
-// calculation allocates only its step-sized tables.
-PassTables& DriverTables() {
-    static PassTables tables;
-    return tables;
-}
-
 class Calculation {
 public:
-    Calculation(const std::string& csvPath, project::ProjectData& project)
-        : st_(TheEngineState()), t_(DriverTables()), csvPath_(csvPath), project_(project) {}
+    // The pass tables (some tens of kilobytes) are the calculation's own, on the heap, so that
+    // calculations on different states share nothing.
+    Calculation(const std::string& csvPath, project::ProjectData& project, EngineState& st)
+        : st_(st),
+          tables_(std::make_unique<PassTables>()),
+          t_(*tables_),
+          csvPath_(csvPath),
+          project_(project) {}
 
     // Runs everything; false from SetUp ends the calculation with the code already set.
     void Run() {
@@ -120,15 +120,15 @@ private:
             throw EngineFault("the definitions file cannot be read");
 
         st_.EngineError = 0;
-        CheckInput(project_, defs_);
+        CheckInput(st_, project_, defs_);
         if (st_.EngineError > 0) return false;
 
         if (!file_.Open(csvPath_)) {
             st_.EngineError = kResultFileCode;
             return false;
         }
-        BuildElementColumn(t_.ElemPcMode, t_.ElemPcInput, t_.ElemHeadPress, project_, defs_);
-        BuildTimeSteps(initialSurface_, project_);
+        BuildElementColumn(st_, t_.ElemPcMode, t_.ElemPcInput, t_.ElemHeadPress, project_, defs_);
+        BuildTimeSteps(st_, initialSurface_, project_);
         if (st_.StepCount > 0) {
             t_.StepSettle = Table<double>(st_.StepCount);
             t_.BuoyLoad = Table<double>(st_.StepCount);
@@ -136,8 +136,8 @@ private:
         } else {
             st_.EngineError = kNoStepsCode;
         }
-        ReadStressFile(project_);
-        InitDrains(project_);
+        ReadStressFile(st_, project_);
+        InitDrains(st_, project_);
         if (st_.EngineError > 0) return false;
 
         if (defs_.CalcSelfWeight != 0) {
@@ -147,7 +147,7 @@ private:
             for (int b = 1; b <= project_.Layers.ModelCount; ++b)
                 project_.Layers.Models(b).SavedModelType = project_.Layers.Models(b).ModelType;
             selfWeight_ = true;
-            StartSelfWeight(project_, defs_);
+            StartSelfWeight(st_, project_, defs_);
         }
         const std::int32_t iterations = project_.Property.FloatIterations;
         if (iterations < INT16_MIN || iterations > INT16_MAX)
@@ -162,9 +162,10 @@ private:
         st_.SurfaceLevel = initialSurface_;
         cursor_ = 1;
         gw_ = project_.Property.WaterUnitWeight;
-        ClearPassTables();
-        InitPassState(t_.ElemPcMode, t_.ElemPcInput, t_.ElemHeadPress, t_.ElemLoadPore, project_);
-        ApplyInitialStressFileLoads(cursor_, project_);
+        ClearPassTables(st_);
+        InitPassState(st_, t_.ElemPcMode, t_.ElemPcInput, t_.ElemHeadPress, t_.ElemLoadPore,
+                      project_);
+        ApplyInitialStressFileLoads(st_, cursor_, project_);
 
         const int n = st_.ElemCount;
         t_.FlowMatrix.Resize(n, kBandwidth);
@@ -176,11 +177,11 @@ private:
             t_.DrainRhs.Resize(rows);
             for (double& x : t_.DrainRhs) x = 0;
         }
-        SolveInitialSteadyState(t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth,
+        SolveInitialSteadyState(st_, t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth,
                                 t_.ElemLoadPore, t_.ElemDSettle, t_.ElemPcMode, t_.ElemPcInput,
                                 t_.ElemHeadPress, project_);
-        UpdateMvAndPermeability(project_);
-        WriteResultHeader(file_, pass, project_);
+        UpdateMvAndPermeability(st_, project_);
+        WriteResultHeader(st_, file_, pass, project_);
         RequireFinite(st_.ElemStress, n);
         RequireFinite(st_.ElemPore, n);
         RequireFinite(st_.ElemMv, n);
@@ -199,18 +200,18 @@ private:
         st_.StepTimeNow = st_.StepTime(s);
         st_.StepDtNow = st_.StepDt(s);
         if (selfWeight_) {
-            ApplyDeposition(gw_, st_.StepTime(s), project_, defs_, t_.ElemLoadPore);
-            UpdateMvAndPermeability(project_);
+            ApplyDeposition(st_, gw_, st_.StepTime(s), project_, defs_, t_.ElemLoadPore);
+            UpdateMvAndPermeability(st_, project_);
         }
-        ApplyFillLoad(s, t_.ElemLoadPore, project_);
-        ApplyBuoyLoad(s, t_.BuoyLoad, t_.ElemLoadPore, project_);
-        ApplyHeadChanges(s, project_);
-        ApplyStressFileLoads(s, cursor_, t_.ElemLoadPore, project_);
+        ApplyFillLoad(st_, s, t_.ElemLoadPore, project_);
+        ApplyBuoyLoad(st_, s, t_.BuoyLoad, t_.ElemLoadPore, project_);
+        ApplyHeadChanges(st_, s, project_);
+        ApplyStressFileLoads(st_, s, cursor_, t_.ElemLoadPore, project_);
         RequireFinite(st_.SurfaceLevel);
         LeavePhase();
 
         EnterPhase(phase_, Phase::Assembly);
-        AssembleFlowEquations(t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth, dt, gw_,
+        AssembleFlowEquations(st_, t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth, dt, gw_,
                               project_.Property.SolverMethod);
         LeavePhase();
 
@@ -221,32 +222,32 @@ private:
         LeavePhase();
 
         EnterPhase(phase_, Phase::Drains);
-        ApplyDrains(dt, t_.DrainMatrix, t_.DrainRhs, gw_);
+        ApplyDrains(st_, dt, t_.DrainMatrix, t_.DrainRhs, gw_);
         LeavePhase();
 
         EnterPhase(phase_, Phase::Compression);
-        ComputeCompressionIncrements(t_.ElemLoadPore, t_.ElemDSettle, project_);
+        ComputeCompressionIncrements(st_, t_.ElemLoadPore, t_.ElemDSettle, project_);
         RequireFinite(t_.ElemDSettle, n);
         LeavePhase();
 
         EnterPhase(phase_, Phase::Stress);
-        UpdateStressState(t_.ElemLoadPore, t_.ElemDSettle);
+        UpdateStressState(st_, t_.ElemLoadPore, t_.ElemDSettle);
         RequireFinite(st_.ElemStress, n);
         LeavePhase();
 
         EnterPhase(phase_, Phase::Update);
-        UpdateMvAndPermeability(project_);
-        UpdateCurrentThickness(t_.ElemDSettle, project_);
-        UpdateSettlement(s, t_.StepSettle);
+        UpdateMvAndPermeability(st_, project_);
+        UpdateCurrentThickness(st_, t_.ElemDSettle, project_);
+        UpdateSettlement(st_, s, t_.StepSettle);
         RequireFinite(st_.ElemPerm, n);
         RequireFinite(t_.StepSettle(s));
         RequireFinite(st_.SurfaceLevel);
         if (writes) {
             const auto step = static_cast<std::int16_t>(s);
-            WriteStepResult(step, file_, initialSurface_, project_);
-            RecordStepResult(step, outputCount_, initialSurface_, project_);
+            WriteStepResult(st_, step, file_, initialSurface_, project_);
+            RecordStepResult(st_, step, outputCount_, initialSurface_, project_);
         }
-        ComputeBuoyLoad(s, t_.StepSettle, t_.BuoyLoadNew, project_);
+        ComputeBuoyLoad(st_, s, t_.StepSettle, t_.BuoyLoadNew, project_);
         LeavePhase();
     }
 
@@ -269,6 +270,7 @@ private:
     }
 
     EngineState& st_;
+    std::unique_ptr<PassTables> tables_;
     PassTables& t_;
     const std::string& csvPath_;
     project::ProjectData& project_;
@@ -285,11 +287,11 @@ private:
 
 }  // namespace
 
-void RunCalculation(const std::string& csvPath, project::ProjectData& project) noexcept {
-    EngineState& st = TheEngineState();
+void RunCalculation(const std::string& csvPath, project::ProjectData& project,
+                    EngineState& st) noexcept {
     st.EngineError = 0;
     try {
-        Calculation calculation(csvPath, project);
+        Calculation calculation(csvPath, project, st);
         try {
             calculation.Run();
         } catch (...) {
@@ -301,6 +303,22 @@ void RunCalculation(const std::string& csvPath, project::ProjectData& project) n
         // Only the construction of the calculation's own records can get here.
         st.EngineError = static_cast<std::int16_t>(Phase::SetUp);
     }
+}
+
+void RunCalculation(const std::string& csvPath, project::ProjectData& project) noexcept {
+    RunCalculation(csvPath, project, TheEngineState());
+}
+
+CalculationOutcome CalculateProject(const std::string& csvPath,
+                                    project::ProjectData& project) noexcept {
+    std::unique_ptr<EngineState> st;
+    try {
+        st = std::make_unique<EngineState>();
+    } catch (...) {
+        return {static_cast<std::int16_t>(Phase::SetUp), 0};
+    }
+    RunCalculation(csvPath, project, *st);
+    return {st->EngineError, st->SurfaceLevel};
 }
 
 }  // namespace bermwise::engine

@@ -17,7 +17,8 @@ namespace bermwise::engine {
 /// file whole), runs every pass over every time step and records the output steps in
 /// project.Results. Always returns; the outcome is EngineError (0 success, else a code that
 /// ErrorMessage explains) and SurfaceLevel [m], the surface elevation at the last calculation
-/// day. The definitions file "zizyucons.def" is looked for in csvPath's folder.
+/// day, in the calling thread's TheEngineState(). The definitions file "zizyucons.def" is looked
+/// for in csvPath's folder.
 ///
 /// Faults: a floating-point overflow, division by zero or invalid operation, a table index out
 /// of range or a file that cannot be read inside a phase becomes that phase's code 20001..20008;
@@ -27,33 +28,54 @@ namespace bermwise::engine {
 /// flags and unit weights) are put back at the end of a self-weight run, on every path.
 void RunCalculation(const std::string& csvPath, project::ProjectData& project) noexcept;
 
+/// RunCalculation on the caller's own state st, which receives the outcome; the driver's pass
+/// tables belong to this one calculation. Calculations on different states (and different
+/// projects and result files) may run at the same time on different threads.
+void RunCalculation(const std::string& csvPath, project::ProjectData& project,
+                    EngineState& st) noexcept;
+
+/// What a calculation leaves for its caller: EngineError (0 success, else a code that
+/// ErrorMessage explains) and SurfaceLevel [m], the surface elevation at the last calculation
+/// day (after a fault, whatever it had reached).
+struct CalculationOutcome {
+    std::int16_t EngineError = 0;
+    double SurfaceLevel = 0;
+};
+
+/// RunCalculation on a state of its own, made for this calculation and freed after it; returns
+/// the outcome instead of leaving it in any state. Safe to call from several threads at once
+/// for different projects and result files.
+[[nodiscard]] CalculationOutcome CalculateProject(const std::string& csvPath,
+                                                  project::ProjectData& project) noexcept;
+
 // ---- the state of a step --------------------------------------------------------------------
 
 /// After a step's pore pressures and compressions: effective stress (+ ElemLoadPore - ElemPore),
 /// accumulated compression, carry-over ElemLoadPore := ElemPore, yield stress and state, void
 /// ratio, the strain hardening of the Cc model and its floor of the effective stress.
-void UpdateStressState(ElemTable<double>& ElemLoadPore, const ElemTable<double>& ElemDSettle);
+void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
+                       const ElemTable<double>& ElemDSettle);
 
 /// For layers with Ech: ElemCurThick -= ElemDSettle, never below 0.0001.
-void UpdateCurrentThickness(const ElemTable<double>& ElemDSettle,
+void UpdateCurrentThickness(EngineState& st, const ElemTable<double>& ElemDSettle,
                             const project::ProjectData& project);
 
 /// StepSettle(s) := the total compression of the column; from step 2 on SurfaceLevel falls by
 /// the step's increase of it (the first step's settlement does not lower the surface).
-void UpdateSettlement(int s, Table<double>& StepSettle);
+void UpdateSettlement(EngineState& st, int s, Table<double>& StepSettle);
 
 /// BuoyLoadNew(s): from step 2 on, while the surface (as a 32-bit float) stands above the water
 /// level, the step's settlement increment times -FloatFactor; else 0.
-void ComputeBuoyLoad(int s, const Table<double>& StepSettle, Table<double>& BuoyLoadNew,
-                     const project::ProjectData& project);
+void ComputeBuoyLoad(const EngineState& st, int s, const Table<double>& StepSettle,
+                     Table<double>& BuoyLoadNew, const project::ProjectData& project);
 
 /// When the project's InitialStressSolve is set: replaces the initial pore pressures by the
 /// steady state of the flow equations (permeabilities x 1e11, a step of 1e11 days), lowers the
 /// yield stresses by the solved pressures and turns the difference into effective stress. The
 /// step's compressions are cleared first, so the stress update adds no compression. Nothing
 /// otherwise. A SolverMethod other than 0 and 1 assembles nothing and the solve faults.
-void SolveInitialSteadyState(BandMatrix& FlowMatrix, Table<double>& FlowRhs, int bandwidth,
-                             int halfBandwidth, ElemTable<double>& ElemLoadPore,
+void SolveInitialSteadyState(EngineState& st, BandMatrix& FlowMatrix, Table<double>& FlowRhs,
+                             int bandwidth, int halfBandwidth, ElemTable<double>& ElemLoadPore,
                              ElemTable<double>& ElemDSettle, ElemTable<std::int16_t>& ElemPcMode,
                              ElemTable<double>& ElemPcInput, ElemTable<double>& ElemHeadPress,
                              const project::ProjectData& project);
@@ -75,7 +97,7 @@ void SolveInitialSteadyState(BandMatrix& FlowMatrix, Table<double>& FlowRhs, int
 /// the project's WaterUnitWeight) until EndSelfWeight. Every element whose mid-point lies above
 /// IniLevel (strictly) is held back: not consolidating, model 0, state 1, pending, with its
 /// model and whether it consolidated kept.
-void StartSelfWeight(project::ProjectData& project, SelfWeightDefs& defs);
+void StartSelfWeight(EngineState& st, project::ProjectData& project, SelfWeightDefs& defs);
 
 /// At the start of a step ending at time t [days], with water unit weight gw: uses up the
 /// first load of defs not yet done whose DueTime has come (one per step) and deposits the held
@@ -84,8 +106,8 @@ void StartSelfWeight(project::ProjectData& project, SelfWeightDefs& defs);
 /// material they consolidate again with its void ratio and stress. The deposit's weight goes to
 /// ElemLoadPore (and ElemPore of consolidating elements) of it and everything below; the
 /// surface rises by its thickness. A Material number beyond the table is a TableIndexError.
-void ApplyDeposition(double gw, double t, project::ProjectData& project, SelfWeightDefs& defs,
-                     ElemTable<double>& ElemLoadPore);
+void ApplyDeposition(EngineState& st, double gw, double t, project::ProjectData& project,
+                     SelfWeightDefs& defs, ElemTable<double>& ElemLoadPore);
 
 /// At the end of a self-weight calculation (normal and fault path, after RestoreModelTypes):
 /// puts every layer's Drains and UnitWeight back as StartSelfWeight kept them; without a start
@@ -100,6 +122,6 @@ void EndSelfWeight(project::ProjectData& project, const SelfWeightDefs& defs) no
 /// mid-depths when it has rectangles. Sets EngineError to 7002 when the file does not exist, and
 /// to 7003 when it cannot be read, has a value line before its first "TIME" line or more records
 /// than 32767; the tables are then left empty. Nothing when the project uses no stress file.
-void ReadStressFile(const project::ProjectData& project);
+void ReadStressFile(EngineState& st, const project::ProjectData& project);
 
 }  // namespace bermwise::engine

@@ -30,8 +30,7 @@ bool IsConsolidating(const project::ModelRecord& layer) { return layer.ModelType
 
 // A new element i with every table of the column cleared, so that nothing of an earlier
 // calculation in the process reaches this one. False, with 10001, beyond the table's size.
-bool NewElement(int& i) {
-    EngineState& st = TheEngineState();
+bool NewElement(EngineState& st, int& i) {
     i = st.ElemCount + 1;
     if (i > kElementLimit) {
         st.EngineError = kElementLimitCode;
@@ -73,9 +72,8 @@ std::int16_t ModelNumberOf(const project::ModelRecord& layer) {
 }
 
 // The material of consolidating layer b copied to element i.
-void SetMaterial(int i, int b, ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& ElemPcInput,
-                 const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
+void SetMaterial(EngineState& st, int i, int b, ElemTable<std::int16_t>& ElemPcMode,
+                 ElemTable<double>& ElemPcInput, const project::ProjectData& project) {
     const project::ModelRecord& layer = project.Layers.Models(b);
     st.ElemCv(i) = layer.Cvc;
     st.ElemCvs(i) = layer.Cvs;
@@ -116,15 +114,14 @@ void SetMaterial(int i, int b, ElemTable<std::int16_t>& ElemPcMode, ElemTable<do
 
 }  // namespace
 
-bool AddBoundaryElements(int layer, int propLayer, int kind, int ordinal,
+bool AddBoundaryElements(EngineState& st, int layer, int propLayer, int kind, int ordinal,
                          ElemTable<double>& ElemHeadPress, const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
     if (kind == kTopBoundaryElement || kind == kBottomBoundaryElement) {
         const double z = kind == kTopBoundaryElement
                              ? static_cast<double>(project.Layers.Models(1).TopElevation)
                              : static_cast<double>(project.Layers.BottomElevation);
         int i = 0;
-        if (!NewElement(i)) return false;
+        if (!NewElement(st, i)) return false;
         st.NodeZ(i) = z;
         st.ElemMidZ(i) = z;
         ElemHeadPress(i) = 0;
@@ -140,7 +137,7 @@ bool AddBoundaryElements(int layer, int propLayer, int kind, int ordinal,
     const double gw = project.Property.WaterUnitWeight;
     for (int k = 0; k < 3; ++k) {
         int i = 0;
-        if (!NewElement(i)) return false;
+        if (!NewElement(st, i)) return false;
         st.ElemLayer(i) = static_cast<std::int16_t>(layer);
         st.ElemPropLayer(i) = static_cast<std::int16_t>(propLayer);
         st.ElemThick(i) = thicknesses[k];
@@ -152,10 +149,9 @@ bool AddBoundaryElements(int layer, int propLayer, int kind, int ordinal,
     return true;
 }
 
-void BuildElementColumn(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& ElemPcInput,
-                        ElemTable<double>& ElemHeadPress, const project::ProjectData& project,
-                        const SelfWeightDefs& defs) {
-    EngineState& st = TheEngineState();
+void BuildElementColumn(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
+                        ElemTable<double>& ElemPcInput, ElemTable<double>& ElemHeadPress,
+                        const project::ProjectData& project, const SelfWeightDefs& defs) {
     const project::LayerSection& layers = project.Layers;
     const int modelCount = layers.ModelCount;
 
@@ -180,7 +176,7 @@ void BuildElementColumn(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& 
     int drainageLayers = 0;
 
     if (layers.TopDrainage != 0 && IsConsolidating(layers.Models(1))) {
-        if (!AddBoundaryElements(0, 0, kTopBoundaryElement, 0, ElemHeadPress, project)) return;
+        if (!AddBoundaryElements(st, 0, 0, kTopBoundaryElement, 0, ElemHeadPress, project)) return;
         st.ElemInitStress(st.ElemCount) = 0;
     }
     for (int b = 1; b <= modelCount; ++b) {
@@ -199,7 +195,7 @@ void BuildElementColumn(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& 
             double z = top;
             for (double k = 1; k <= n; ++k) {
                 int i = 0;
-                if (!NewElement(i)) return;
+                if (!NewElement(st, i)) return;
                 st.ElemLayer(i) = static_cast<std::int16_t>(b);
                 st.ElemPropLayer(i) = static_cast<std::int16_t>(b);
                 st.ElemThick(i) = dz;
@@ -209,7 +205,7 @@ void BuildElementColumn(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& 
                 z = z - dz;
                 st.NodeZ(i) = z + dz;
                 st.ElemMidZ(i) = z + dz / 2;
-                SetMaterial(i, b, ElemPcMode, ElemPcInput, project);
+                SetMaterial(st, i, b, ElemPcMode, ElemPcInput, project);
                 st.ElemInitStress(i) = overburden + dz / 2 * g;
                 overburden = overburden + dz * g;
             }
@@ -218,8 +214,8 @@ void BuildElementColumn(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& 
             if (drainageLayers > kDrainageLayerLimit)
                 throw EngineFault("more drainage layers than the table holds");
             const int first = st.ElemCount + 1;
-            if (!AddBoundaryElements(b, b, kDrainageLayerElements, drainageLayers, ElemHeadPress,
-                                     project))
+            if (!AddBoundaryElements(st, b, b, kDrainageLayerElements, drainageLayers,
+                                     ElemHeadPress, project))
                 return;
             for (int i = first; i <= first + 2; ++i) {
                 st.ElemInitStress(i) = overburden + st.ElemThick(i) / 2 * g;
@@ -228,7 +224,8 @@ void BuildElementColumn(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& 
         }
     }
     if (layers.BottomDrainage != 0 && IsConsolidating(layers.Models(modelCount))) {
-        if (!AddBoundaryElements(0, 0, kBottomBoundaryElement, 0, ElemHeadPress, project)) return;
+        if (!AddBoundaryElements(st, 0, 0, kBottomBoundaryElement, 0, ElemHeadPress, project))
+            return;
         st.ElemInitStress(st.ElemCount) = overburden;
     }
     const int bottomNode = st.ElemCount + 1;
@@ -252,8 +249,7 @@ void BuildElementColumn(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& 
     }
 }
 
-void ClearPassTables() {
-    EngineState& st = TheEngineState();
+void ClearPassTables(EngineState& st) {
     st.ElemSettle.Fill(0);
     st.ElemPerm.Fill(0);
     st.ElemYielded.Fill(kFalse);
@@ -264,10 +260,9 @@ void ClearPassTables() {
     }
 }
 
-void InitPassState(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& ElemPcInput,
-                   ElemTable<double>& ElemHeadPress, ElemTable<double>& ElemLoadPore,
-                   const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
+void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
+                   ElemTable<double>& ElemPcInput, ElemTable<double>& ElemHeadPress,
+                   ElemTable<double>& ElemLoadPore, const project::ProjectData& project) {
     const double gw = project.Property.WaterUnitWeight;
     const bool steadySolve = project.Property.InitialStressSolve != 0;
     for (int i = 1; i <= st.ElemCount; ++i) {
@@ -322,7 +317,7 @@ void InitPassState(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& ElemP
         st.ElemCurThick(i) = st.ElemThick(i);
 
         if (model == 5) {
-            st.ElemE0(i) = VoidRatioFromTable(i, st.ElemStress(i), project);
+            st.ElemE0(i) = VoidRatioFromTable(st, i, st.ElemStress(i), project);
         } else if (model >= 0 && model <= 2) {
             st.ElemE0(i) = 2.0;
         }

@@ -23,30 +23,30 @@ inline constexpr int kBottomBoundaryElement = 2;
 /// switch of defs, only layers below its IniLevel weigh in the overburden. A column that needs a
 /// 1001st element or node sets EngineError 10001 and stops at once. More than 50 drainage layers
 /// is an EngineFault; so is a ModelType that does not fit 16 bits.
-void BuildElementColumn(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& ElemPcInput,
-                        ElemTable<double>& ElemHeadPress, const project::ProjectData& project,
-                        const SelfWeightDefs& defs);
+void BuildElementColumn(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
+                        ElemTable<double>& ElemPcInput, ElemTable<double>& ElemHeadPress,
+                        const project::ProjectData& project, const SelfWeightDefs& defs);
 
 /// Appends the zero-thickness top (kind 1) or bottom (kind 2) boundary element, or the three
 /// elements of drainage layer `layer` (kind 0), which becomes drainage layer number `ordinal`
 /// (1..50; outside is a TableIndexError). False, with EngineError 10001, when an element would
 /// be the 1001st.
-[[nodiscard]] bool AddBoundaryElements(int layer, int propLayer, int kind, int ordinal,
-                                       ElemTable<double>& ElemHeadPress,
+[[nodiscard]] bool AddBoundaryElements(EngineState& st, int layer, int propLayer, int kind,
+                                       int ordinal, ElemTable<double>& ElemHeadPress,
                                        const project::ProjectData& project);
 
 /// At pass start: zeroes ElemSettle, ElemPerm and the creep tables (ElemYielded, ElemYieldTime,
 /// ElemCreepStrain), and points 1..31 of every drain cell's radial profile.
-void ClearPassTables();
+void ClearPassTables(EngineState& st);
 
 /// At pass start: the effective stress, initial and present yield stress, state, pore-water
 /// pressure (ElemPore and ElemLoadPore), current thickness, void ratio and initial strain offset
 /// of every element, from the element column; ElemInitStress starts again from the division's
 /// ElemColumnStress, whatever the previous pass did to it. A negative effective stress sets
 /// EngineError 11001 and the pass goes on.
-void InitPassState(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& ElemPcInput,
-                   ElemTable<double>& ElemHeadPress, ElemTable<double>& ElemLoadPore,
-                   const project::ProjectData& project);
+void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
+                   ElemTable<double>& ElemPcInput, ElemTable<double>& ElemHeadPress,
+                   ElemTable<double>& ElemLoadPore, const project::ProjectData& project);
 
 /// Divides the stages into time steps: StepCount and the six step tables (stage, end time,
 /// length, rise of the fill surface, planned surface elevation, output flag), replaced whole.
@@ -54,6 +54,6 @@ void InitPassState(ElemTable<std::int16_t>& ElemPcMode, ElemTable<double>& ElemP
 /// formed for every stage, whatever the fill's unit weight, so that a weightless fill given as
 /// an elevation still moves the surface to its target. A stage's division count or a step count
 /// that does not fit 16 bits is an EngineFault.
-void BuildTimeSteps(double& initialSurface, const project::ProjectData& project);
+void BuildTimeSteps(EngineState& st, double& initialSurface, const project::ProjectData& project);
 
 }  // namespace bermwise::engine

@@ -10,8 +10,7 @@ constexpr int kRemovalLoad = 1;
 constexpr int kHeadLoad = 2;
 
 // A total-stress increment: every element carries it; consolidating ones first as pore pressure.
-void AddToColumn(double increment, ElemTable<double>& ElemLoadPore) {
-    EngineState& st = TheEngineState();
+void AddToColumn(EngineState& st, double increment, ElemTable<double>& ElemLoadPore) {
     for (int j = 1; j <= st.ElemCount; ++j) {
         ElemLoadPore(j) = ElemLoadPore(j) + increment;
         if (st.ElemConsol(j) == 1) st.ElemPore(j) = st.ElemPore(j) + increment;
@@ -20,8 +19,8 @@ void AddToColumn(double increment, ElemTable<double>& ElemLoadPore) {
 
 }  // namespace
 
-void ApplyFillLoad(int s, ElemTable<double>& ElemLoadPore, const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
+void ApplyFillLoad(EngineState& st, int s, ElemTable<double>& ElemLoadPore,
+                   const project::ProjectData& project) {
     const project::StageRecord& stage = project.Process.Stages(st.StepStage(s));
     const project::LoadRecord* fill = nullptr;
     for (int l = 1; l <= stage.LoadCount; ++l) {
@@ -40,7 +39,7 @@ void ApplyFillLoad(int s, ElemTable<double>& ElemLoadPore, const project::Projec
             increment = unitWeight * change;
         }
         st.SurfaceLevel = st.SurfaceLevel + change;
-        AddToColumn(increment, ElemLoadPore);
+        AddToColumn(st, increment, ElemLoadPore);
     }
     for (int k = 1; k <= st.DrainCount; ++k) {
         if (st.DrainElemLayer(k) == 0) continue;
@@ -49,12 +48,11 @@ void ApplyFillLoad(int s, ElemTable<double>& ElemLoadPore, const project::Projec
     }
 }
 
-void ApplyBuoyLoad(int s, const Table<double>& BuoyLoad, ElemTable<double>& ElemLoadPore,
-                   const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
+void ApplyBuoyLoad(EngineState& st, int s, const Table<double>& BuoyLoad,
+                   ElemTable<double>& ElemLoadPore, const project::ProjectData& project) {
     const double load = BuoyLoad(s);
-    if (!ComputeLayerInfluence(s, project)) {
-        AddToColumn(load, ElemLoadPore);
+    if (!ComputeLayerInfluence(st, s, project)) {
+        AddToColumn(st, load, ElemLoadPore);
         return;
     }
     for (int j = 1; j <= st.ElemCount; ++j) {
@@ -73,8 +71,7 @@ void ApplyBuoyLoad(int s, const Table<double>& BuoyLoad, ElemTable<double>& Elem
     }
 }
 
-void ApplyHeadChanges(int s, const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
+void ApplyHeadChanges(EngineState& st, int s, const project::ProjectData& project) {
     const project::StageRecord& stage = project.Process.Stages(st.StepStage(s));
     const double gw = project.Property.WaterUnitWeight;
     for (int l = 1; l <= stage.LoadCount; ++l) {

@@ -131,8 +131,7 @@ bool ReadDefinitions(const std::string& path, SelfWeightDefs& defs) {
     return block == Block::None;
 }
 
-void StartSelfWeight(project::ProjectData& project, SelfWeightDefs& defs) {
-    EngineState& st = TheEngineState();
+void StartSelfWeight(EngineState& st, project::ProjectData& project, SelfWeightDefs& defs) {
     project::LayerSection& layers = project.Layers;
     defs.SavedDrains.Resize(layers.ModelCount);
     defs.SavedUnitWeight.Resize(layers.ModelCount);
@@ -159,9 +158,8 @@ void StartSelfWeight(project::ProjectData& project, SelfWeightDefs& defs) {
     }
 }
 
-void ApplyDeposition(double gw, double t, project::ProjectData& project, SelfWeightDefs& defs,
-                     ElemTable<double>& ElemLoadPore) {
-    EngineState& st = TheEngineState();
+void ApplyDeposition(EngineState& st, double gw, double t, project::ProjectData& project,
+                     SelfWeightDefs& defs, ElemTable<double>& ElemLoadPore) {
     // Only the first due load is applied in a step; another one also due waits for the next.
     DepositLoad* due = nullptr;
     for (DepositLoad& load : defs.Deposits) {

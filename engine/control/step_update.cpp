@@ -18,8 +18,8 @@ constexpr double kSteadyFactor = 1e11;
 
 }  // namespace
 
-void UpdateStressState(ElemTable<double>& ElemLoadPore, const ElemTable<double>& ElemDSettle) {
-    EngineState& st = TheEngineState();
+void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
+                       const ElemTable<double>& ElemDSettle) {
     for (int i = 1; i <= st.ElemCount; ++i) {
         st.ElemStress(i) = st.ElemStress(i) + ElemLoadPore(i) - st.ElemPore(i);
         st.ElemSettle(i) = st.ElemSettle(i) + ElemDSettle(i);
@@ -58,9 +58,8 @@ void UpdateStressState(ElemTable<double>& ElemLoadPore, const ElemTable<double>&
     }
 }
 
-void UpdateCurrentThickness(const ElemTable<double>& ElemDSettle,
+void UpdateCurrentThickness(EngineState& st, const ElemTable<double>& ElemDSettle,
                             const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
     for (int i = 1; i <= st.ElemCount; ++i) {
         const int layer = st.ElemPropLayer(i);
         if (layer <= 0 || project.Layers.Models(layer).Ech == 0) continue;
@@ -69,8 +68,7 @@ void UpdateCurrentThickness(const ElemTable<double>& ElemDSettle,
     }
 }
 
-void UpdateSettlement(int s, Table<double>& StepSettle) {
-    EngineState& st = TheEngineState();
+void UpdateSettlement(EngineState& st, int s, Table<double>& StepSettle) {
     double total = 0;
     for (int i = st.ElemCount; i >= 1; --i) total += st.ElemSettle(i);
     StepSettle(s) = total;
@@ -78,9 +76,8 @@ void UpdateSettlement(int s, Table<double>& StepSettle) {
     if (s >= 2) st.SurfaceLevel = st.SurfaceLevel - StepSettle(s) + StepSettle(s - 1);
 }
 
-void ComputeBuoyLoad(int s, const Table<double>& StepSettle, Table<double>& BuoyLoadNew,
-                     const project::ProjectData& project) {
-    const EngineState& st = TheEngineState();
+void ComputeBuoyLoad(const EngineState& st, int s, const Table<double>& StepSettle,
+                     Table<double>& BuoyLoadNew, const project::ProjectData& project) {
     if (s >= 2 && static_cast<float>(st.SurfaceLevel) > project.Layers.WaterLevel) {
         BuoyLoadNew(s) = -(StepSettle(s) - StepSettle(s - 1)) * project.Property.FloatFactor;
     } else {
@@ -88,14 +85,13 @@ void ComputeBuoyLoad(int s, const Table<double>& StepSettle, Table<double>& Buoy
     }
 }
 
-void SolveInitialSteadyState(BandMatrix& FlowMatrix, Table<double>& FlowRhs, int bandwidth,
-                             int halfBandwidth, ElemTable<double>& ElemLoadPore,
+void SolveInitialSteadyState(EngineState& st, BandMatrix& FlowMatrix, Table<double>& FlowRhs,
+                             int bandwidth, int halfBandwidth, ElemTable<double>& ElemLoadPore,
                              ElemTable<double>& ElemDSettle, ElemTable<std::int16_t>& ElemPcMode,
                              ElemTable<double>& ElemPcInput, ElemTable<double>& /*ElemHeadPress*/,
                              const project::ProjectData& project) {
     if (project.Property.InitialStressSolve == 0) return;
-    EngineState& st = TheEngineState();
-    UpdateMvAndPermeability(project);
+    UpdateMvAndPermeability(st, project);
     for (int i = 1; i <= st.ElemCount; ++i) {
         if (st.ElemConsol(i) == 1) {
             st.ElemPerm(i) = st.ElemPerm(i) * kSteadyFactor;
@@ -104,7 +100,7 @@ void SolveInitialSteadyState(BandMatrix& FlowMatrix, Table<double>& FlowRhs, int
         }
     }
     const double gw = project.Property.WaterUnitWeight;
-    AssembleFlowEquations(FlowMatrix, FlowRhs, bandwidth, halfBandwidth, kSteadyFactor, gw,
+    AssembleFlowEquations(st, FlowMatrix, FlowRhs, bandwidth, halfBandwidth, kSteadyFactor, gw,
                           project.Property.SolverMethod);
     SolveBandSystem(FlowMatrix, FlowRhs, st.ElemCount, halfBandwidth);
     for (int j = 1; j <= st.ElemCount; ++j) {
@@ -125,7 +121,7 @@ void SolveInitialSteadyState(BandMatrix& FlowMatrix, Table<double>& FlowRhs, int
     // The steady state moves pressures, not soil: the last step of a previous pass must not
     // reach the stress update as a compression.
     for (int i = 1; i <= st.ElemCount; ++i) ElemDSettle(i) = 0;
-    UpdateStressState(ElemLoadPore, ElemDSettle);
+    UpdateStressState(st, ElemLoadPore, ElemDSettle);
 }
 
 }  // namespace bermwise::engine

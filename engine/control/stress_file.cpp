@@ -77,9 +77,8 @@ void SetLayerMidDepths(const project::ProjectData& project, EngineState& st) {
 
 }  // namespace
 
-void ReadStressFile(const project::ProjectData& project) {
+void ReadStressFile(EngineState& st, const project::ProjectData& project) {
     if (project.Property.UseStressFile == 0) return;
-    EngineState& st = TheEngineState();
     // Nothing of an earlier calculation's file may survive into this one, not even the point.
     st.LoadTimes.Clear();
     st.RectLoads.Clear();

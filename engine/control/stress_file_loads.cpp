@@ -23,10 +23,9 @@ int LoadLayerOf(const EngineState& st, int j) {
 
 }  // namespace
 
-void ApplyStressFileLoads(int s, std::int16_t& cursor, ElemTable<double>& ElemLoadPore,
-                          const project::ProjectData& project) {
+void ApplyStressFileLoads(EngineState& st, int s, std::int16_t& cursor,
+                          ElemTable<double>& ElemLoadPore, const project::ProjectData& project) {
     if (project.Property.UseStressFile == 0) return;
-    EngineState& st = TheEngineState();
     while (cursor <= st.LoadTimeCount && st.StepTime(s) >= st.LoadTimes(cursor).StartTime) {
         const Table<double>& loads = st.LoadTimes(cursor).LayerLoads;
         for (int j = 1; j <= st.ElemCount; ++j) {
@@ -42,9 +41,9 @@ void ApplyStressFileLoads(int s, std::int16_t& cursor, ElemTable<double>& ElemLo
     }
 }
 
-void ApplyInitialStressFileLoads(std::int16_t& cursor, const project::ProjectData& project) {
+void ApplyInitialStressFileLoads(EngineState& st, std::int16_t& cursor,
+                                 const project::ProjectData& project) {
     if (project.Property.UseStressFile == 0) return;
-    EngineState& st = TheEngineState();
     while (cursor <= st.LoadTimeCount && st.LoadTimes(cursor).StartTime <= 0.0) {
         const Table<double>& loads = st.LoadTimes(cursor).LayerLoads;
         for (int j = 1; j <= st.ElemCount; ++j) {
@@ -61,8 +60,7 @@ void ApplyInitialStressFileLoads(std::int16_t& cursor, const project::ProjectDat
     }
 }
 
-bool ComputeLayerInfluence(int s, const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
+bool ComputeLayerInfluence(EngineState& st, int s, const project::ProjectData& project) {
     if (project.Property.UseStressFile == 0 || st.RectLoadsOn == 0) return false;
     // Sized to the same count every step, so no allocation happens after the first.
     st.LayerInfluence.Resize(st.LayerDepthCount);

@@ -21,8 +21,7 @@ std::int16_t DivisionsOf(const project::StageRecord& stage) {
 
 }  // namespace
 
-void BuildTimeSteps(double& initialSurface, const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
+void BuildTimeSteps(EngineState& st, double& initialSurface, const project::ProjectData& project) {
     st.StepCount = 0;
     st.StepStage.Clear();
     st.StepTime.Clear();

@@ -32,7 +32,7 @@ double CompressibilityOf(const EngineState& st, int i, const project::ModelRecor
     switch (st.ElemModel(i)) {
         case 2:
             if (overConsolidated && layer.CrMode == 1) return static_cast<double>(layer.Cr);
-            return MvFromTable(i, sigma, project);
+            return MvFromTable(st, i, sigma, project);
         case 3: {
             if (overConsolidated) {
                 const double cr = st.ElemCr(i);
@@ -60,7 +60,7 @@ double CompressibilityOf(const EngineState& st, int i, const project::ModelRecor
                 return st.ElemMv(i);
             }
             double strain = 0;
-            BilogStrain(sigma - kHalfStressStep, sigma + kHalfStressStep, index, i, strain);
+            BilogStrain(st, sigma - kHalfStressStep, sigma + kHalfStressStep, index, i, strain);
             return std::fabs(strain) / kStressStep;
         }
         case 5:
@@ -91,7 +91,7 @@ double PermeabilityOf(const EngineState& st, int i, const project::ModelRecord& 
     if (layer.FlowType == 0) {
         double k = cvc * mv * gw;
         if (limit >= 1 && state == 2 && model == 3 && pc / sigma >= limit) k = k * cs / cr;
-        if (model >= 2 && UsesOverconsolidatedCv(i, project) && sigma < pc) {
+        if (model >= 2 && UsesOverconsolidatedCv(st, i, project) && sigma < pc) {
             k = st.ElemCvs(i) * k / cvc;
             if (cr > 0 && state == -2 && model == 3) k = k * cs / cr;
         }
@@ -140,8 +140,8 @@ double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMem
     return v1 + (v2 - v1) * Log(AtLeastSmallestStress(p) / pa) / memo.log;
 }
 
-double MvFromTable(int i, double p, const project::ProjectData& project) {
-    const project::PairTable& table = LayerOf(TheEngineState(), i, project).PTable;
+double MvFromTable(const EngineState& st, int i, double p, const project::ProjectData& project) {
+    const project::PairTable& table = LayerOf(st, i, project).PTable;
     if (table.Count <= 0) return 0;
     if (table.Count == 1) return static_cast<double>(table.Value(1));
     const int s = SegmentOf(table, p);
@@ -154,34 +154,33 @@ double MvFromTable(int i, double p, const project::ProjectData& project) {
     return a * Pow(AtLeastSmallestStress(p), b);
 }
 
-double VoidRatioFromTable(int i, double p, const project::ProjectData& project) {
+double VoidRatioFromTable(const EngineState& st, int i, double p,
+                          const project::ProjectData& project) {
     SegmentLogMemo memo;
-    return VoidRatioOnTable(LayerOf(TheEngineState(), i, project).PTable, p, memo);
+    return VoidRatioOnTable(LayerOf(st, i, project).PTable, p, memo);
 }
 
-double BilogStrain(double p1, double p2, double C, int i, double& strain) {
-    const EngineState& st = TheEngineState();
+double BilogStrain(const EngineState& st, double p1, double p2, double C, int i, double& strain) {
     const double a = Log(1 + st.ElemVoid(i));
     const double j = a - C * Log(p2 / p1);
     strain = (Exp(a) - Exp(j)) / (1 + st.ElemE0(i));
     return Exp(j) - 1;
 }
 
-bool UsesOverconsolidatedCv(int i, const project::ProjectData& project) {
-    switch (TheEngineState().ElemModel(i)) {
+bool UsesOverconsolidatedCv(const EngineState& st, int i, const project::ProjectData& project) {
+    switch (st.ElemModel(i)) {
         case 3:
         case 4:
             return true;
         case 2:
         case 5:
-            return LayerOf(TheEngineState(), i, project).CrMode == 1;
+            return LayerOf(st, i, project).CrMode == 1;
         default:
             return false;
     }
 }
 
-void UpdateMvAndPermeability(const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
+void UpdateMvAndPermeability(EngineState& st, const project::ProjectData& project) {
     const double gw = project.Property.WaterUnitWeight;
     SegmentLogMemo memo;
     for (int i = 1; i <= st.ElemCount; ++i) {

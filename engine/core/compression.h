@@ -19,21 +19,22 @@ inline constexpr double kLog10E = 0.434294481903252;
 /// no checks: a zero stress, a zero or negative table entry or two equal neighbouring table
 /// pressures leave inf or NaN and raise the floating-point flags, which the caller's phase turns
 /// into its code; a layer number outside the project is a TableIndexError.
-void UpdateMvAndPermeability(const project::ProjectData& project);
+void UpdateMvAndPermeability(EngineState& st, const project::ProjectData& project);
 
 /// mv of element i's layer table (pairs p - mv) at stress p: 0 for an empty table, the single
 /// value for one pair, else the straight line in log mv - log p of the segment holding p,
 /// extrapolated along the first or last segment outside the table; p is floored at 0.0001.
-double MvFromTable(int i, double p, const project::ProjectData& project);
+double MvFromTable(const EngineState& st, int i, double p, const project::ProjectData& project);
 
 /// Void ratio of element i's layer table (pairs p - e) at stress p: the straight line in
 /// e - log p of the segment holding p (the first or last segment outside the table); the
 /// pressures are floored at 0.0001. A table of fewer than two pairs is a TableIndexError.
-double VoidRatioFromTable(int i, double p, const project::ProjectData& project);
+double VoidRatioFromTable(const EngineState& st, int i, double p,
+                          const project::ProjectData& project);
 
 /// True when element i switches to the over-consolidated coefficient of consolidation below its
 /// yield stress: models 3 and 4 always, models 2 and 5 when the layer's CrMode is 1.
-bool UsesOverconsolidatedCv(int i, const project::ProjectData& project);
+bool UsesOverconsolidatedCv(const EngineState& st, int i, const project::ProjectData& project);
 
 // ---- compression increments of a time step --------------------------------------------------
 
@@ -42,14 +43,14 @@ bool UsesOverconsolidatedCv(int i, const project::ProjectData& project);
 /// the element's model; SecondaryMode 1 and other non-zero values of models 3 and 4 go to the
 /// closed and rate forms below. Model numbers above 5 leave their entry as it was. No checks:
 /// a zero stress or yield stress raises the floating-point flags for the caller's phase.
-void ComputeCompressionIncrements(const ElemTable<double>& ElemLoadPore,
+void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& ElemLoadPore,
                                   ElemTable<double>& ElemDSettle,
                                   const project::ProjectData& project);
 
 /// The void ratio reached when element i's stress goes from p1 to p2 with index C in the
 /// log(1+e) - log p law, starting from its present void ratio; strain receives the compressive
 /// strain of that change measured against 1 + e0. The element's state is not changed.
-double BilogStrain(double p1, double p2, double C, int i, double& strain);
+double BilogStrain(const EngineState& st, double p1, double p2, double C, int i, double& strain);
 
 // ---- time-dependent compression (SecondaryMode 1 and other non-zero values) ----------------
 
@@ -60,20 +61,20 @@ double BilogStrain(double p1, double p2, double C, int i, double& strain);
 /// plus alpha ln(1 + t V0 / alpha exp(f / alpha)), t the time since that step, less what
 /// ElemSettle holds. Before yielding: the swelling line only. No checks: alpha 0, a zero stress
 /// or an overflowing exponential raise the floating-point flags for the caller's phase.
-void ClosedFormCompression(int i, double dSigma, ElemTable<double>& ElemDSettle,
+void ClosedFormCompression(EngineState& st, int i, double dSigma, ElemTable<double>& ElemDSettle,
                            const project::ProjectData& project);
 
 /// Rate form (SecondaryMode other than 0 and 1) for element i of model 3 or 4: writes
 /// ElemDSettle(i), the elastic compression of the step plus, once yielded (as above),
 /// StepDtNow V0 exp((f - ElemCreepStrain) / alpha) of visco-plastic strain, which it adds to
 /// ElemCreepStrain(i). Faults as for the closed form.
-void RateFormCompression(int i, double dSigma, ElemTable<double>& ElemDSettle,
+void RateFormCompression(EngineState& st, int i, double dSigma, ElemTable<double>& ElemDSettle,
                          const project::ProjectData& project);
 
 /// Cc'-model strains of element i at stress p, from its initial stress, initial yield stress,
 /// e0, Cc and Cs: X, the distance between the compression line (from the initial yield stress)
 /// and the swelling line, as strain (0 at the initial yield stress); Y, the swelling-line
 /// strain from the initial stress to p. No checks (a zero stress raises the flags).
-void BilogExcessStrain(int i, double p, double& X, double& Y);
+void BilogExcessStrain(const EngineState& st, int i, double p, double& X, double& Y);
 
 }  // namespace bermwise::engine

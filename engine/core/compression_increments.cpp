@@ -26,9 +26,8 @@ struct Increment {
 };
 
 // Mv-table model: mv of the unloading branch or of the table at the mid-step stress.
-double MvTableIncrement(int i, const Increment& x, const project::ModelRecord& layer,
-                        const project::ProjectData& project) {
-    const EngineState& st = TheEngineState();
+double MvTableIncrement(const EngineState& st, int i, const Increment& x,
+                        const project::ModelRecord& layer, const project::ProjectData& project) {
     double h = 0;
     if (layer.MviMode == 1) {
         h = x.h0;
@@ -40,16 +39,16 @@ double MvTableIncrement(int i, const Increment& x, const project::ModelRecord& l
     if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0)) {
         mv = layer.Cr;
     } else {
-        mv = MvFromTable(i, x.p1 + x.dSigma / 2, project);
+        mv = MvFromTable(st, i, x.p1 + x.dSigma / 2, project);
     }
     return x.dSigma * mv * h;
 }
 
 // Cc model without creep: e - log p with Cc above the yield stress, Cs (or the recompression
 // index cr) below it.
-double CcIncrement(int i, const Increment& x, const project::ModelRecord& layer) {
+double CcIncrement(const EngineState& st, int i, const Increment& x,
+                   const project::ModelRecord& layer) {
     if (x.dSigma == 0) return 0;
-    const EngineState& st = TheEngineState();
     const double e0 = st.ElemE0(i);
     const double lambda = kLog10E * st.ElemCc(i) / (1 + e0);
     const double kappa = kLog10E * st.ElemCs(i) / (1 + e0);
@@ -111,34 +110,32 @@ double CcIncrement(int i, const Increment& x, const project::ModelRecord& layer)
 }
 
 // Cc' model without creep: log(1 + e) - log p. Every part starts from the present void ratio.
-double BilogIncrement(int i, const Increment& x) {
-    const EngineState& st = TheEngineState();
+double BilogIncrement(const EngineState& st, int i, const Increment& x) {
     const double cc = st.ElemCc(i);
     const double cs = st.ElemCs(i);
     double strain = 0;
     double second = 0;
     if (x.dSigma > 0 && x.p1 >= x.pc) {
-        BilogStrain(x.p1, x.p2, cc, i, strain);
+        BilogStrain(st, x.p1, x.p2, cc, i, strain);
         return strain * x.h0;
     }
     if (x.dSigma > 0 && x.pc <= x.p2) {
-        BilogStrain(x.p1, x.pc, cs, i, strain);
-        BilogStrain(x.pc, x.p2, cc, i, second);
+        BilogStrain(st, x.p1, x.pc, cs, i, strain);
+        BilogStrain(st, x.pc, x.p2, cc, i, second);
         return (strain + second) * x.h0;
     }
     if (x.dSigma > 0) {
-        BilogStrain(x.p1, x.p2, cs, i, strain);
+        BilogStrain(st, x.p1, x.p2, cs, i, strain);
         return strain * x.h0;
     }
     const double q = x.p2 >= kSmallestStress ? x.p2 : kSmallestStress;
-    BilogStrain(x.p1, q, cs, i, strain);
+    BilogStrain(st, x.p1, q, cs, i, strain);
     return strain * x.h0;
 }
 
 // e - log p table model; Cs holds the layer's Cr for the unloading branch.
-double PeTableIncrement(int i, const Increment& x, const project::ModelRecord& layer,
-                        SegmentLogMemo& memo) {
-    const EngineState& st = TheEngineState();
+double PeTableIncrement(const EngineState& st, int i, const Increment& x,
+                        const project::ModelRecord& layer, SegmentLogMemo& memo) {
     const double e0 = st.ElemE0(i);
     if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0))
         return kLog10E * st.ElemCs(i) / (1 + e0) * Log(Floored(x.p2) / x.p1) * x.h0;
@@ -149,10 +146,9 @@ double PeTableIncrement(int i, const Increment& x, const project::ModelRecord& l
 
 }  // namespace
 
-void ComputeCompressionIncrements(const ElemTable<double>& ElemLoadPore,
+void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& ElemLoadPore,
                                   ElemTable<double>& ElemDSettle,
                                   const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
     SegmentLogMemo memo;
     for (int i = 1; i <= st.ElemCount; ++i) {
         Increment x{};
@@ -174,23 +170,23 @@ void ComputeCompressionIncrements(const ElemTable<double>& ElemLoadPore,
                 ElemDSettle(i) = x.h0 * st.ElemMv(i) * x.dSigma;
                 break;
             case 2:
-                ElemDSettle(i) = MvTableIncrement(i, x, layer, project);
+                ElemDSettle(i) = MvTableIncrement(st, i, x, layer, project);
                 break;
             case 3:
             case 4:
                 // The Cc and Cc' models may creep: SecondaryMode 1 is the closed form, any
                 // other non-zero value the rate form.
                 if (layer.SecondaryMode == 0) {
-                    ElemDSettle(i) =
-                        st.ElemModel(i) == 3 ? CcIncrement(i, x, layer) : BilogIncrement(i, x);
+                    ElemDSettle(i) = st.ElemModel(i) == 3 ? CcIncrement(st, i, x, layer)
+                                                          : BilogIncrement(st, i, x);
                 } else if (layer.SecondaryMode == 1) {
-                    ClosedFormCompression(i, x.dSigma, ElemDSettle, project);
+                    ClosedFormCompression(st, i, x.dSigma, ElemDSettle, project);
                 } else {
-                    RateFormCompression(i, x.dSigma, ElemDSettle, project);
+                    RateFormCompression(st, i, x.dSigma, ElemDSettle, project);
                 }
                 break;
             case 5:
-                ElemDSettle(i) = PeTableIncrement(i, x, layer, memo);
+                ElemDSettle(i) = PeTableIncrement(st, i, x, layer, memo);
                 break;
             default:
                 // No rule for this model number: the entry keeps what it had.

@@ -24,8 +24,8 @@ struct CreepInputs {
     double v0;     ///< initial visco-plastic strain rate [1/day]
 };
 
-CreepInputs ReadInputs(int i, double dSigma, const project::ProjectData& project) {
-    const EngineState& st = TheEngineState();
+CreepInputs ReadInputs(const EngineState& st, int i, double dSigma,
+                       const project::ProjectData& project) {
     const project::ModelRecord& layer = project.Layers.Models(st.ElemPropLayer(i));
     CreepInputs in{};
     in.model = st.ElemModel(i);
@@ -44,8 +44,7 @@ CreepInputs ReadInputs(int i, double dSigma, const project::ProjectData& project
 /// The yield bookkeeping of the step: marks the element yielded in the first step whose final
 /// stress reaches the yield stress, and returns the time spent since that step [days]. Until
 /// it yields, the yield time follows the present time.
-double TimeSinceYield(int i, const CreepInputs& in) {
-    EngineState& st = TheEngineState();
+double TimeSinceYield(EngineState& st, int i, const CreepInputs& in) {
     const bool reached = in.p2 >= in.pc;
     if (reached && st.ElemYielded(i) == 0) {
         st.ElemYielded(i) = kTrue;
@@ -57,7 +56,7 @@ double TimeSinceYield(int i, const CreepInputs& in) {
 }
 
 /// The increment of an element that has not yielded: along the swelling line, in both forms.
-double SwellingLineIncrement(int i, const CreepInputs& in) {
+double SwellingLineIncrement(const EngineState& st, int i, const CreepInputs& in) {
     if (in.model == 3) {
         const double kappa = kLog10E * in.cs / (1.0 + in.e0);
         const double pf = in.p2 > 0.0001 ? in.p2 : 0.0001;
@@ -65,14 +64,13 @@ double SwellingLineIncrement(int i, const CreepInputs& in) {
     }
     const double q = in.p2 >= 0.0001 ? in.p2 : 0.0001;
     double strain = 0.0;
-    BilogStrain(in.p1, q, in.cs, i, strain);
+    BilogStrain(st, in.p1, q, in.cs, i, strain);
     return strain * in.h0;
 }
 
 }  // namespace
 
-void BilogExcessStrain(int i, double p, double& X, double& Y) {
-    const EngineState& st = TheEngineState();
+void BilogExcessStrain(const EngineState& st, int i, double p, double& X, double& Y) {
     const double s0 = st.ElemInitStress(i);
     const double pc0 = st.ElemInitYield(i);
     const double e0 = st.ElemE0(i);
@@ -90,13 +88,12 @@ void BilogExcessStrain(int i, double p, double& X, double& Y) {
     X = onLine + a0 - Y;
 }
 
-void ClosedFormCompression(int i, double dSigma, ElemTable<double>& ElemDSettle,
+void ClosedFormCompression(EngineState& st, int i, double dSigma, ElemTable<double>& ElemDSettle,
                            const project::ProjectData& project) {
-    const EngineState& st = TheEngineState();
-    const CreepInputs in = ReadInputs(i, dSigma, project);
-    const double t = TimeSinceYield(i, in);
+    const CreepInputs in = ReadInputs(st, i, dSigma, project);
+    const double t = TimeSinceYield(st, i, in);
     if (st.ElemYielded(i) == 0) {
-        ElemDSettle(i) = SwellingLineIncrement(i, in);
+        ElemDSettle(i) = SwellingLineIncrement(st, i, in);
         return;
     }
     // Below the yield stress after yielding, the plastic part stays where the yield stress put it.
@@ -112,8 +109,8 @@ void ClosedFormCompression(int i, double dSigma, ElemTable<double>& ElemDSettle,
     } else {
         double unusedX = 0.0;
         double unusedY = 0.0;
-        BilogExcessStrain(i, in.p2, unusedX, elastic);
-        BilogExcessStrain(i, pm, excess, unusedY);
+        BilogExcessStrain(st, i, in.p2, unusedX, elastic);
+        BilogExcessStrain(st, i, pm, excess, unusedY);
     }
     // Total visco-plastic strain after a time t at the stress: alpha ln(1 + t V0 / alpha
     // e^(f/alpha)).
@@ -122,13 +119,12 @@ void ClosedFormCompression(int i, double dSigma, ElemTable<double>& ElemDSettle,
     ElemDSettle(i) = (viscoPlastic + elastic - accumulated) * in.h0;
 }
 
-void RateFormCompression(int i, double dSigma, ElemTable<double>& ElemDSettle,
+void RateFormCompression(EngineState& st, int i, double dSigma, ElemTable<double>& ElemDSettle,
                          const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
-    const CreepInputs in = ReadInputs(i, dSigma, project);
-    TimeSinceYield(i, in);
+    const CreepInputs in = ReadInputs(st, i, dSigma, project);
+    TimeSinceYield(st, i, in);
     if (st.ElemYielded(i) == 0) {
-        ElemDSettle(i) = SwellingLineIncrement(i, in);
+        ElemDSettle(i) = SwellingLineIncrement(st, i, in);
         return;
     }
     double elastic = 0.0;
@@ -140,9 +136,9 @@ void RateFormCompression(int i, double dSigma, ElemTable<double>& ElemDSettle,
         excess = kappaP * Log(in.p2 / st.ElemInitYield(i));
     } else {
         const double q = in.p2 >= 0.0001 ? in.p2 : 0.0001;
-        BilogStrain(in.p1, q, in.cs, i, elastic);
+        BilogStrain(st, in.p1, q, in.cs, i, elastic);
         double unusedY = 0.0;
-        BilogExcessStrain(i, in.p2, excess, unusedY);
+        BilogExcessStrain(st, i, in.p2, excess, unusedY);
     }
     // The rate falls exponentially as the accumulated visco-plastic strain overtakes the
     // plastic strain the stress calls for.

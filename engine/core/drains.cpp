@@ -59,8 +59,7 @@ double DrainFactorOf(const project::ModelRecord& layer) {
     return ((n / ratio) * de) * de;
 }
 
-std::int16_t BuildDrainTable(const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
+std::int16_t BuildDrainTable(EngineState& st, const project::ProjectData& project) {
     st.DrainElem.Clear();
     st.DrainElemLayer.Clear();
     st.DrainFactor.Clear();
@@ -86,15 +85,13 @@ std::int16_t BuildDrainTable(const project::ProjectData& project) {
     return count;
 }
 
-void InitDrains(const project::ProjectData& project) {
-    EngineState& st = TheEngineState();
-    st.DrainCount = BuildDrainTable(project);
+void InitDrains(EngineState& st, const project::ProjectData& project) {
+    st.DrainCount = BuildDrainTable(st, project);
     st.DrainPoreA.Resize(st.DrainCount);
 }
 
-void AssembleDrainEquations(BandMatrix& K, Table<double>& rhs, int columns, int diagonal, double dt,
-                            double gw) {
-    EngineState& st = TheEngineState();
+void AssembleDrainEquations(EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
+                            int diagonal, double dt, double gw) {
     const int rows = RadialNodeCount * st.DrainCount;
     if (rows == 0) return;
     // The whole range is checked here once; the rows are then written directly.
@@ -199,10 +196,9 @@ void SolveCells(BandMatrix& K, Table<double>& rhs, int first, int count) {
 
 }  // namespace
 
-void ApplyDrains(double dt, BandMatrix& K, Table<double>& rhs, double gw) {
-    EngineState& st = TheEngineState();
+void ApplyDrains(EngineState& st, double dt, BandMatrix& K, Table<double>& rhs, double gw) {
     if (st.DrainCount == 0) return;
-    AssembleDrainEquations(K, rhs, 3, 2, dt, gw);
+    AssembleDrainEquations(st, K, rhs, 3, 2, dt, gw);
     for (int k = 1; k <= st.DrainCount; k += kCellsAtOnce) {
         const int count =
             st.DrainCount - k + 1 < kCellsAtOnce ? st.DrainCount - k + 1 : kCellsAtOnce;

@@ -13,13 +13,13 @@ namespace bermwise::engine {
 /// DrainCount := BuildDrainTable(project), and DrainPoreA sized to points 0..31 of cells
 /// 0..DrainCount, all zero. Called once per calculation, after the element column (it reads
 /// ElemCount, ElemPropLayer and ElemConsol).
-void InitDrains(const project::ProjectData& project);
+void InitDrains(EngineState& st, const project::ProjectData& project);
 
 /// Rebuilds DrainElem, DrainElemLayer and DrainFactor with one entry per element of every layer
 /// whose Drains is set, ordered by layer, then element. An element that does not consolidate
 /// gets layer 0 and factor 0: its cell cannot be formed, and the drain phase fails on it.
 /// Returns the number of drained elements.
-std::int16_t BuildDrainTable(const project::ProjectData& project);
+std::int16_t BuildDrainTable(EngineState& st, const project::ProjectData& project);
 
 /// The cell length measure R [m^2] of a drained layer: de^2 n / BarronRatio(n), with the cell
 /// diameter de = 1.13 DrainPitch (square pattern, DrainPattern non-zero) or 1.05 DrainPitch
@@ -39,14 +39,14 @@ double BarronRatio(double x);
 /// flow keeps its pressure. A K whose column count is not `columns`, a band that does not fit
 /// it, or K or rhs with fewer rows than the cells need is a TableIndexError. A zero factor
 /// divides by zero (the flags are the caller's phase fault).
-void AssembleDrainEquations(BandMatrix& K, Table<double>& rhs, int columns, int diagonal, double dt,
-                            double gw);
+void AssembleDrainEquations(EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
+                            int diagonal, double dt, double gw);
 
 /// The drain phase of a step: assembles and solves every cell (K: 3 columns, at least
 /// 30 DrainCount rows; rhs as many), keeps the solution in DrainPoreA and sets each drained
 /// element's ElemPore to the cell mean weighted by the distance index j - 1 (exactly 0 when the
 /// cell holds no excess pressure). Does nothing when DrainCount is 0. Faults as for
 /// AssembleDrainEquations; nothing is caught. Allocates nothing; work ~ 30 DrainCount.
-void ApplyDrains(double dt, BandMatrix& K, Table<double>& rhs, double gw);
+void ApplyDrains(EngineState& st, double dt, BandMatrix& K, Table<double>& rhs, double gw);
 
 }  // namespace bermwise::engine

@@ -1,4 +1,5 @@
-// engine/core/engine_state.cpp - the process's one engine state.
+// engine/core/engine_state.cpp - the engine state of each thread, for the documented two-argument
+// RunCalculation.
 #include "engine/core/engine_state.h"
 
 #include <memory>
@@ -6,8 +7,10 @@
 namespace bermwise::engine {
 
 EngineState& TheEngineState() {
-    // About a quarter megabyte of element tables: on the heap, once, for the process's life.
-    static const std::unique_ptr<EngineState> state = std::make_unique<EngineState>();
+    // About a quarter megabyte of element tables: on the heap, once per thread that asks, so
+    // that the two-argument RunCalculation keeps its documented outcome without two threads
+    // ever writing one record.
+    thread_local const std::unique_ptr<EngineState> state = std::make_unique<EngineState>();
     return *state;
 }
 

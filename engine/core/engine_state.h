@@ -2,9 +2,11 @@
 // elements numbered from the top (element 1), the time steps of the calculation, the stress-file
 // loads and the vertical-drain cells, plus the tables the driver owns for one calculation.
 //
-// The record is plain data shared by every engine routine; the driver (engine/control) owns the
-// one instance and rebuilds it for every calculation. It sits in engine/core so that the
-// numerical core and the result writers read it without including the driver.
+// The record is plain data handed by reference to every engine routine; a calculation runs on
+// the one instance its caller gives the driver (engine/control), which rebuilds it for every
+// calculation, so calculations on separate instances may run at the same time. It sits in
+// engine/core so that the numerical core and the result writers read it without including the
+// driver.
 #pragma once
 
 #include <array>
@@ -13,6 +15,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "project/project.h"
 #include "project/table.h"
 #include "text/flag.h"
 
@@ -224,6 +227,10 @@ struct EngineState {
     Table<double> DrainFactor;
     Table<std::int16_t> DrainElem;
     DrainProfile DrainPoreA;
+
+    /// Output steps of the pass still to come, set aside at its first output so that recording
+    /// a step moves storage into the project instead of allocating it.
+    std::vector<project::ResultStep> SpareResultSteps;
 };
 
 /// The tables the driver owns for one calculation and hands to the routines it calls.
@@ -277,7 +284,10 @@ struct SelfWeightDefs {
     Table<float> SavedUnitWeight;
 };
 
-/// The process's one engine state (large: allocated once, on first use).
+/// The calling thread's own engine state, the one the two-argument RunCalculation runs on and
+/// leaves its outcome in (large: allocated on the thread's first use, freed when it ends). Code
+/// that runs calculations on several threads, or wants no hidden state, owns an EngineState and
+/// passes it instead; two threads never share this one.
 [[nodiscard]] EngineState& TheEngineState();
 
 }  // namespace bermwise::engine

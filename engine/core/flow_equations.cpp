@@ -6,10 +6,9 @@
 
 namespace bermwise::engine {
 
-void AssembleFlowEquations(BandMatrix& K, Table<double>& rhs, int columns, int diagonal, double dt,
-                           double gw, int variant) {
+void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
+                           int diagonal, double dt, double gw, int variant) {
     if (variant != kOwnPermeabilityVariant && variant != kHarmonicMeanVariant) return;
-    const EngineState& st = TheEngineState();
     const int n = st.ElemCount;
     // The ranges are checked once here; the rows are then filled directly.
     if (diagonal < 2 || diagonal + 1 > columns || columns > K.Columns() || n > rhs.Count())

@@ -19,8 +19,8 @@ inline constexpr int kHarmonicMeanVariant = 1;
 /// Any other variant leaves K and rhs as they are. No checks: a consolidating element of zero
 /// thickness raises the floating-point flags for the caller's phase; a K or rhs too small for
 /// ElemCount rows is a TableIndexError.
-void AssembleFlowEquations(BandMatrix& K, Table<double>& rhs, int columns, int diagonal, double dt,
-                           double gw, int variant);
+void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
+                           int diagonal, double dt, double gw, int variant);
 
 /// Solves K x = F in place by Gaussian elimination without pivoting. K is an n-row band of
 /// half-band nb: the full entry A(i, j), |j - i| < nb, lives at K(i, j - i + nb); rows, columns

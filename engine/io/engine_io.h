@@ -33,7 +33,7 @@ namespace bermwise::engine {
 /// caller has set to 0). Changes the project in one place: a model 3 or 4 layer with Cvs <= 0
 /// (and Cs not 0) gets Cvs := Cc / Cs * Cvc. defs gives the self-weight switch (which skips the
 /// unit-weight check) and the deposition loads, whose times must increase (8001).
-void CheckInput(project::ProjectData& project, const SelfWeightDefs& defs);
+void CheckInput(EngineState& st, project::ProjectData& project, const SelfWeightDefs& defs);
 
 // ---- the result CSV file --------------------------------------------------------------------
 
@@ -61,13 +61,14 @@ private:
 
 /// Writes the header block (tag, element count, one line per element, the bottom) when pass is
 /// 1; nothing otherwise.
-void WriteResultHeader(ResultFile& file, std::int16_t pass, const project::ProjectData& project);
+void WriteResultHeader(const EngineState& st, ResultFile& file, std::int16_t pass,
+                       const project::ProjectData& project);
 
 /// Writes the block of step `step` (time, total settlement, elevation, layer thickness, then
 /// eleven values per element) when StepOutput(step) is set; startLevel [m] is the surface
 /// elevation at the start of the pass. A value that is not finite, or a floating-point flag
 /// raised while forming a line's values, ends the block there with an EngineFault.
-void WriteStepResult(std::int16_t step, ResultFile& file, double startLevel,
+void WriteStepResult(const EngineState& st, std::int16_t step, ResultFile& file, double startLevel,
                      const project::ProjectData& project);
 
 // ---- the project's result section ------------------------------------------------------------
@@ -77,7 +78,7 @@ void WriteStepResult(std::int16_t step, ResultFile& file, double startLevel,
 /// result items) and fills the newest step from the engine state. Storage for the pass's later
 /// output steps is set aside at its first output, so later steps allocate nothing. A value that
 /// overflows a 32-bit float raises the floating-point flags for the caller's phase.
-void RecordStepResult(std::int16_t step, std::int16_t& outputCount, double startLevel,
-                      project::ProjectData& project);
+void RecordStepResult(EngineState& st, std::int16_t step, std::int16_t& outputCount,
+                      double startLevel, project::ProjectData& project);
 
 }  // namespace bermwise::engine

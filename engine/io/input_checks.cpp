@@ -155,8 +155,7 @@ std::int16_t CheckLayerElevations(const project::ProjectData& project) {
     return code;
 }
 
-void CheckInput(project::ProjectData& project, const SelfWeightDefs& defs) {
-    EngineState& st = TheEngineState();
+void CheckInput(EngineState& st, project::ProjectData& project, const SelfWeightDefs& defs) {
     if (!(project.Property.WaterUnitWeight > 0)) {
         st.EngineError = 7001;
         return;

@@ -18,8 +18,7 @@ constexpr int kCsvValues = 11;
 // S(i), the settlement of the top of element i: the compression of i and everything below it.
 using SettlementColumn = std::array<double, kElementLimit + 1>;
 
-void SettlementOfTops(SettlementColumn& S) {
-    const EngineState& st = TheEngineState();
+void SettlementOfTops(const EngineState& st, SettlementColumn& S) {
     double sum = 0;
     for (int i = st.ElemCount; i >= 1; --i) {
         sum += st.ElemSettle(i);
@@ -28,8 +27,7 @@ void SettlementOfTops(SettlementColumn& S) {
 }
 
 // The pore-water pressure in excess of the hydrostatic one below the water level, 0 above it.
-double ExcessPorePressure(int i, const project::ProjectData& project) {
-    const EngineState& st = TheEngineState();
+double ExcessPorePressure(const EngineState& st, int i, const project::ProjectData& project) {
     const double waterLevel = project.Layers.WaterLevel;
     if (static_cast<float>(st.ElemMidZ(i)) <= project.Layers.WaterLevel)
         return st.ElemPore(i) - (st.ElemMidZ(i) - waterLevel) * project.Property.WaterUnitWeight;
@@ -38,15 +36,14 @@ double ExcessPorePressure(int i, const project::ProjectData& project) {
 
 // The values of element i in column order of the CSV; the result section takes columns 1 to 7
 // and 11.
-void ElementValues(int i, const SettlementColumn& S, const project::ProjectData& project,
-                   std::array<double, kCsvValues>& v) {
-    const EngineState& st = TheEngineState();
+void ElementValues(const EngineState& st, int i, const SettlementColumn& S,
+                   const project::ProjectData& project, std::array<double, kCsvValues>& v) {
     const double thick = st.ElemThick(i) == 0 ? 1.0 : st.ElemThick(i);
     v[0] = -S[static_cast<std::size_t>(i)];
     v[1] = -st.ElemSettle(i);
     v[2] = -st.ElemSettle(i) / thick;
     v[3] = st.ElemPore(i) / project.Property.WaterUnitWeight;
-    v[4] = ExcessPorePressure(i, project);
+    v[4] = ExcessPorePressure(st, i, project);
     v[5] = st.ElemStress(i);
     v[6] = st.ElemYield(i);
     v[7] = st.ElemMv(i);
@@ -86,13 +83,6 @@ void AppendPrintedInt(std::string& out, long value) {
     out.push_back(' ');
 }
 
-// Output steps of the pass still to come, set aside at its first output so that recording a
-// step moves storage into the project instead of allocating it.
-std::vector<project::ResultStep>& SpareSteps() {
-    static std::vector<project::ResultStep> spare;
-    return spare;
-}
-
 void ShapeStep(project::ResultStep& step, int elemCount) {
     step.Values.Resize(elemCount);
     for (project::Table<float>& row : step.Values) row.Resize(kResultItems);
@@ -110,8 +100,7 @@ void SetResultItems(project::ItemTable& items) {
     }
 }
 
-void SetResultMesh(project::DivisionTable& divisions) {
-    const EngineState& st = TheEngineState();
+void SetResultMesh(const EngineState& st, project::DivisionTable& divisions) {
     divisions.Count = st.ElemCount;
     divisions.Depth = project::Table<float>(st.ElemCount + 1);
     divisions.ModelNo = project::Table<std::int32_t>(st.ElemCount + 1);
@@ -123,13 +112,12 @@ void SetResultMesh(project::DivisionTable& divisions) {
 
 // The first output of a calculation: keeps the first step's storage, moves the others aside
 // and makes up the rest of the pass's outputs.
-void PrepareSteps(project::ResultSection& results, int firstStep) {
-    const EngineState& st = TheEngineState();
+void PrepareSteps(EngineState& st, project::ResultSection& results, int firstStep) {
     int outputs = 0;
     for (int s = firstStep; s <= st.StepCount; ++s) {
         if (st.StepOutput(s) != 0) ++outputs;
     }
-    std::vector<project::ResultStep>& spare = SpareSteps();
+    std::vector<project::ResultStep>& spare = st.SpareResultSteps;
     spare.clear();
     spare.reserve(static_cast<std::size_t>(outputs));
     for (int k = results.Steps.Count(); k >= 2 && static_cast<int>(spare.size()) < outputs - 1; --k)
@@ -160,9 +148,9 @@ bool ResultFile::Close() {
     return committed;
 }
 
-void WriteResultHeader(ResultFile& file, std::int16_t pass, const project::ProjectData& project) {
+void WriteResultHeader(const EngineState& st, ResultFile& file, std::int16_t pass,
+                       const project::ProjectData& project) {
     if (pass != 1) return;
-    const EngineState& st = TheEngineState();
     std::string& line = file.Line();
     line = "KVCSV10#";
     file.WriteLine();
@@ -196,12 +184,11 @@ void WriteResultHeader(ResultFile& file, std::int16_t pass, const project::Proje
     file.WriteLine();
 }
 
-void WriteStepResult(std::int16_t step, ResultFile& file, double startLevel,
+void WriteStepResult(const EngineState& st, std::int16_t step, ResultFile& file, double startLevel,
                      const project::ProjectData& project) {
-    const EngineState& st = TheEngineState();
     if (st.StepOutput(step) == 0) return;
     SettlementColumn S{};
-    SettlementOfTops(S);
+    SettlementOfTops(st, S);
     const double top = st.ElemCount >= 1 ? S[1] : 0.0;
 
     const std::array<double, 4> heading = {st.StepTime(step), -top, st.SurfaceLevel,
@@ -225,7 +212,7 @@ void WriteStepResult(std::int16_t step, ResultFile& file, double startLevel,
 
     std::array<double, kCsvValues> values{};
     for (int i = 1; i <= st.ElemCount; ++i) {
-        ElementValues(i, S, project, values);
+        ElementValues(st, i, S, project, values);
         RequireSound(values);
         for (const double x : values) {
             text::AppendFormatScientific(line, x);
@@ -236,21 +223,20 @@ void WriteStepResult(std::int16_t step, ResultFile& file, double startLevel,
     }
 }
 
-void RecordStepResult(std::int16_t step, std::int16_t& outputCount, double startLevel,
-                      project::ProjectData& project) {
-    const EngineState& st = TheEngineState();
+void RecordStepResult(EngineState& st, std::int16_t step, std::int16_t& outputCount,
+                      double startLevel, project::ProjectData& project) {
     if (st.StepOutput(step) == 0) return;
     SettlementColumn S{};
-    SettlementOfTops(S);
+    SettlementOfTops(st, S);
     const double top = st.ElemCount >= 1 ? S[1] : 0.0;
 
     project::ResultSection& results = project.Results;
     ++outputCount;
     if (outputCount == 1) {
-        PrepareSteps(results, step);
+        PrepareSteps(st, results, step);
     } else {
         results.Steps.Resize(outputCount - 1);
-        std::vector<project::ResultStep>& spare = SpareSteps();
+        std::vector<project::ResultStep>& spare = st.SpareResultSteps;
         if (spare.empty()) {
             results.Steps.Append(project::ResultStep{});
         } else {
@@ -267,12 +253,12 @@ void RecordStepResult(std::int16_t step, std::int16_t& outputCount, double start
     entry.BankHeight = static_cast<float>(st.SurfaceLevel + top - startLevel);
 
     if (outputCount == 1) {
-        SetResultMesh(results.Divisions);
+        SetResultMesh(st, results.Divisions);
         SetResultItems(results.Items);
     }
     std::array<double, kCsvValues> values{};
     for (int i = 1; i <= st.ElemCount; ++i) {
-        ElementValues(i, S, project, values);
+        ElementValues(st, i, S, project, values);
         project::Table<float>& row = entry.Values(i);
         row(1) = static_cast<float>(values[0]);
         row(2) = static_cast<float>(values[1]);

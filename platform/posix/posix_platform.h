@@ -31,6 +31,10 @@ class PosixFileSystem final : public FileSystem {
   public:
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
+    /// realpath of the path; of a path that does not exist (yet), realpath of its folder and
+    /// the name; relative to the working folder when not even the folder exists. Case and
+    /// "\" are kept: POSIX names are case-sensitive and "\" is a character of a name.
+    [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
 };
 
 /// The running program, from main()'s arguments and /proc/self/exe.
@@ -55,7 +59,8 @@ class PosixClock final : public Clock {
 };
 
 /// Message boxes for runs without a display: "title: text" and a line feed on standard error,
-/// answered at once.
+/// answered at once. Safe to call from several threads: each message is written whole, never
+/// interleaved with another one.
 class StderrDialogs final : public Dialogs {
   public:
     void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/posix/posix_platform.h"
 
@@ -21,6 +24,14 @@ bool HoldsForbiddenCharacter(const std::string& path) {
 bool IsPlainFile(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::optional<std::string> RealPath(const std::string& path) {
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string text(resolved);
+    std::free(resolved);
+    return text;
 }
 
 std::string FolderWithoutSeparator(const std::string& path) {
@@ -39,6 +50,28 @@ bool PosixFileSystem::FileExists(const std::string& path) {
 bool PosixFileSystem::RemoveFile(const std::string& path) {
     if (path.empty() || !IsPlainFile(path)) return false;
     return ::unlink(path.c_str()) == 0;
+}
+
+std::string PosixFileSystem::ResolvedPath(const std::string& path) {
+    if (path.empty()) return path;
+    if (std::optional<std::string> whole = RealPath(path)) return *whole;
+    // A file still to be made: its folder resolved, the name as it will be created.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (std::optional<std::string> resolved = RealPath(folder)) {
+        if (resolved->back() != '/') resolved->push_back('/');
+        return *resolved + name;
+    }
+    if (path.front() == '/') return path;
+    std::string absolute;
+    if (char* cwd = ::getcwd(nullptr, 0)) {
+        absolute = cwd;
+        std::free(cwd);
+        absolute.push_back('/');
+    }
+    return absolute + path;
 }
 
 PosixProcess::PosixProcess(int argc, char** argv) {
@@ -94,6 +127,9 @@ void StderrDialogs::ShowMessage(const std::string& title, const std::string& tex
                                 MessageIcon /*icon*/) {
     std::string message = title;
     message.append(": ").append(text).push_back('\n');
+    // One message at a time, whole: messages of calculations on other threads wait for it.
+    static std::mutex oneAtATime;
+    const std::lock_guard<std::mutex> lock(oneAtATime);
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fflush(stderr);
 }

@@ -49,7 +49,7 @@ std::optional<std::string> ReadBytes(const std::string& path, std::size_t maxByt
 }
 
 /// 0644 less the umask, read without changing it where the system shows it.
-mode_t NewFileMode() {
+mode_t ReadNewFileMode() {
     mode_t mask = 0;
     bool known = false;
     if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
@@ -65,10 +65,17 @@ mode_t NewFileMode() {
         std::fclose(status);
     }
     if (!known) {
-        mask = ::umask(022);  // the program has one thread: setting it back at once is safe
+        mask = ::umask(022);  // set back at once; done once, see NewFileMode
         ::umask(mask);
     }
     return static_cast<mode_t>(0644 & ~mask);
+}
+
+/// The mode of new files, found once for the process: files may be replaced from several
+/// threads at once, and the umask (where it has to be set to be read) is the process's.
+mode_t NewFileMode() {
+    static const mode_t mode = ReadNewFileMode();
+    return mode;
 }
 
 std::string FolderOf(const std::string& path) {

@@ -50,7 +50,7 @@ double Increment(const project::ProjectData& p, double dSigma) {
     ElemTable<double> dSettle;
     loadPore(1) = dSigma;  // ElemPore is 0: the increment of effective stress is all of it
     dSettle(1) = -777;
-    ComputeCompressionIncrements(loadPore, dSettle, p);
+    ComputeCompressionIncrements(TheEngineState(), loadPore, dSettle, p);
     return dSettle(1);
 }
 

@@ -63,7 +63,7 @@ TEST_P(MvFromTableTest, FollowsTheLogLogLineOfItsSegment) {
     const MvCase& c = GetParam();
     const project::ProjectData p = ProjectWith(TableLayer(2, 10, 1, c.pairs, 1));
     SetElement(2, 3, 0, 0, 2);
-    EXPECT_NEAR(MvFromTable(1, c.p, p), c.mv, 1e-12 * c.mv + 1e-300);
+    EXPECT_NEAR(MvFromTable(TheEngineState(), 1, c.p, p), c.mv, 1e-12 * c.mv + 1e-300);
 }
 
 // mv 0.25 at 16 and 1/64 at 256: slope -1 in log-log, mv = 4 / p (all exact in 32 bits).
@@ -101,7 +101,7 @@ TEST(VoidRatioFromTable, FollowsTheSemiLogLineAndExtrapolatesOutsideTheTable) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.p);
         // The table holds 32-bit floats: 1.2 and 1.5 are off by up to 6e-8.
-        EXPECT_NEAR(VoidRatioFromTable(1, c.p, p), c.e, 2e-7);
+        EXPECT_NEAR(VoidRatioFromTable(TheEngineState(), 1, c.p, p), c.e, 2e-7);
     }
 }
 
@@ -109,7 +109,7 @@ TEST(VoidRatioFromTable, TwoEqualNeighbouringPressuresRaiseTheFlags) {
     const project::ProjectData p = ProjectWith(TableLayer(5, 10, 1, {{50, 2.0f}, {50, 1.5f}}, 1));
     SetElement(5, 3, 0, 0, 2);
     std::feclearexcept(FE_ALL_EXCEPT);
-    const double e = VoidRatioFromTable(1, 60, p);
+    const double e = VoidRatioFromTable(TheEngineState(), 1, 60, p);
     EXPECT_NE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0);
     EXPECT_FALSE(std::isfinite(e));
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -118,7 +118,7 @@ TEST(VoidRatioFromTable, TwoEqualNeighbouringPressuresRaiseTheFlags) {
 TEST(VoidRatioFromTable, ATableOfOnePairIsATableFault) {
     const project::ProjectData p = ProjectWith(TableLayer(5, 10, 1, {{50, 2.0f}}, 1));
     SetElement(5, 3, 0, 0, 2);
-    EXPECT_THROW((void)VoidRatioFromTable(1, 60, p), TableIndexError);
+    EXPECT_THROW((void)VoidRatioFromTable(TheEngineState(), 1, 60, p), TableIndexError);
 }
 
 // ---- BilogStrain ----------------------------------------------------------------------------
@@ -126,12 +126,12 @@ TEST(VoidRatioFromTable, ATableOfOnePairIsATableFault) {
 TEST(BilogStrain, ScalesOnePlusEByThePowerOfTheStressRatio) {
     SetElement(4, 3, 0, 0, /*e0=*/1.0, /*e=*/0.8);
     double strain = 0;
-    const double e = BilogStrain(10, 40, 0.25, 1, strain);
+    const double e = BilogStrain(TheEngineState(), 10, 40, 0.25, 1, strain);
     // 1 + e = 1.8 (40 / 10)^-0.25 = 1.8 / sqrt(2); the strain is measured against 1 + e0 = 2.
     EXPECT_NEAR(e, 1.8 / std::sqrt(2.0) - 1, 1e-14);
     EXPECT_NEAR(strain, (1.8 - 1.8 / std::sqrt(2.0)) / 2, 1e-14);
     EXPECT_EQ(TheEngineState().ElemVoid(1), 0.8);  // the element is not changed
-    BilogStrain(10, 10, 0.25, 1, strain);
+    BilogStrain(TheEngineState(), 10, 10, 0.25, 1, strain);
     EXPECT_EQ(strain, 0.0);
 }
 
@@ -150,7 +150,7 @@ TEST(UsesOverconsolidatedCv, ModelsThreeAndFourAlwaysTablesOnlyWithCrMode) {
         layer.CrMode = static_cast<std::int16_t>(c.crMode);
         const project::ProjectData p = ProjectWith(layer);
         SetElement(c.model, 3, 10, 10, 1);
-        EXPECT_EQ(UsesOverconsolidatedCv(1, p), c.uses);
+        EXPECT_EQ(UsesOverconsolidatedCv(TheEngineState(), 1, p), c.uses);
     }
 }
 
@@ -178,7 +178,7 @@ TEST_P(CcModelMvTest, ChoosesItsIndexByStateAndOverConsolidation) {
     st.ElemCs(1) = 0.06;
     st.ElemCr(1) = c.cr;
     st.ElemLimOcr(1) = c.limit;
-    UpdateMvAndPermeability(p);
+    UpdateMvAndPermeability(st, p);
     // mv = Cc / ((1 + e0) ln10 sigma') with the chosen index, e0 = 1.
     EXPECT_NEAR(st.ElemMv(1), c.index / (2 * std::log(10.0) * c.stress), 1e-15);
 }
@@ -200,7 +200,7 @@ TEST(UpdateMvAndPermeability, EchTakesTheCurrentVoidRatioForTheCcModel) {
     const project::ProjectData p = ProjectWith(layer);
     SetElement(3, 3, 50, 50, 1.0, 0.5);
     TheEngineState().ElemCc(1) = 0.6;
-    UpdateMvAndPermeability(p);
+    UpdateMvAndPermeability(TheEngineState(), p);
     EXPECT_NEAR(TheEngineState().ElemMv(1), 0.6 / (1.5 * std::log(10.0) * 50), 1e-15);
 }
 
@@ -229,7 +229,7 @@ TEST(UpdateMvAndPermeability, PermeabilityFromCvSwitchesToCvsBelowTheYieldStress
         st.ElemCr(1) = c.cr;
         st.ElemCv(1) = 100;
         st.ElemCvs(1) = 10;
-        UpdateMvAndPermeability(p);
+        UpdateMvAndPermeability(st, p);
         EXPECT_NEAR(st.ElemPerm(1) / (100 * st.ElemMv(1) * kGwWidened), c.expectedOverCvMvGw,
                     1e-12);
     }
@@ -264,7 +264,7 @@ TEST(UpdateMvAndPermeability, PermeabilityOfTheOtherFlowTypes) {
         st.ElemCv(1) = 100;
         st.ElemInitStress(1) = 20;
         st.ElemInitYield(1) = 40;
-        UpdateMvAndPermeability(p);
+        UpdateMvAndPermeability(st, p);
         EXPECT_NEAR(st.ElemPerm(1), c.expected, 1e-12 * c.expected);
     }
 }
@@ -278,7 +278,7 @@ TEST(UpdateMvAndPermeability, TheCcPrimeModelTakesTheDerivativeOfItsLaw) {
         SetElement(4, state, 25, 25, 1.0, 0.8);
         st.ElemCc(1) = 0.3;
         st.ElemCs(1) = 0.03;
-        UpdateMvAndPermeability(p);
+        UpdateMvAndPermeability(st, p);
         // d strain / d sigma' = (1 + e) C / ((1 + e0) sigma'), e = 0.8, e0 = 1.
         const double index = state == 3 ? 0.3 : 0.03;
         const double expected = 1.8 * index / (2 * 25);
@@ -292,7 +292,7 @@ TEST(UpdateMvAndPermeability, TheTableModelsTakeTheirTablesUnlessOverConsolidate
         project::ModelRecord layer = TableLayer(5, 10, 1, {{10, 2.0f}, {100, 1.5f}}, 1);
         const project::ProjectData p = ProjectWith(layer);
         SetElement(5, 3, 30, 30, 1.8, 1.6);
-        UpdateMvAndPermeability(p);
+        UpdateMvAndPermeability(st, p);
         // de/dsigma' = 0.5 / (ln10 sigma'), over 1 + e0 (Ech off).
         const double expected = 0.5 / (std::log(10.0) * 30) / 2.8;
         EXPECT_NEAR(st.ElemMv(1), expected, 1e-6 * expected);
@@ -303,7 +303,7 @@ TEST(UpdateMvAndPermeability, TheTableModelsTakeTheirTablesUnlessOverConsolidate
         const project::ProjectData p = ProjectWith(layer);
         SetElement(5, -2, 30, 60, 1.8, 1.6);
         st.ElemCs(1) = 0.05;
-        UpdateMvAndPermeability(p);
+        UpdateMvAndPermeability(st, p);
         EXPECT_NEAR(st.ElemMv(1), 0.05 / (std::log(10.0) * 2.8 * 30), 1e-15);
     }
     {
@@ -312,10 +312,10 @@ TEST(UpdateMvAndPermeability, TheTableModelsTakeTheirTablesUnlessOverConsolidate
         layer.Cr = 0.0005f;
         const project::ProjectData p = ProjectWith(layer);
         SetElement(2, 2, 30, 60, 2);
-        UpdateMvAndPermeability(p);
+        UpdateMvAndPermeability(st, p);
         EXPECT_EQ(st.ElemMv(1), static_cast<double>(0.0005f));
         SetElement(2, 3, 40, 40, 2);
-        UpdateMvAndPermeability(p);
+        UpdateMvAndPermeability(st, p);
         EXPECT_NEAR(st.ElemMv(1), 0.1 / 40, 1e-9);
     }
 }
@@ -326,20 +326,20 @@ TEST(UpdateMvAndPermeability, NonConsolidatingElementsKeepTheirMvAndGetNoPermeab
     SetElement(0, 1, 30, 30, 2, -1, /*consol=*/0);
     st.ElemMv(1) = 0.003;
     st.ElemPerm(1) = 7;
-    UpdateMvAndPermeability(p);
+    UpdateMvAndPermeability(st, p);
     EXPECT_EQ(st.ElemMv(1), 0.003);
     EXPECT_EQ(st.ElemPerm(1), 0.0);
     // A boundary element has no layer at all.
     SetElement(0, 1, 0, 0, 2, -1, 0);
     st.ElemPropLayer(1) = 0;
     st.ElemPerm(1) = 7;
-    UpdateMvAndPermeability(p);
+    UpdateMvAndPermeability(st, p);
     EXPECT_EQ(st.ElemPerm(1), 0.0);
     // A constant-mv element keeps the mv of its layer and takes k = cv mv gw.
     SetElement(1, 3, 30, 30, 2);
     st.ElemMv(1) = static_cast<double>(0.002f);
     st.ElemCv(1) = 50;
-    UpdateMvAndPermeability(p);
+    UpdateMvAndPermeability(st, p);
     EXPECT_EQ(st.ElemMv(1), static_cast<double>(0.002f));
     EXPECT_DOUBLE_EQ(st.ElemPerm(1), 50 * static_cast<double>(0.002f) * kGwWidened);
     (void)kGw;
@@ -351,7 +351,7 @@ TEST(UpdateMvAndPermeability, AZeroStressOfTheCcModelRaisesTheFlags) {
     SetElement(3, 3, 0, 0, 1.0);
     TheEngineState().ElemCc(1) = 0.6;
     std::feclearexcept(FE_ALL_EXCEPT);
-    UpdateMvAndPermeability(p);
+    UpdateMvAndPermeability(TheEngineState(), p);
     EXPECT_NE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0);
     std::feclearexcept(FE_ALL_EXCEPT);
 }

@@ -40,7 +40,7 @@ TEST(AssembleFlowEquations, AnElementBetweenHeldNeighboursDrainsOverHalfItsThick
     const double dt = 0.5;
     for (int variant : {kOwnPermeabilityVariant, kHarmonicMeanVariant}) {
         SCOPED_TRACE(variant);
-        AssembleFlowEquations(k, rhs, 3, 2, dt, kGw, variant);
+        AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, dt, kGw, variant);
         const double coupling = 2 * 0.4 / 4;  // 2 k / H^2
         const double storage = kGw * 0.01 / dt;
         EXPECT_DOUBLE_EQ(k(2, 1), coupling);
@@ -60,12 +60,12 @@ TEST(AssembleFlowEquations, TheVariantsDifferOnlyBetweenConsolidatingNeighbours)
     BandMatrix k;
     Table<double> rhs;
     SetColumn({{1, 1, 0.2, 0.01, 10}, {1, 2, 0.6, 0.02, 10}, {1, 0.5, 0.1, 0.01, 10}}, k, rhs);
-    AssembleFlowEquations(k, rhs, 3, 2, 1.0, kGw, kOwnPermeabilityVariant);
+    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, kOwnPermeabilityVariant);
     EXPECT_DOUBLE_EQ(k(1, 3), 0.2 / 1.0);  // own k / own H^2
     EXPECT_DOUBLE_EQ(k(2, 1), 0.6 / 4.0);
     EXPECT_DOUBLE_EQ(k(2, 3), 0.6 / 4.0);
     EXPECT_DOUBLE_EQ(k(3, 1), 0.1 / 0.25);
-    AssembleFlowEquations(k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
     EXPECT_DOUBLE_EQ(k(1, 3), 2 * 0.2 * 0.6 / 0.8 / (1 * 2));
     EXPECT_DOUBLE_EQ(k(2, 1), 2 * 0.6 * 0.2 / 0.8 / (2 * 1));
     EXPECT_DOUBLE_EQ(k(2, 3), 2 * 0.6 * 0.1 / 0.7 / (2 * 0.5));
@@ -76,7 +76,7 @@ TEST(AssembleFlowEquations, TheEndsOfTheColumnAreImpermeable) {
     BandMatrix k;
     Table<double> rhs;
     SetColumn({{1, 1, 0.3, 0.01, 4}, {1, 1, 0.3, 0.01, 4}}, k, rhs);
-    AssembleFlowEquations(k, rhs, 3, 2, 2.0, kGw, kOwnPermeabilityVariant);
+    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 2.0, kGw, kOwnPermeabilityVariant);
     EXPECT_EQ(k(1, 1), 0.0);
     EXPECT_EQ(k(2, 3), 0.0);
     EXPECT_DOUBLE_EQ(k(1, 2), -(0.3 + kGw * 0.01 / 2.0));
@@ -90,8 +90,8 @@ TEST(AssembleFlowEquations, WithEqualPermeabilityAndThicknessBothVariantsAgree) 
         {{0, 0, 0, 0, 0}, {1, 1.5, 0.2, 0.01, 3}, {1, 1.5, 0.2, 0.01, 2}, {1, 1.5, 0.2, 0.01, 1}},
         own, rhs);
     harmonic.Resize(4, 3);
-    AssembleFlowEquations(own, rhs, 3, 2, 1.0, kGw, kOwnPermeabilityVariant);
-    AssembleFlowEquations(harmonic, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    AssembleFlowEquations(TheEngineState(), own, rhs, 3, 2, 1.0, kGw, kOwnPermeabilityVariant);
+    AssembleFlowEquations(TheEngineState(), harmonic, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
     for (int i = 1; i <= 4; ++i) {
         for (int c = 1; c <= 3; ++c) EXPECT_DOUBLE_EQ(own(i, c), harmonic(i, c)) << i << "," << c;
     }
@@ -101,7 +101,7 @@ TEST(AssembleFlowEquations, AnElementWithoutStorageOrFlowIsHeld) {
     BandMatrix k;
     Table<double> rhs;
     SetColumn({{1, 1, 0, 0, 12.5}}, k, rhs);
-    AssembleFlowEquations(k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
     EXPECT_EQ(k(1, 2), 1.0);
     EXPECT_EQ(rhs(1), 12.5);
 }
@@ -112,7 +112,7 @@ TEST(AssembleFlowEquations, AnUnknownVariantAssemblesNothing) {
     SetColumn({{1, 1, 0.3, 0.01, 4}}, k, rhs);
     k(1, 2) = 99;
     rhs(1) = 98;
-    AssembleFlowEquations(k, rhs, 3, 2, 1.0, kGw, 2);
+    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, 2);
     EXPECT_EQ(k(1, 2), 99.0);
     EXPECT_EQ(rhs(1), 98.0);
 }
@@ -122,7 +122,8 @@ TEST(AssembleFlowEquations, EquationsSmallerThanTheColumnAreATableFault) {
     Table<double> rhs;
     SetColumn({{1, 1, 0.3, 0.01, 4}, {1, 1, 0.3, 0.01, 4}}, k, rhs);
     k.Resize(1, 3);
-    EXPECT_THROW(AssembleFlowEquations(k, rhs, 3, 2, 1.0, kGw, 0), TableIndexError);
+    EXPECT_THROW(AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, 0),
+                 TableIndexError);
 }
 
 }  // namespace

@@ -25,12 +25,14 @@ struct Column {
 // Builds the column of p into the engine state (EngineError cleared first).
 void Build(const project::ProjectData& p, Column& c) {
     TheEngineState().EngineError = 0;
-    BuildElementColumn(c.t.ElemPcMode, c.t.ElemPcInput, c.t.ElemHeadPress, p, c.defs);
+    BuildElementColumn(TheEngineState(), c.t.ElemPcMode, c.t.ElemPcInput, c.t.ElemHeadPress, p,
+                       c.defs);
 }
 
 void BuildAndInit(const project::ProjectData& p, Column& c) {
     Build(p, c);
-    InitPassState(c.t.ElemPcMode, c.t.ElemPcInput, c.t.ElemHeadPress, c.t.ElemLoadPore, p);
+    InitPassState(TheEngineState(), c.t.ElemPcMode, c.t.ElemPcInput, c.t.ElemHeadPress,
+                  c.t.ElemLoadPore, p);
 }
 
 project::ProjectData Undrained(project::ModelRecord layer, float bottom) {
@@ -360,7 +362,8 @@ TEST(InitPassState, EveryPassStartsFromTheStressesOfTheElementDivision) {
     EngineState& st = TheEngineState();
     const double first = st.ElemInitStress(1);
     st.ElemInitStress(1) = first + 50;  // what the stress file's initial loads do in a pass
-    InitPassState(col.t.ElemPcMode, col.t.ElemPcInput, col.t.ElemHeadPress, col.t.ElemLoadPore, p);
+    InitPassState(st, col.t.ElemPcMode, col.t.ElemPcInput, col.t.ElemHeadPress, col.t.ElemLoadPore,
+                  p);
     EXPECT_EQ(st.ElemInitStress(1), first);
     EXPECT_EQ(st.ElemStress(1), first);
 }
@@ -377,7 +380,7 @@ TEST(ClearPassTables, ClearsWhatAPassAccumulates) {
     st.DrainPoreA(0, 2) = 4;
     st.DrainPoreA(1, 2) = 4;
     st.DrainPoreA(31, 2) = 4;
-    ClearPassTables();
+    ClearPassTables(st);
     EXPECT_EQ(st.ElemSettle(1000), 0.0);
     EXPECT_EQ(st.ElemPerm(3), 0.0);
     EXPECT_EQ(st.ElemYielded(4), kFalse);

@@ -42,7 +42,7 @@ project::ProjectData ValidProject(int model) {
 
 int CheckedCode(project::ProjectData& p, const SelfWeightDefs& defs = {}) {
     TheEngineState().EngineError = 0;
-    CheckInput(p, defs);
+    CheckInput(TheEngineState(), p, defs);
     return TheEngineState().EngineError;
 }
 

@@ -34,9 +34,9 @@ struct Column {
         EngineState& st = TheEngineState();
         st.EngineError = 0;
         SelfWeightDefs defs;
-        BuildElementColumn(t.ElemPcMode, t.ElemPcInput, t.ElemHeadPress, p, defs);
+        BuildElementColumn(st, t.ElemPcMode, t.ElemPcInput, t.ElemHeadPress, p, defs);
         double surface = 0;
-        BuildTimeSteps(surface, p);
+        BuildTimeSteps(st, surface, p);
         st.SurfaceLevel = surface;
         st.DrainCount = 0;
         for (int i = 1; i <= st.ElemCount; ++i) {
@@ -50,7 +50,7 @@ TEST(ApplyFillLoad, AThicknessFillLoadsEveryElementAndRaisesTheSurface) {
     Column c;
     AddStage(c.p, 10, 2, 0, {FillLoad(1, 19)});  // StepRise 0.5
     c.Build();
-    ApplyFillLoad(1, c.t.ElemLoadPore, c.p);
+    ApplyFillLoad(TheEngineState(), 1, c.t.ElemLoadPore, c.p);
     const EngineState& st = TheEngineState();
     EXPECT_EQ(st.SurfaceLevel, 10.5);
     for (int j = 1; j <= st.ElemCount; ++j) {
@@ -67,7 +67,7 @@ TEST(ApplyFillLoad, AnElevationFillLoadsUpToThePlannedLevel) {
     c.Build();
     EngineState& st = TheEngineState();
     st.SurfaceLevel = 11.2;  // the surface has settled below its plan
-    ApplyFillLoad(1, c.t.ElemLoadPore, c.p);
+    ApplyFillLoad(st, 1, c.t.ElemLoadPore, c.p);
     EXPECT_EQ(st.SurfaceLevel, 11.5);
     EXPECT_NEAR(c.t.ElemLoadPore(2), 0.3 * 19, 1e-12);
 }
@@ -76,7 +76,7 @@ TEST(ApplyFillLoad, AWeightlessElevationFillMovesTheSurfaceToItsTargetWithoutLoa
     Column c;
     AddStage(c.p, 10, 1, 0, {FillLoad(12, 0, true)});
     c.Build();
-    ApplyFillLoad(1, c.t.ElemLoadPore, c.p);
+    ApplyFillLoad(TheEngineState(), 1, c.t.ElemLoadPore, c.p);
     EXPECT_EQ(TheEngineState().SurfaceLevel, 12.0);
     EXPECT_EQ(c.t.ElemLoadPore(2), 0.0);
 }
@@ -85,7 +85,7 @@ TEST(ApplyFillLoad, ARemovalUnloadsAndLowersTheSurface) {
     Column c;
     AddStage(c.p, 10, 2, 0, {testing::RemovalLoad(1, 19)});
     c.Build();
-    ApplyFillLoad(1, c.t.ElemLoadPore, c.p);
+    ApplyFillLoad(TheEngineState(), 1, c.t.ElemLoadPore, c.p);
     EXPECT_EQ(TheEngineState().SurfaceLevel, 9.5);
     EXPECT_EQ(c.t.ElemLoadPore(2), -9.5);
     EXPECT_EQ(TheEngineState().ElemPore(2), -9.5);
@@ -95,7 +95,7 @@ TEST(ApplyFillLoad, AStageWithoutFillAddsNothing) {
     Column c;
     AddStage(c.p, 10, 2, 0, {HeadLoad(1, 3)});
     c.Build();
-    ApplyFillLoad(1, c.t.ElemLoadPore, c.p);
+    ApplyFillLoad(TheEngineState(), 1, c.t.ElemLoadPore, c.p);
     EXPECT_EQ(TheEngineState().SurfaceLevel, 10.0);
     EXPECT_EQ(c.t.ElemLoadPore(2), 0.0);
 }
@@ -110,7 +110,7 @@ TEST(ApplyFillLoad, RaisesTheDrainCellsOfConsolidatingElements) {
     st.DrainElemLayer(1) = 1;
     st.DrainElemLayer(2) = 0;  // an element that did not consolidate has no cell to load
     st.DrainPoreA.Resize(2);
-    ApplyFillLoad(1, c.t.ElemLoadPore, c.p);
+    ApplyFillLoad(st, 1, c.t.ElemLoadPore, c.p);
     for (int l = 1; l <= 30; ++l) {
         EXPECT_EQ(st.DrainPoreA(l, 1), 9.5);
         EXPECT_EQ(st.DrainPoreA(l, 2), 0.0);
@@ -125,7 +125,7 @@ TEST(ApplyBuoyLoad, WithoutAStressFileTheLoadGoesToEveryElement) {
     c.Build();
     Table<double> buoy(2);
     buoy(2) = -0.7;
-    ApplyBuoyLoad(2, buoy, c.t.ElemLoadPore, c.p);
+    ApplyBuoyLoad(TheEngineState(), 2, buoy, c.t.ElemLoadPore, c.p);
     const EngineState& st = TheEngineState();
     for (int j = 1; j <= st.ElemCount; ++j) {
         EXPECT_EQ(c.t.ElemLoadPore(j), -0.7);
@@ -150,7 +150,7 @@ TEST(ApplyHeadChanges, SetsThePressureOfTheNamedDrainageLayerOnly) {
         Column c;
         AddStage(c.p, 10, 2, 0, {HeadLoad(cs.layer, 2.5f)});
         c.Build();
-        ApplyHeadChanges(1, c.p);
+        ApplyHeadChanges(TheEngineState(), 1, c.p);
         const EngineState& st = TheEngineState();
         for (int j = 1; j <= st.ElemCount; ++j) {
             SCOPED_TRACE(j);

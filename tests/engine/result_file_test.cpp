@@ -70,8 +70,8 @@ TEST(WriteResultHeader, DescribesTheMeshInPassOneOnly) {
     State s;
     ResultFile file;
     ASSERT_TRUE(file.Open(kCsv));
-    WriteResultHeader(file, 2, s.p);
-    WriteResultHeader(file, 1, s.p);
+    WriteResultHeader(TheEngineState(), file, 2, s.p);
+    WriteResultHeader(TheEngineState(), file, 1, s.p);
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(os.text.Lines(kCsv), (std::vector<std::string>{
                                        "KVCSV10#",
@@ -89,7 +89,7 @@ TEST(WriteResultHeader, ANegativeModelNumberIsPrintedWithItsSign) {
     TheEngineState().ElemModel(2) = -3;
     ResultFile file;
     ASSERT_TRUE(file.Open(kCsv));
-    WriteResultHeader(file, 1, s.p);
+    WriteResultHeader(TheEngineState(), file, 1, s.p);
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(os.text.Lines(kCsv).at(4), "1.000E+1,\"粘土\",1,-3 ");
 }
@@ -99,8 +99,8 @@ TEST(WriteStepResult, WritesTheStepsMarkedForOutput) {
     State s;
     ResultFile file;
     ASSERT_TRUE(file.Open(kCsv));
-    WriteStepResult(2, file, 10.0, s.p);  // not marked: nothing
-    WriteStepResult(1, file, 10.0, s.p);
+    WriteStepResult(TheEngineState(), 2, file, 10.0, s.p);  // not marked: nothing
+    WriteStepResult(TheEngineState(), 1, file, 10.0, s.p);
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(
         os.text.Lines(kCsv),
@@ -124,7 +124,7 @@ TEST(WriteStepResult, BelowTheWaterLevelColumnFiveIsTheExcessOverHydrostatic) {
     TheEngineState().ElemMidZ(2) = 8.5;  // 0.5 below the water: 5 - (-0.5 x 10)
     ResultFile file;
     ASSERT_TRUE(file.Open(kCsv));
-    WriteStepResult(1, file, 10.0, s.p);
+    WriteStepResult(TheEngineState(), 1, file, 10.0, s.p);
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(os.text.Lines(kCsv).at(3).substr(0, 45),
               "-2.500E-1,-2.500E-1,-1.250E-1,5.000E-1,1.000E");
@@ -136,7 +136,7 @@ TEST(WriteStepResult, AValueThatIsNotFiniteEndsTheBlockThere) {
     TheEngineState().ElemPerm(2) = std::numeric_limits<double>::infinity();
     ResultFile file;
     ASSERT_TRUE(file.Open(kCsv));
-    EXPECT_THROW(WriteStepResult(1, file, 10.0, s.p), EngineFault);
+    EXPECT_THROW(WriteStepResult(TheEngineState(), 1, file, 10.0, s.p), EngineFault);
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(os.text.Lines(kCsv).size(), 3u);  // the heading, the column names, element 1
 }
@@ -148,7 +148,7 @@ TEST(WriteStepResult, AFlagRaisedBeforeTheBlockEndsItAsAFault) {
     ASSERT_TRUE(file.Open(kCsv));
     std::feclearexcept(FE_ALL_EXCEPT);
     std::feraiseexcept(FE_OVERFLOW);
-    EXPECT_THROW(WriteStepResult(1, file, 10.0, s.p), EngineFault);
+    EXPECT_THROW(WriteStepResult(TheEngineState(), 1, file, 10.0, s.p), EngineFault);
     std::feclearexcept(FE_ALL_EXCEPT);
     ASSERT_TRUE(file.Close());
     EXPECT_TRUE(os.text.Lines(kCsv).empty());
@@ -195,7 +195,7 @@ TEST(RecordStepResult, ReplacesTheResultSectionAtTheFirstOutput) {
     s.p.Results.Items.Count = 2;
 
     std::int16_t outputs = 0;
-    RecordStepResult(1, outputs, 10.0, s.p);
+    RecordStepResult(st, 1, outputs, 10.0, s.p);
     const project::ResultSection& r = s.p.Results;
     EXPECT_EQ(outputs, 1);
     ASSERT_EQ(r.StepCount, 1);
@@ -221,7 +221,7 @@ TEST(RecordStepResult, ReplacesTheResultSectionAtTheFirstOutput) {
 
     // A later output appends; the mesh stays.
     st.ElemSettle(2) = 0.5;
-    RecordStepResult(2, outputs, 10.0, s.p);
+    RecordStepResult(st, 2, outputs, 10.0, s.p);
     EXPECT_EQ(outputs, 2);
     ASSERT_EQ(r.StepCount, 2);
     ASSERT_EQ(r.Steps.Count(), 2);
@@ -231,7 +231,7 @@ TEST(RecordStepResult, ReplacesTheResultSectionAtTheFirstOutput) {
 
     // A step not marked for output records nothing.
     st.StepOutput(2) = kFalse;
-    RecordStepResult(2, outputs, 10.0, s.p);
+    RecordStepResult(st, 2, outputs, 10.0, s.p);
     EXPECT_EQ(outputs, 2);
     EXPECT_EQ(r.StepCount, 2);
 }
@@ -241,7 +241,7 @@ TEST(RecordStepResult, AValueBeyondAThirtyTwoBitFloatRaisesTheOverflowFlag) {
     TheEngineState().ElemStress(2) = 1e300;
     std::int16_t outputs = 0;
     std::feclearexcept(FE_ALL_EXCEPT);
-    RecordStepResult(1, outputs, 10.0, s.p);
+    RecordStepResult(TheEngineState(), 1, outputs, 10.0, s.p);
     EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
     std::feclearexcept(FE_ALL_EXCEPT);
 }

@@ -57,7 +57,7 @@ TEST_P(UpdateStressStateTest, MovesStressYieldStressAndState) {
     ElemTable<double> dSettle;
     loadPore(1) = c.e.loadPore;
     dSettle(1) = c.e.dSettle;
-    UpdateStressState(loadPore, dSettle);
+    UpdateStressState(st, loadPore, dSettle);
     EXPECT_DOUBLE_EQ(st.ElemStress(1), c.stress);
     EXPECT_DOUBLE_EQ(st.ElemYield(1), c.yield);
     EXPECT_EQ(st.ElemState(1), c.state);
@@ -90,7 +90,7 @@ TEST(UpdateStressState, LowersTheVoidRatioExceptOfZeroThicknessElements) {
     ElemTable<double> dSettle;
     loadPore(1) = loadPore(2) = 10;
     dSettle(1) = dSettle(2) = 0.05;
-    UpdateStressState(loadPore, dSettle);
+    UpdateStressState(st, loadPore, dSettle);
     EXPECT_DOUBLE_EQ(st.ElemVoid(1), 1 - 2 * 0.05 / 2);
     EXPECT_EQ(st.ElemVoid(2), 1.0);
 }
@@ -110,7 +110,7 @@ TEST(UpdateStressState, TheCcModelHardensBeyondItsElasticStrainAndKeepsAStressFl
     ElemTable<double> loadPore;
     ElemTable<double> dSettle;
     dSettle(1) = 0.02;
-    UpdateStressState(loadPore, dSettle);
+    UpdateStressState(st, loadPore, dSettle);
     ASSERT_EQ(st.ElemState(1), 2);
     // pn = pc0 10^((1 + e0) (et - we) / Cc), we = Cs / (1 + e0) log10(pc0 / sigma'0).
     const double we = 0.06 / 2 * std::log10(2.0);
@@ -124,7 +124,7 @@ TEST(UpdateStressState, TheCcModelHardensBeyondItsElasticStrainAndKeepsAStressFl
         st.ElemInitStress(1) = initial;
         loadPore(1) = 5;
         dSettle(1) = -0.01;
-        UpdateStressState(loadPore, dSettle);
+        UpdateStressState(st, loadPore, dSettle);
         EXPECT_EQ(st.ElemStress(1), initial < 0.0001 ? initial : 0.0001);
     }
 }
@@ -144,7 +144,7 @@ TEST(UpdateCurrentThickness, FollowsTheCompressionOfEchLayersDownTo0_0001) {
     ElemTable<double> dSettle;
     dSettle(1) = dSettle(2) = dSettle(4) = 0.25;
     dSettle(3) = 1.5;
-    UpdateCurrentThickness(dSettle, p);
+    UpdateCurrentThickness(st, dSettle, p);
     EXPECT_EQ(st.ElemCurThick(1), 1.0);  // boundary element: no layer
     EXPECT_EQ(st.ElemCurThick(2), 0.75);
     EXPECT_EQ(st.ElemCurThick(3), 0.0001);
@@ -158,11 +158,11 @@ TEST(UpdateSettlement, TheFirstStepsSettlementDoesNotLowerTheSurface) {
     Table<double> stepSettle(3);
     st.ElemSettle(1) = 0.1;
     st.ElemSettle(2) = 0.2;
-    UpdateSettlement(1, stepSettle);
+    UpdateSettlement(st, 1, stepSettle);
     EXPECT_NEAR(stepSettle(1), 0.3, 1e-15);
     EXPECT_EQ(st.SurfaceLevel, 12.0);
     st.ElemSettle(2) = 0.4;
-    UpdateSettlement(2, stepSettle);
+    UpdateSettlement(st, 2, stepSettle);
     EXPECT_NEAR(stepSettle(2), 0.5, 1e-15);
     EXPECT_NEAR(st.SurfaceLevel, 11.8, 1e-12);
 }
@@ -190,7 +190,7 @@ TEST(ComputeBuoyLoad, IsTheSettlementIncrementWhileTheSurfaceStandsAboveTheWater
         SCOPED_TRACE(::testing::Message() << "step " << c.s << " surface " << c.surface);
         st.SurfaceLevel = c.surface;
         buoy(c.s) = 77;
-        ComputeBuoyLoad(c.s, stepSettle, buoy, p);
+        ComputeBuoyLoad(st, c.s, stepSettle, buoy, p);
         EXPECT_NEAR(buoy(c.s), c.expected, 1e-12);
     }
 }

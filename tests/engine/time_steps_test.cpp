@@ -27,7 +27,7 @@ TEST(BuildTimeSteps, TwoStagesOfThreeDivisionsGiveSixSteps) {
     AddStage(p, 30, 3, 0);
     AddStage(p, 30, 3, 0);
     double surface = 0;
-    BuildTimeSteps(surface, p);
+    BuildTimeSteps(TheEngineState(), surface, p);
     const EngineState& st = TheEngineState();
     EXPECT_EQ(surface, 10.0);
     ASSERT_EQ(st.StepCount, 6);
@@ -42,7 +42,7 @@ TEST(BuildTimeSteps, DivisionsZeroGiveOneStepAndNegativeOnesNone) {
     AddStage(p, 5, -2, 0, {FillLoad(1, 19)});  // no step, but the surface still moves
     AddStage(p, 0, 2, 0, {FillLoad(13, 19, true)});
     double surface = 0;
-    BuildTimeSteps(surface, p);
+    BuildTimeSteps(TheEngineState(), surface, p);
     const EngineState& st = TheEngineState();
     ASSERT_EQ(st.StepCount, 3);
     EXPECT_EQ(st.StepDt(1), 12.0);
@@ -78,7 +78,7 @@ TEST(BuildTimeSteps, RiseAndPlannedLevelOfFillAndRemoval) {
         project::ProjectData p = ProjectOnGroundAt(10);
         AddStage(p, 10, c.divisions, 0, {c.load});
         double surface = 0;
-        BuildTimeSteps(surface, p);
+        BuildTimeSteps(TheEngineState(), surface, p);
         EXPECT_EQ(Column(TheEngineState().StepRise), c.rise);
         EXPECT_EQ(Column(TheEngineState().StepLevel), c.level);
     }
@@ -89,7 +89,7 @@ TEST(BuildTimeSteps, AnElevationIsReachedFromWhereThePreviousStageLeftTheSurface
     AddStage(p, 10, 1, 0, {FillLoad(2, 19)});
     AddStage(p, 10, 2, 0, {FillLoad(14, 19, true)});
     double surface = 0;
-    BuildTimeSteps(surface, p);
+    BuildTimeSteps(TheEngineState(), surface, p);
     EXPECT_EQ(Column(TheEngineState().StepLevel), (std::vector<double>{12, 13, 14}));
 }
 
@@ -97,7 +97,7 @@ TEST(BuildTimeSteps, TheStagesLastFillOrRemovalLoadCounts) {
     project::ProjectData p = ProjectOnGroundAt(10);
     AddStage(p, 10, 2, 0, {FillLoad(4, 19), testing::HeadLoad(1, 3), testing::RemovalLoad(2, 19)});
     double surface = 0;
-    BuildTimeSteps(surface, p);
+    BuildTimeSteps(TheEngineState(), surface, p);
     EXPECT_EQ(Column(TheEngineState().StepRise), (std::vector<double>{-1, -1}));
 }
 
@@ -108,7 +108,7 @@ TEST(BuildTimeSteps, TheResultFlagMarksTheOutputSteps) {
     AddStage(p, 3, 3, 2);
     AddStage(p, 3, 3, 3);
     double surface = 0;
-    BuildTimeSteps(surface, p);
+    BuildTimeSteps(TheEngineState(), surface, p);
     std::vector<Flag> output(TheEngineState().StepOutput.begin(),
                              TheEngineState().StepOutput.end());
     EXPECT_EQ(output, (std::vector<Flag>{0, 0, 0, 0, 0, kTrue, kTrue, kTrue, kTrue, 0, 0, 0}));
@@ -119,17 +119,17 @@ TEST(BuildTimeSteps, CountsThatDoNotFitSixteenBitsAreFaults) {
         project::ProjectData p = ProjectOnGroundAt(10);
         AddStage(p, 3, 40000, 0);
         double surface = 0;
-        EXPECT_THROW(BuildTimeSteps(surface, p), EngineFault);
+        EXPECT_THROW(BuildTimeSteps(TheEngineState(), surface, p), EngineFault);
     }
     {
         project::ProjectData p = ProjectOnGroundAt(10);
         AddStage(p, 3, 30000, 0);
         AddStage(p, 3, 2767, 0);
         double surface = 0;
-        BuildTimeSteps(surface, p);
+        BuildTimeSteps(TheEngineState(), surface, p);
         EXPECT_EQ(TheEngineState().StepCount, 32767);
         AddStage(p, 3, 1, 0);
-        EXPECT_THROW(BuildTimeSteps(surface, p), EngineFault);
+        EXPECT_THROW(BuildTimeSteps(TheEngineState(), surface, p), EngineFault);
     }
 }
 
@@ -137,10 +137,10 @@ TEST(BuildTimeSteps, NoStagesGiveNoSteps) {
     project::ProjectData p = ProjectOnGroundAt(10);
     AddStage(p, 30, 3, 2);
     double surface = 0;
-    BuildTimeSteps(surface, p);
+    BuildTimeSteps(TheEngineState(), surface, p);
     p.Process.Stages.Clear();
     p.Process.StageCount = 0;
-    BuildTimeSteps(surface, p);
+    BuildTimeSteps(TheEngineState(), surface, p);
     EXPECT_EQ(TheEngineState().StepCount, 0);
     EXPECT_EQ(TheEngineState().StepTime.Count(), 0);
 }

@@ -6,6 +6,8 @@
 
 #include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace bermwise::platform {
 namespace {
@@ -141,6 +143,26 @@ TEST(Cp932, CountsTheBytesItWrites) {
         EXPECT_EQ(Cp932::Instance().ByteLength(c.text), c.length) << Hex(c.text);
         EXPECT_EQ(Encoded(c.text).size(), c.length) << Hex(c.text);
     }
+}
+
+// Files are read and written on several threads at once in a batch: the first use of the tables
+// may come from all of them together, and every thread must see them whole.
+TEST(Cp932, ServesManyThreadsFromTheFirstUseOn) {
+    const std::string bytes = "\x95\x5C\x94\x5C\x83\x5C abc \xB1\xB2 \x80\xFD";
+    const std::string text = "表能ソ abc ｱｲ \uF780\uF7FD";
+    constexpr int kThreads = 8;
+    std::vector<int> good(kThreads, 0);
+    {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (int k = 0; k < 200; ++k)
+                    good[static_cast<std::size_t>(t)] +=
+                        Decoded(bytes) == text && Encoded(text) == bytes ? 1 : 0;
+            });
+        }
+    }
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(good[static_cast<std::size_t>(t)], 200) << t;
 }
 
 }  // namespace

@@ -8,7 +8,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/posix/posix_platform.h"
 #include "tests/support/real_platform.h"
@@ -64,6 +69,34 @@ TEST(PosixFileSystem, DeletesPlainFilesOnly) {
     EXPECT_FALSE(files.RemoveFile(dir.File("folder")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));
     EXPECT_FALSE(files.RemoveFile(""));
+}
+
+TEST(PosixFileSystem, ResolvesPathsAsTheSystemOpensThem) {
+    TempDir dir;
+    WriteBytes(dir.File("site.kvp"), "x");
+    std::filesystem::create_directory(dir.File("sub"));
+    std::filesystem::create_symlink(dir.File("site.kvp"), dir.File("link.kvp"));
+    std::filesystem::create_directory_symlink(dir.path(), dir.File("here"));
+    const std::string real = std::filesystem::canonical(dir.path()).string();
+
+    const struct {
+        std::string path;
+        std::string resolved;
+    } cases[] = {
+        {dir.File("site.kvp"), real + "/site.kvp"},
+        {dir.File("sub/../site.kvp"), real + "/site.kvp"},
+        {dir.File("link.kvp"), real + "/site.kvp"},              // a link names its target
+        {dir.File("site.csv"), real + "/site.csv"},              // still to be made
+        {dir.File("here/sub/./site.csv"), real + "/sub/site.csv"},  // through a linked folder
+        {dir.File("Site.kvp"), real + "/Site.kvp"},              // names are case-sensitive
+        {dir.File("none/site.csv"), dir.File("none/site.csv")},  // no folder: as given
+        {"", ""},
+    };
+    PosixFileSystem files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files.ResolvedPath(c.path), c.resolved);
+    }
 }
 
 TEST(PosixProcess, JoinsTheArgumentsAfterTheProgramByOneBlank) {
@@ -141,20 +174,57 @@ TEST(PosixClock, ShowsTheLocalTimeAsTheGeneralDate) {
     }
 }
 
-TEST(StderrDialogs, WritesTitleAndTextToStandardError) {
+// What show() writes to standard error, which is sent to a file meanwhile.
+std::string StandardErrorOf(const std::function<void()>& show) {
     TempDir dir;
     const std::string capture = dir.File("stderr.txt");
     std::fflush(stderr);
     const int saved = ::dup(STDERR_FILENO);
-    ASSERT_GE(saved, 0);
-    ASSERT_NE(std::freopen(capture.c_str(), "w", stderr), nullptr);
-    StderrDialogs dialogs;
-    dialogs.ShowMessage("BermWise", "正常終了しました。", MessageIcon::Information);
-    dialogs.ShowMessage("BermWise", "line\nbreak", MessageIcon::Error);
+    if (saved < 0) throw std::runtime_error("standard error cannot be kept");
+    if (std::freopen(capture.c_str(), "w", stderr) == nullptr)
+        throw std::runtime_error("standard error cannot be sent to a file");
+    show();
     std::fflush(stderr);
     ::dup2(saved, STDERR_FILENO);
     ::close(saved);
-    EXPECT_EQ(ReadBytes(capture), "BermWise: 正常終了しました。\nBermWise: line\nbreak\n");
+    return ReadBytes(capture);
+}
+
+TEST(StderrDialogs, WritesTitleAndTextToStandardError) {
+    StderrDialogs dialogs;
+    const std::string written = StandardErrorOf([&] {
+        dialogs.ShowMessage("BermWise", "正常終了しました。", MessageIcon::Information);
+        dialogs.ShowMessage("BermWise", "line\nbreak", MessageIcon::Error);
+    });
+    EXPECT_EQ(written, "BermWise: 正常終了しました。\nBermWise: line\nbreak\n");
+}
+
+// Calculations on several threads may each report at once: every message reaches standard
+// error whole, on lines of its own.
+TEST(StderrDialogs, MessagesFromManyThreadsStayWhole) {
+    constexpr int kThreads = 8;
+    constexpr int kMessages = 200;
+    StderrDialogs dialogs;
+    const std::string written = StandardErrorOf([&] {
+        std::vector<std::jthread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&dialogs, t] {
+                const std::string text(2000, static_cast<char>('a' + t));
+                for (int m = 0; m < kMessages; ++m)
+                    dialogs.ShowMessage("BermWise", text, MessageIcon::Error);
+            });
+        }
+    });
+    std::map<std::string, int> lines;
+    for (std::size_t start = 0; start < written.size();) {
+        const std::size_t end = written.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the output ends inside a message";
+        ++lines[written.substr(start, end - start)];
+        start = end + 1;
+    }
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kThreads));
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(lines["BermWise: " + std::string(2000, static_cast<char>('a' + t))], kMessages);
 }
 
 TEST(PosixPlatform, HandsOutEveryServiceItOwns) {

@@ -53,9 +53,9 @@ inline double Step(Form form, double tn, double dt, double dSigma,
     ElemTable<double> dSettle;
     dSettle(1) = -999.0;
     if (form == Form::Closed)
-        ClosedFormCompression(1, dSigma, dSettle, project);
+        ClosedFormCompression(st, 1, dSigma, dSettle, project);
     else
-        RateFormCompression(1, dSigma, dSettle, project);
+        RateFormCompression(st, 1, dSigma, dSettle, project);
     st.ElemStress(1) += dSigma;
     st.ElemSettle(1) += dSettle(1);
     if (st.ElemStress(1) > st.ElemYield(1)) st.ElemYield(1) = st.ElemStress(1);

@@ -171,15 +171,15 @@ TEST(BilogExcessStrain, VanishesOnTheYieldStressAndMeasuresFromTheInitialStress)
     double X = -1.0;
     double Y = -1.0;
     // At the initial yield stress the compression line starts: no distance between the lines.
-    BilogExcessStrain(1, kInitYield, X, Y);
+    BilogExcessStrain(st, 1, kInitYield, X, Y);
     EXPECT_NEAR(X, 0.0, 1e-15);
     EXPECT_NEAR(Y, 1.0 - std::pow(kInitYield / kInitStress, -kCs), 1e-15);
     // At the initial stress no swelling-line strain.
-    BilogExcessStrain(1, kInitStress, X, Y);
+    BilogExcessStrain(st, 1, kInitStress, X, Y);
     EXPECT_NEAR(Y, 0.0, 1e-15);
     // Beyond the yield stress: the compression line, from the void ratio the swelling line
     // reached at 60, against 1 + e0.
-    BilogExcessStrain(1, 120.0, X, Y);
+    BilogExcessStrain(st, 1, 120.0, X, Y);
     const double a0 = 1.0 - std::pow(kInitYield / kInitStress, -kCs);
     const double onePlusEy = 1.0 + kE0 - (1.0 + kE0) * a0;
     const double onLine =
@@ -195,7 +195,7 @@ TEST(ClosedFormCompression, CcDashModelFirstYieldThenConstantStress) {
     const double d1 = Step(Form::Closed, 1.0, 1.0, 30.0, project);
     double X = 0.0;
     double Y = 0.0;
-    BilogExcessStrain(1, 80.0, X, Y);
+    BilogExcessStrain(st, 1, 80.0, X, Y);
     EXPECT_NEAR(d1, Y, 1e-12) << "no visco-plastic strain in the yield step";
     const double alpha = kAlpha;
     const double v0 = kV0;

@@ -98,7 +98,7 @@ TEST(BuildDrainTable, CellsFollowLayersThenElements) {
         layer.DrainRadius = 0.05f;
         layer.DrainPattern = L == 3 ? 0 : 1;
     }
-    InitDrains(project);
+    InitDrains(st, project);
 
     ASSERT_EQ(st.DrainCount, 6);
     const int elems[] = {2, 3, 5, 6, 7, 8};
@@ -119,7 +119,7 @@ TEST(BuildDrainTable, CellsFollowLayersThenElements) {
 
     // Without drained layers the table is empty again.
     for (project::ModelRecord& layer : project.Layers.Models) layer.Drains = kFalse;
-    InitDrains(project);
+    InitDrains(st, project);
     EXPECT_EQ(st.DrainCount, 0);
     EXPECT_EQ(st.DrainElem.Count(), 0);
 }
@@ -140,7 +140,7 @@ TEST(AssembleDrainEquations, RowsOfTheDrainTheInteriorAndTheOuterEdge) {
     }
     const double dt = 0.5;
     const double storage = 9.8 * 0.001 / dt;
-    AssembleDrainEquations(K, rhs, 3, 2, dt, 9.8);
+    AssembleDrainEquations(st, K, rhs, 3, 2, dt, 9.8);
 
     struct Row {
         int i;
@@ -167,11 +167,11 @@ TEST(AssembleDrainEquations, RowsOfTheDrainTheInteriorAndTheOuterEdge) {
 
     // Tables too small for the cells are table faults, not writes beyond them.
     BandMatrix shortK(59, 3);
-    EXPECT_THROW(AssembleDrainEquations(shortK, rhs, 3, 2, dt, 9.8), TableIndexError);
+    EXPECT_THROW(AssembleDrainEquations(st, shortK, rhs, 3, 2, dt, 9.8), TableIndexError);
     Table<double> shortRhs(59);
-    EXPECT_THROW(AssembleDrainEquations(K, shortRhs, 3, 2, dt, 9.8), TableIndexError);
+    EXPECT_THROW(AssembleDrainEquations(st, K, shortRhs, 3, 2, dt, 9.8), TableIndexError);
     BandMatrix narrowK(122, 2);
-    EXPECT_THROW(AssembleDrainEquations(narrowK, rhs, 2, 2, dt, 9.8), TableIndexError);
+    EXPECT_THROW(AssembleDrainEquations(st, narrowK, rhs, 2, 2, dt, 9.8), TableIndexError);
 }
 
 TEST(ApplyDrains, DoesNothingWithoutDrainedElements) {
@@ -180,7 +180,7 @@ TEST(ApplyDrains, DoesNothingWithoutDrainedElements) {
     st.ElemPore(1) = 7.0;
     BandMatrix K;  // not allocated when there are no drains
     Table<double> rhs;
-    ApplyDrains(1.0, K, rhs, 9.8);
+    ApplyDrains(st, 1.0, K, rhs, 9.8);
     EXPECT_EQ(st.ElemPore(1), 7.0);
 }
 
@@ -192,7 +192,7 @@ TEST(ApplyDrains, ACellWithoutExcessPressureLeavesExactlyZero) {
     st.ElemPore(1) = 3.0;  // what the vertical flow left; the cell decides
     BandMatrix K(61, 3);
     Table<double> rhs(61);
-    ApplyDrains(1.0, K, rhs, 9.8);
+    ApplyDrains(st, 1.0, K, rhs, 9.8);
     EXPECT_EQ(st.ElemPore(1), 0.0);
 }
 
@@ -208,7 +208,7 @@ TEST(ApplyDrains, CellsAreIndependentAndTheirDrainStaysAtZero) {
     }
     BandMatrix K(61 * 2, 3);
     Table<double> rhs(61 * 2);
-    ApplyDrains(1.0, K, rhs, 9.8);
+    ApplyDrains(st, 1.0, K, rhs, 9.8);
     const double pore2 = st.ElemPore(2);
     double profile2[31];
     for (int j = 1; j <= 30; ++j) profile2[j] = st.DrainPoreA(j, 2);
@@ -221,7 +221,7 @@ TEST(ApplyDrains, CellsAreIndependentAndTheirDrainStaysAtZero) {
     for (int j = 1; j <= 30; ++j) alone.DrainPoreA(j, 1) = 50.0 + j;
     BandMatrix K1(61, 3);
     Table<double> rhs1(61);
-    ApplyDrains(1.0, K1, rhs1, 9.8);
+    ApplyDrains(st, 1.0, K1, rhs1, 9.8);
     EXPECT_DOUBLE_EQ(alone.ElemPore(2), pore2);
     for (int j = 1; j <= 30; ++j) EXPECT_DOUBLE_EQ(alone.DrainPoreA(j, 1), profile2[j]) << j;
     EXPECT_EQ(alone.DrainPoreA(1, 1), 0.0);
@@ -248,7 +248,7 @@ TEST(ApplyDrains, GivesTheNumbersOfOneSolveOfAllCells) {
     setUp(whole);
     BandMatrix K(61 * 5, 3);
     Table<double> rhs(61 * 5);
-    AssembleDrainEquations(K, rhs, 3, 2, 0.7, 9.8);
+    AssembleDrainEquations(TheEngineState(), K, rhs, 3, 2, 0.7, 9.8);
     SolveBandSystem(K, rhs, 30 * 5, 2);
     double expected[6][31] = {};
     for (int k = 1; k <= 5; ++k) {
@@ -259,7 +259,7 @@ TEST(ApplyDrains, GivesTheNumbersOfOneSolveOfAllCells) {
     setUp(st);
     BandMatrix K2(61 * 5, 3);
     Table<double> rhs2(61 * 5);
-    ApplyDrains(0.7, K2, rhs2, 9.8);
+    ApplyDrains(st, 0.7, K2, rhs2, 9.8);
     for (int k = 1; k <= 5; ++k) {
         double weighted = 0.0;
         for (int j = 1; j <= 30; ++j) {
@@ -280,7 +280,7 @@ TEST(ApplyDrains, ACellOfZeroFactorRaisesTheFloatingPointFlags) {
     BandMatrix K(61, 3);
     Table<double> rhs(61);
     std::feclearexcept(FE_ALL_EXCEPT);
-    ApplyDrains(1.0, K, rhs, 9.8);
+    ApplyDrains(st, 1.0, K, rhs, 9.8);
     EXPECT_NE(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0);
     std::feclearexcept(FE_ALL_EXCEPT);
 }

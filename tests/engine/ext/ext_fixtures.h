@@ -122,7 +122,7 @@ inline DrainCellRun RunDrainCell(double n, double thEnd, double dt = 0.5) {
     Table<double> rhs(61);
     const int steps = static_cast<int>(thEnd * de * de / ch / dt);
     for (int s = 1; s <= steps; ++s) {
-        ApplyDrains(dt, K, rhs, gw);
+        ApplyDrains(st, dt, K, rhs, gw);
         run.th.push_back(ch * s * dt / (de * de));
         run.degrees.push_back(1.0 - st.ElemPore(1) / u0);
     }

@@ -37,7 +37,7 @@ TEST(StartSelfWeight, HoldsBackWhatLiesAboveTheInitialLevel) {
         SelfWeightDefs defs;
         defs.CalcSelfWeight = kTrue;
         defs.IniLevel = 5.0;
-        StartSelfWeight(project, defs);
+        StartSelfWeight(st, project, defs);
         EXPECT_EQ(st.ElemPending(1), c.held ? kTrue : kFalse);
         EXPECT_EQ(st.ElemWasConsol(1), c.held ? kTrue : kFalse);
         EXPECT_EQ(st.ElemConsol(1), c.held ? 0 : 1);
@@ -56,7 +56,7 @@ TEST(StartSelfWeight, LayersAboveTheLevelBecomeWaterUntilDeposited) {
     project.Layers.Models(2).Drains = kTrue;
     SelfWeightDefs defs;
     defs.IniLevel = 5.0;
-    StartSelfWeight(project, defs);
+    StartSelfWeight(st, project, defs);
     const project::ModelRecord& held = project.Layers.Models(1);
     EXPECT_EQ(held.ModelType, 0);
     EXPECT_EQ(held.SavedModelType, 4.0);
@@ -123,7 +123,7 @@ DepositionSetUp SetUpDeposition() {
     material.WeightCoefB = 1.0;  // unit weight (5 - 1) x 9.8 / 2 = 19.6
     s.defs.Materials.Append(material);
     s.defs.MaterialCount = 1;
-    StartSelfWeight(s.project, s.defs);
+    StartSelfWeight(st, s.project, s.defs);
     // What the pass start gives the elements: the drainage model's void ratio 2 for the held
     // back ones, the layer's for the ground.
     for (int i = 1; i <= 6; ++i) {
@@ -161,11 +161,11 @@ TEST(ApplyDeposition, TwoLoadsDueInOneStepAreDepositedInTwoSteps) {
     AddDeposit(s.defs, 10.0, 3.0, 1);
     AddDeposit(s.defs, 10.0, 4.0, 1);
 
-    ApplyDeposition(kGw, 5.0, s.project, s.defs, s.loadPore);
+    ApplyDeposition(st, kGw, 5.0, s.project, s.defs, s.loadPore);
     EXPECT_EQ(Pending(), (std::vector<int>{1, 2, 3, 4})) << "nothing due at time 5";
     EXPECT_EQ(s.defs.Deposits(1).Done, kFalse);
 
-    ApplyDeposition(kGw, 10.0, s.project, s.defs, s.loadPore);
+    ApplyDeposition(st, kGw, 10.0, s.project, s.defs, s.loadPore);
     EXPECT_EQ(s.defs.Deposits(1).Done, kTrue);
     EXPECT_EQ(s.defs.Deposits(2).Done, kFalse) << "only one load per step";
     EXPECT_EQ(Pending(), (std::vector<int>{1, 2})) << "mid-points 2.75 and 2.25 lie below 3";
@@ -195,7 +195,7 @@ TEST(ApplyDeposition, TwoLoadsDueInOneStepAreDepositedInTwoSteps) {
     }
     EXPECT_DOUBLE_EQ(st.SurfaceLevel, 3.0);
 
-    ApplyDeposition(kGw, 11.0, s.project, s.defs, s.loadPore);
+    ApplyDeposition(st, kGw, 11.0, s.project, s.defs, s.loadPore);
     EXPECT_EQ(s.defs.Deposits(2).Done, kTrue);
     EXPECT_TRUE(Pending().empty());
     const double q3[] = {w * 0.25, w * 0.75, w * 1.0, w * 1.0, w * 1.0, w * 1.0};
@@ -203,7 +203,7 @@ TEST(ApplyDeposition, TwoLoadsDueInOneStepAreDepositedInTwoSteps) {
     EXPECT_DOUBLE_EQ(st.SurfaceLevel, 4.0);
 
     // Nothing is left: further steps change nothing.
-    ApplyDeposition(kGw, 12.0, s.project, s.defs, s.loadPore);
+    ApplyDeposition(st, kGw, 12.0, s.project, s.defs, s.loadPore);
     EXPECT_DOUBLE_EQ(st.SurfaceLevel, 4.0);
 }
 
@@ -231,7 +231,7 @@ TEST(ApplyDeposition, WhichElementsALoadDeposits) {
         st.ElemSettle(6) = 0.2;
         s.defs.LoadMethod = c.loadMethod;
         AddDeposit(s.defs, 0.0, c.level, 1, 0.0, c.byThickness);
-        ApplyDeposition(kGw, 1.0, s.project, s.defs, s.loadPore);
+        ApplyDeposition(st, kGw, 1.0, s.project, s.defs, s.loadPore);
         EXPECT_EQ(Pending(), c.stillHeld);
         EXPECT_EQ(s.defs.Deposits(1).Done, kTrue) << "a due load is used up even if empty";
         EXPECT_DOUBLE_EQ(st.SurfaceLevel, 2.0 + 0.5 * (4 - static_cast<int>(c.stillHeld.size())));
@@ -245,7 +245,7 @@ TEST(ApplyDeposition, PowerFormAndTheLoadsOwnUnitWeight) {
     s.defs.Materials(1).CurveCoefA = 4.0;
     s.defs.Materials(1).CurveCoefB = 0.2;
     AddDeposit(s.defs, 0.0, 2.5, 1, 16.0);
-    ApplyDeposition(kGw, 1.0, s.project, s.defs, s.loadPore);
+    ApplyDeposition(st, kGw, 1.0, s.project, s.defs, s.loadPore);
     EXPECT_DOUBLE_EQ(st.ElemStress(4), std::pow(3.0 / 4.0, -1.0 / 0.2));
     // The load's unit weight replaces the material's.
     EXPECT_NEAR(s.loadPore(4), 16.0 * 0.25, 1e-12);
@@ -256,7 +256,7 @@ TEST(ApplyDeposition, WithoutMaterialTheDepositStaysDrainage) {
     DepositionSetUp s = SetUpDeposition();
     EngineState& st = TheEngineState();
     AddDeposit(s.defs, 0.0, 3.0, 0, 15.0);
-    ApplyDeposition(kGw, 1.0, s.project, s.defs, s.loadPore);
+    ApplyDeposition(st, kGw, 1.0, s.project, s.defs, s.loadPore);
     EXPECT_EQ(Pending(), (std::vector<int>{1, 2}));
     for (int i : {3, 4}) {
         EXPECT_EQ(st.ElemConsol(i), 0) << i;
@@ -273,7 +273,8 @@ TEST(ApplyDeposition, WithoutMaterialTheDepositStaysDrainage) {
 TEST(ApplyDeposition, AMaterialBeyondTheTableIsATableFault) {
     DepositionSetUp s = SetUpDeposition();
     AddDeposit(s.defs, 0.0, 3.0, 2);
-    EXPECT_THROW(ApplyDeposition(kGw, 1.0, s.project, s.defs, s.loadPore), TableIndexError);
+    EXPECT_THROW(ApplyDeposition(TheEngineState(), kGw, 1.0, s.project, s.defs, s.loadPore),
+                 TableIndexError);
 }
 
 }  // namespace

@@ -116,7 +116,7 @@ TEST(ComputeLayerInfluence, LargeRectangleFallsWithDepth) {
     EngineState& st = FreshEngineState();
     const project::ProjectData project =
         SetUpRectangles(st, {{0.0, -50.0, 50.0, -50.0, 50.0}}, {0.0, -5.0, -30.0, -100.0});
-    ASSERT_TRUE(ComputeLayerInfluence(1, project));
+    ASSERT_TRUE(ComputeLayerInfluence(st, 1, project));
     ASSERT_EQ(st.LayerInfluence.Count(), 4);
     EXPECT_NEAR(st.LayerInfluence(1), 1.0, 1e-4);
     for (int j = 2; j <= 4; ++j) EXPECT_LT(st.LayerInfluence(j), st.LayerInfluence(j - 1)) << j;
@@ -131,11 +131,11 @@ TEST(ComputeLayerInfluence, OverlapsAddUpToOneAndLaterRectanglesWait) {
                                                           {0.0, -50.0, 50.0, -50.0, 50.0},
                                                           {30.0, -5.0, 5.0, -5.0, 5.0}},
                                                          {-1.0, -150.0});
-    ASSERT_TRUE(ComputeLayerInfluence(1, project));
+    ASSERT_TRUE(ComputeLayerInfluence(st, 1, project));
     const double one = 4.0 * CornerInfluence(50.0 / 150.0, 50.0 / 150.0);
     EXPECT_EQ(st.LayerInfluence(1), 1.0) << "two full loads near the surface are capped at 1";
     EXPECT_NEAR(st.LayerInfluence(2), 2.0 * one, 1e-12) << "deep down the two add up below 1";
-    ASSERT_TRUE(ComputeLayerInfluence(2, project));  // at time 40 the third one is active
+    ASSERT_TRUE(ComputeLayerInfluence(st, 2, project));  // at time 40 the third one is active
     const double third = 4.0 * CornerInfluence(5.0 / 150.0, 5.0 / 150.0);
     ASSERT_GT(third, 0.0);
     EXPECT_NEAR(st.LayerInfluence(2), 2.0 * one + third, 1e-12);
@@ -144,11 +144,11 @@ TEST(ComputeLayerInfluence, OverlapsAddUpToOneAndLaterRectanglesWait) {
 TEST(ComputeLayerInfluence, FalseWithoutStressFileOrRectangles) {
     EngineState& st = FreshEngineState();
     project::ProjectData project = SetUpRectangles(st, {}, {-1.0});
-    EXPECT_FALSE(ComputeLayerInfluence(1, project));
+    EXPECT_FALSE(ComputeLayerInfluence(st, 1, project));
     EngineState& st2 = FreshEngineState();
     project = SetUpRectangles(st2, {{0.0, -1.0, 1.0, -1.0, 1.0}}, {-1.0});
     project.Property.UseStressFile = kFalse;
-    EXPECT_FALSE(ComputeLayerInfluence(1, project));
+    EXPECT_FALSE(ComputeLayerInfluence(st, 1, project));
 }
 
 /// A column of two layers: a top boundary element, layer 1 (two consolidating elements), the
@@ -190,7 +190,7 @@ TEST(ApplyInitialStressFileLoads, TimeZeroRaisesInitialAndYieldStresses) {
     AddRecord(st, -3.0, {0.5, 0.5, 0.5});  // also before the start
     AddRecord(st, 25.0, {100.0, 100.0, 100.0});
     std::int16_t cursor = 1;
-    ApplyInitialStressFileLoads(cursor, project);
+    ApplyInitialStressFileLoads(st, cursor, project);
     EXPECT_EQ(cursor, 3) << "stops at the first record of a later time";
     // Per element: its load layer (boundary elements take the layer next to them).
     const double load[] = {20.5, 20.5, 20.5, 5.5, 5.5, 5.5, 1.5, 1.5};
@@ -217,15 +217,15 @@ TEST(ApplyStressFileLoads, ALaterRecordWaitsForTheFirstStepThatReachesIt) {
     st.StepTime(2) = 20.0;
     st.StepTime(3) = 30.0;
     std::int16_t cursor = 1;
-    ApplyInitialStressFileLoads(cursor, project);
+    ApplyInitialStressFileLoads(st, cursor, project);
     ASSERT_EQ(cursor, 2);
     ElemTable<double> loadPore;
     for (int s = 1; s <= 2; ++s) {
-        ApplyStressFileLoads(s, cursor, loadPore, project);
+        ApplyStressFileLoads(st, s, cursor, loadPore, project);
         EXPECT_EQ(cursor, 2) << "not due before time 25";
         for (int j = 1; j <= 8; ++j) EXPECT_EQ(loadPore(j), 0.0);
     }
-    ApplyStressFileLoads(3, cursor, loadPore, project);
+    ApplyStressFileLoads(st, 3, cursor, loadPore, project);
     EXPECT_EQ(cursor, 3);
     const double load[] = {12.0, 12.0, 12.0, 7.0, 7.0, 7.0, 3.0, 3.0};
     for (int j = 1; j <= 8; ++j) {
@@ -235,7 +235,7 @@ TEST(ApplyStressFileLoads, ALaterRecordWaitsForTheFirstStepThatReachesIt) {
         EXPECT_EQ(st.ElemPore(j), st.ElemConsol(j) == 1 ? load[j - 1] : 0.0);
     }
     // Applied once: the next step finds the cursor past the last record.
-    ApplyStressFileLoads(3, cursor, loadPore, project);
+    ApplyStressFileLoads(st, 3, cursor, loadPore, project);
     EXPECT_EQ(loadPore(2), 12.0);
 }
 
@@ -247,10 +247,10 @@ TEST(ApplyStressFileLoads, ARecordWithTooFewValuesIsATableFault) {
     st.StepTime.Resize(1);
     st.StepTime(1) = 10.0;
     std::int16_t cursor = 1;
-    EXPECT_THROW(ApplyInitialStressFileLoads(cursor, project), TableIndexError);
+    EXPECT_THROW(ApplyInitialStressFileLoads(st, cursor, project), TableIndexError);
     cursor = 2;
     ElemTable<double> loadPore;
-    EXPECT_THROW(ApplyStressFileLoads(1, cursor, loadPore, project), TableIndexError);
+    EXPECT_THROW(ApplyStressFileLoads(st, 1, cursor, loadPore, project), TableIndexError);
 }
 
 TEST(ApplyStressFileLoads, NothingWithoutTheStressFileSwitch) {
@@ -261,9 +261,9 @@ TEST(ApplyStressFileLoads, NothingWithoutTheStressFileSwitch) {
     st.StepTime.Resize(1);
     st.StepTime(1) = 10.0;
     std::int16_t cursor = 1;
-    ApplyInitialStressFileLoads(cursor, project);
+    ApplyInitialStressFileLoads(st, cursor, project);
     ElemTable<double> loadPore;
-    ApplyStressFileLoads(1, cursor, loadPore, project);
+    ApplyStressFileLoads(st, 1, cursor, loadPore, project);
     EXPECT_EQ(cursor, 1);
     EXPECT_EQ(st.ElemStress(2), 20.0);
     EXPECT_EQ(loadPore(2), 0.0);

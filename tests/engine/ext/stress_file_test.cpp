@@ -44,7 +44,7 @@ TEST(ReadStressFile, TheExampleFile) {
                 "L2 10.0\n");
     EngineState& st = FreshEngineState();
     st.PointX = 99.0;  // left by an earlier calculation
-    ReadStressFile(StressProject());
+    ReadStressFile(st, StressProject());
     EXPECT_EQ(st.EngineError, 0);
     ASSERT_EQ(st.LoadTimeCount, 2);
     EXPECT_EQ(st.LoadTimes(1).StartTime, 0.0);
@@ -86,7 +86,7 @@ TEST(ReadStressFile, LinesThatAreIgnoredOrReadAsValues) {
                 "TIME 12\n"
                 "\"layer one\" 4x\n");  // quoted label; the number's leading part
     EngineState& st = FreshEngineState();
-    ReadStressFile(StressProject());
+    ReadStressFile(st, StressProject());
     EXPECT_EQ(st.EngineError, 0);
     ASSERT_EQ(st.LoadTimeCount, 2);
     EXPECT_EQ(st.LoadTimes(1).StartTime, 5.0);
@@ -105,10 +105,10 @@ TEST(ReadStressFile, NothingOfAnEarlierFileSurvives) {
     test::FakePlatform os;
     os.text.Put(kPath, "FLOATPOINT 3 4\nFT 0 -1 1 -1 1\nTIME 0\nL1 2\n");
     EngineState& st = FreshEngineState();
-    ReadStressFile(StressProject());
+    ReadStressFile(st, StressProject());
     ASSERT_EQ(st.RectLoadsOn, kTrue);
     os.text.Put(kPath, "TIME 1\nL1 3\n");
-    ReadStressFile(StressProject());
+    ReadStressFile(st, StressProject());
     EXPECT_EQ(st.LoadTimeCount, 1);
     EXPECT_EQ(st.LoadTimes.Count(), 1);
     EXPECT_EQ(st.RectLoadCount, 0);
@@ -136,7 +136,7 @@ TEST(ReadStressFile, MissingUnreadableAndRecordlessFiles) {
         if (c.text != nullptr) os.text.Put(kPath, c.text);
         if (c.unreadable) os.text.MakeUnreadable(kPath);
         EngineState& st = FreshEngineState();
-        ReadStressFile(StressProject());
+        ReadStressFile(st, StressProject());
         EXPECT_EQ(st.EngineError, c.code);
         EXPECT_EQ(st.LoadTimeCount, 0);
         EXPECT_EQ(st.LoadTimes.Count(), 0) << "no half-read record is left for the loads";
@@ -151,13 +151,13 @@ TEST(ReadStressFile, MoreRecordsThanTheCountsHold) {
     for (int k = 0; k <= 32767; ++k) lines.push_back("TIME " + std::to_string(k));
     os.text.PutLines(kPath, lines);
     EngineState& st = FreshEngineState();
-    ReadStressFile(StressProject());
+    ReadStressFile(st, StressProject());
     EXPECT_EQ(st.EngineError, 7003);
     EXPECT_EQ(st.LoadTimeCount, 0);
     lines.pop_back();
     os.text.PutLines(kPath, lines);
     EngineState& again = FreshEngineState();
-    ReadStressFile(StressProject());
+    ReadStressFile(st, StressProject());
     EXPECT_EQ(again.EngineError, 0);
     EXPECT_EQ(again.LoadTimeCount, 32767);
 }
@@ -168,7 +168,7 @@ TEST(ReadStressFile, NothingWhenTheProjectUsesNoStressFile) {
     st.LoadTimeCount = 3;
     project::ProjectData project = StressProject();
     project.Property.UseStressFile = kFalse;
-    ReadStressFile(project);
+    ReadStressFile(st, project);
     EXPECT_EQ(st.EngineError, 0);
     EXPECT_EQ(st.LoadTimeCount, 3) << "the tables are simply not used";
 }
