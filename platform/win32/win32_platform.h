@@ -37,6 +37,11 @@ class Win32FileSystem final : public FileSystem {
 public:
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
+    /// GetFinalPathNameByHandleW of the file, or of its folder and then the name for a file
+    /// still to be made: absolute, "." and ".." and links resolved, "/" as "\", the existing
+    /// names as the disk spells them (so "a.kvp" and ".\A.KVP" agree). GetFullPathNameW's full
+    /// path when not even the folder exists.
+    [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
 };
 
 /// The running program: GetCommandLineW and GetModuleFileNameW.
