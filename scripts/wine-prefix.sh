@@ -12,3 +12,7 @@ setsid wineserver -p </dev/null >/dev/null 2>&1 &
 # One program outside the tests: the first one creates the prefix (tens of seconds).
 "$here/wine-run.sh" "$build" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 "$here/wine-run.sh" "$build" wineboot -u </dev/null >/dev/null 2>&1 || true
+# The host's dialog font is not on this machine: Wine would draw its text in a fixed-width
+# face. IPA P Gothic (fonts-ipafont-gothic) stands in for it, as on the Linux build.
+"$here/wine-run.sh" "$build" reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+    /v 'ＭＳ Ｐゴシック' /t REG_SZ /d IPAPGothic /f </dev/null >/dev/null 2>&1 || true
