@@ -15,11 +15,6 @@ std::string Text(std::string_view text) { return std::string(text); }
 
 std::string AddinSubKey() { return Text(kAddinKey) + "\\" + Text(kAddinName); }
 
-bool IsUninstallSwitch(std::string_view line) {
-    if (line.size() != 2 || (line[0] != '/' && line[0] != '-')) return false;
-    return line[1] == 'u' || line[1] == 'U';
-}
-
 platform::InstallDialogContent DialogContent() {
     return platform::InstallDialogContent{Text(kDialogCaption),
                                           Text(kDialogInstruction),
@@ -32,6 +27,11 @@ platform::InstallDialogContent DialogContent() {
 }
 
 }  // namespace
+
+bool IsUninstallSwitch(std::string_view line) noexcept {
+    if (line.size() != 2 || (line[0] != '/' && line[0] != '-')) return false;
+    return line[1] == 'u' || line[1] == 'U';
+}
 
 std::int32_t DecimalPrefix(std::string_view text) noexcept {
     std::size_t i = 0;
@@ -91,29 +91,22 @@ bool Installer::LoadSettings() {
 }
 
 bool Installer::Register() {
-    const std::string key = AddinSubKey();
-    if (!os_.registry.CreateKey(Text(kAddinKey)) || !os_.registry.CreateKey(key)) return false;
-    const std::array<std::pair<std::string_view, std::string_view>, 6> strings = {{
-        {"Caption", kMenuCaption},
-        {"Description", kDescription},
-        {"Module", kModuleFileName},
-        {"Version", kVersion},
-        {"Vendor", kVendor},
-        {"Argument", kArgumentTemplate},
+    const auto dword = [](std::string_view text) {
+        return static_cast<std::uint32_t>(DecimalPrefix(text));
+    };
+    // The eight values are one change of the store: a kill or a refused value leaves no record
+    // the host would half use (a menu entry without its Argument cannot start the add-in).
+    const std::array<platform::RegistryValue, 8> record = {{
+        {"Caption", Text(kMenuCaption)},
+        {"Description", Text(kDescription)},
+        {"Module", Text(kModuleFileName)},
+        {"Version", Text(kVersion)},
+        {"Vendor", Text(kVendor)},
+        {"Argument", Text(kArgumentTemplate)},
+        {"Icon", dword(kIconIndexText)},
+        {"Import", dword(kImportFlagText)},
     }};
-    // Every value is attempted, so a record with one bad value still shows what was written;
-    // a record with a value missing is no registration the host can use, so it fails.
-    bool complete = true;
-    for (const auto& [name, value] : strings) {
-        complete = os_.registry.WriteString(key, Text(name), Text(value)) && complete;
-    }
-    complete = os_.registry.WriteDword(key, "Icon",
-                                       static_cast<std::uint32_t>(DecimalPrefix(kIconIndexText))) &&
-               complete;
-    complete = os_.registry.WriteDword(
-                   key, "Import", static_cast<std::uint32_t>(DecimalPrefix(kImportFlagText))) &&
-               complete;
-    return complete;
+    return os_.registry.WriteValues(AddinSubKey(), record);
 }
 
 std::string Installer::TargetPath() {
@@ -146,9 +139,19 @@ bool Installer::HostRunning() {
 }
 
 int Installer::Uninstall() {
-    if (!os_.registry.DeleteKey(AddinSubKey())) return kUninstallKeyFailed;
-    if (directory_.empty()) return kUninstallNoDirectory;
-    return os_.files.RemoveFile(TargetPath()) ? kUninstalled : kUninstallFileFailed;
+    const std::string key = AddinSubKey();
+    // The record is removed last: an uninstall cut short then leaves a record whose program
+    // is gone (the host's menu entry fails, and the next /u or install mends it), never a
+    // program file that nothing registers and nothing would ever remove. Before the file goes,
+    // the record must exist and the store must take changes (CreateKey of an existing key
+    // fails on a store that may not be written), so that a refusal leaves both as they were.
+    if (!os_.registry.KeyExists(key) || !os_.registry.CreateKey(key)) return kUninstallKeyFailed;
+    if (directory_.empty()) {
+        return os_.registry.DeleteKey(key) ? kUninstallNoDirectory : kUninstallKeyFailed;
+    }
+    const bool fileDeleted = os_.files.RemoveFile(TargetPath());
+    if (!os_.registry.DeleteKey(key)) return kUninstallKeyFailed;
+    return fileDeleted ? kUninstalled : kUninstallFileFailed;
 }
 
 void Installer::StartPressed() {

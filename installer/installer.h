@@ -22,6 +22,10 @@ struct InstallerPlatform {
     platform::WindowList& windows;
 };
 
+/// True for the whole command-line text "/u" or "-u", in either letter case (nothing else,
+/// "/u " with a blank neither).
+[[nodiscard]] bool IsUninstallSwitch(std::string_view line) noexcept;
+
 /// A plain decimal conversion as the string table's numbers need it: an optional sign, then
 /// digits up to the first non-digit; 0 when no digit follows. Values beyond 32 bits saturate.
 [[nodiscard]] std::int32_t DecimalPrefix(std::string_view text) noexcept;
@@ -50,8 +54,9 @@ public:
     [[nodiscard]] const std::string& HostDirectory() const noexcept { return directory_; }
 
     /// Writes the add-in's record (Caption, Description, Module, Version, Vendor, Argument,
-    /// Icon, Import, in this order) into the add-in key's sub-key. False when a key cannot be
-    /// created or any value cannot be written; the values that were written stay.
+    /// Icon, Import, in this order) into the add-in key's sub-key, creating the keys, as one
+    /// change of the store. False when a key cannot be created or any value cannot be written;
+    /// nothing of the record is written then.
     [[nodiscard]] bool Register();
     /// <directory>/Addin/bermwise.exe with this system's separator; none is added after a
     /// directory that ends with '/' or '\' already.
@@ -65,8 +70,10 @@ public:
     /// True when a top-level window's title (its first 254 characters) contains " - Kolvane",
     /// byte for byte.
     [[nodiscard]] bool HostRunning();
-    /// Deletes the add-in's key, then its program file: 0 done, 2 the key could not be deleted
-    /// (nothing else is done), 3 no host directory, 4 the file could not be deleted.
+    /// Removes the program file, then the add-in's key: 0 done, 2 there is no record or the
+    /// store may not be changed (nothing is done), 3 no host directory (the key is removed),
+    /// 4 the file could not be deleted (the key is removed all the same). Removing the record
+    /// last means an interruption never leaves a program file that nothing registers.
     [[nodiscard]] int Uninstall();
 
     /// The dialog's start button: Install(), then one message box: installed (with the hint to

@@ -33,6 +33,7 @@ ScopedServices::ScopedServices(const Services& services) noexcept : previous_(In
     keep(merged.dialogs, previous_.dialogs);
     keep(merged.registry, previous_.registry);
     keep(merged.windows, previous_.windows);
+    keep(merged.locks, previous_.locks);
     Installed() = merged;
 }
 
@@ -45,5 +46,6 @@ Clock& WallClock() { return Require(Installed().clock); }
 Dialogs& Ui() { return Require(Installed().dialogs); }
 Registry& CurrentUserRegistry() { return Require(Installed().registry); }
 WindowList& Windows() { return Require(Installed().windows); }
+FileLocks& Locks() { return Require(Installed().locks); }
 
 }  // namespace bermwise::platform

@@ -4,6 +4,7 @@
 // above reaches the system through Current().
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace bermwise::platform {
@@ -45,7 +47,12 @@ struct TextFiles {
     /// Decodes raw code-page bytes to UTF-8 by the same rules as ReadLines (no line splitting).
     virtual std::string DecodeAnsi(std::string_view bytes) = 0;
     /// Starts the replacement of the file at path: a temporary file in the same folder. nullptr
-    /// when the temporary cannot be created (missing folder, no write access).
+    /// when the temporary cannot be created (missing folder, no write access), and when the file
+    /// exists and is read-only (POSIX: the owner's write bit is clear or the user has no write
+    /// access; Windows: the read-only attribute or no write access): a rename would replace it
+    /// all the same, so it is refused before any temporary is made. Temporaries carry a name a
+    /// later run recognises (a fixed prefix and the target's name); those a killed run left of
+    /// the same target are removed here.
     virtual std::unique_ptr<TextSink> CreateReplacement(const std::string& path) = 0;
     /// Replaces the file whole with these lines (CreateReplacement, WriteLine each, Commit).
     /// False leaves the old file untouched.
@@ -115,8 +122,16 @@ struct Dialogs {
                              MessageIcon icon) = 0;
 };
 
+/// One value of a registry record: a string, or a 32-bit DWORD.
+struct RegistryValue {
+    std::string name;
+    std::variant<std::string, std::uint32_t> data;
+};
+
 /// The current user's registry hive. Keys are paths below HKEY_CURRENT_USER with "\" between
-/// the parts ("Software\Brannock\Kolvane"); names and texts are UTF-8.
+/// the parts ("Software\Brannock\Kolvane"); names and texts are UTF-8. A store that may not be
+/// written (a read-only hive file) makes every change fail, CreateKey of an existing key too,
+/// and is left as it was.
 struct Registry {
     virtual ~Registry() = default;
     /// Creates the key (and its missing parents) or finds it; false when the store cannot be
@@ -138,6 +153,14 @@ struct Registry {
     /// Deletes a key that has no sub-keys, with its values; false when it is missing, has
     /// sub-keys, or the store cannot be written.
     [[nodiscard]] virtual bool DeleteKey(const std::string& key) = 0;
+    /// Creates the key (and its missing parents) when needed and sets every value, in order, as
+    /// one change: a reader sees none of them or all, and an interruption leaves no partial
+    /// record. False when the store cannot be written or a name or text cannot be stored; the
+    /// store is then as it was. (A store that cannot change several values at once, such as the
+    /// Windows registry, writes them in order and deletes a key it created for them again when
+    /// one fails.)
+    [[nodiscard]] virtual bool WriteValues(const std::string& key,
+                                           std::span<const RegistryValue> values) = 0;
 };
 
 /// The desktop's top-level windows.
@@ -146,6 +169,8 @@ struct WindowList {
     /// Titles (UTF-8) of the top-level windows; empty when there is no display.
     virtual std::vector<std::string> TopLevelTitles() = 0;
 };
+
+struct FileLocks;  // below, with the update locks
 
 /// The process-wide set. Every member is non-null once main() (or a test) installed a set.
 struct Services {
@@ -156,6 +181,7 @@ struct Services {
     Dialogs* dialogs = nullptr;
     Registry* registry = nullptr;
     WindowList* windows = nullptr;
+    FileLocks* locks = nullptr;
 };
 
 /// The installed set (all members null before anything was installed).
@@ -182,6 +208,7 @@ private:
 [[nodiscard]] Dialogs& Ui();
 [[nodiscard]] Registry& CurrentUserRegistry();
 [[nodiscard]] WindowList& Windows();
+[[nodiscard]] FileLocks& Locks();
 
 }  // namespace bermwise::platform
 
@@ -197,7 +224,8 @@ struct ProgramFiles {
     /// 0755 on POSIX). The folder is not created. The bytes are written in one request to a
     /// temporary file beside the target, which replaces the target only when every byte reached
     /// the disk; false (missing folder, no write access, disk full, no bytes at all) leaves an
-    /// existing file at path as it was.
+    /// existing file at path as it was. A read-only file at path is refused before anything is
+    /// written, as TextFiles::CreateReplacement refuses one.
     [[nodiscard]] virtual bool WriteProgram(const std::string& path,
                                             std::span<const unsigned char> bytes) = 0;
 };
@@ -316,6 +344,52 @@ struct MainView {
     virtual void ShowCharts(std::span<const std::string> svgDocuments) {
         static_cast<void>(svgDocuments);
     }
+};
+
+}  // namespace bermwise::platform
+
+namespace bermwise::platform {
+
+// ---------------------------------------------------------------------------------------------
+// Runs that read a file, work on it and write it back (the goal seeking of a project) take the
+// file's lock for the whole of that, and compare its stamp before they write it back, so that
+// two runs on one project never lose one's result and a project changed meanwhile by someone
+// else is not overwritten.
+
+/// What the system records of a file's content: its size, last modification time and the file
+/// itself. Two stamps of one path that differ mean that the file was changed (or replaced by a
+/// rename, which a modification time as coarse as the system's clock may not show) between them.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;   ///< [ns] since the system's own epoch; compared only
+    std::uint64_t identity = 0;  ///< POSIX: inode (with the device mixed in); Windows: the file
+                                 ///< index with the volume serial; compared only
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+/// A file's update lock, held until this object is destroyed (also when the process ends, in
+/// any way: a killed run never leaves a project locked).
+class FileLock {
+public:
+    virtual ~FileLock() = default;
+};
+
+/// Update locks and stamps of files by name.
+struct FileLocks {
+    virtual ~FileLocks() = default;
+    /// Takes the exclusive update lock of path, waiting up to `wait` while another run (of this
+    /// or another process) holds it; nullptr when it is still held after that. The lock is
+    /// advisory: it is taken on the lock file named path + ".lock" beside the file, which is
+    /// created when missing and never removed (removing it while another run waits would let
+    /// two runs in), so a POSIX run and a Windows run over a shared folder exclude each other
+    /// too (POSIX: flock; Windows: LockFileEx on that file). The file at path itself is neither
+    /// needed nor opened. Where no lock file can be made (a folder the user may not write in)
+    /// the returned lock holds nothing: a run there cannot write its file back anyway.
+    [[nodiscard]] virtual std::unique_ptr<FileLock> LockForUpdate(
+        const std::string& path, std::chrono::milliseconds wait) = 0;
+    /// The stamp of the file at path (a symbolic link's target); nullopt when it is missing or
+    /// cannot be examined.
+    virtual std::optional<FileStamp> Stamp(const std::string& path) = 0;
 };
 
 }  // namespace bermwise::platform

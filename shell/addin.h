@@ -11,12 +11,16 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/platform.h"
 #include "project/project.h"
 #include "shell/calculation.h"
 #include "text/flag.h"
@@ -40,6 +44,10 @@ inline constexpr char kProjectInvalid[] = "ﾌｧｲﾙが不正です。";
 inline constexpr char kNoFillLoad[] = "施工工程ﾃﾞｰﾀに盛土がありません。";
 /// The corrected project could not be stored (the old file is still whole).
 inline constexpr char kProjectNotWritten[] = "ﾌｧｲﾙに書き込めません。";
+/// Another run holds the project, or it was changed on disk while this run worked on it.
+inline constexpr char kFileInUse[] = "ﾌｧｲﾙが他で使用中です。";
+/// How long a run waits for another run on the same project to finish before it gives up.
+inline constexpr std::chrono::milliseconds kUpdateLockWait{2000};
 /// First line of the batch log: No, converged, error, error message.
 inline constexpr char kLogHeader[] = "#  No  収束   誤差   エラーメッセージ";
 
@@ -102,6 +110,10 @@ struct EntryStart {
     std::string csvPath;  ///< the result file: folder and name up to its first ".", then ".csv"
     FillLoadRef fill;
     std::string failure;  ///< empty when the calculations can start
+    /// The project's update lock, held from before the read to after the write-back (shared so
+    /// that the start can be copied; the lock goes with the last copy).
+    std::shared_ptr<platform::FileLock> lock;
+    std::optional<platform::FileStamp> stamp;  ///< the project as it was read
 };
 
 enum class EntryStatus { Converged, NotConverged, Failed };
@@ -175,9 +187,18 @@ class AddIn {
 
     /// The first steps of the run of entry e: the result-file path, then the tests that the
     /// project file exists ("ﾌｧｲﾙが見つかりません。"), reads ("ﾌｧｲﾙが不正です。", after the
-    /// reader's own message) and has a fill load ("施工工程ﾃﾞｰﾀに盛土がありません。"). A failure
-    /// marks the shell's failure in the calculation's EngineError. project is reset and read.
+    /// reader's own message) and has a fill load ("施工工程ﾃﾞｰﾀに盛土がありません。"). Before the
+    /// read it takes the project's update lock, waiting up to kUpdateLockWait for another run
+    /// ("ﾌｧｲﾙが他で使用中です。" when it cannot), and keeps the file's stamp. A failure marks
+    /// the shell's failure in the calculation's EngineError. project is reset and read.
     EntryStart PrepareEntry(std::int16_t e, project::ProjectData& project);
+
+    /// Stores the run's project at start.path, unless the file changed on disk since
+    /// PrepareEntry read it ("ﾌｧｲﾙが他で使用中です。": someone else's change is not
+    /// overwritten) or cannot be written ("ﾌｧｲﾙに書き込めません。"). Returns the failure's text,
+    /// empty when the project was stored; a failure marks the shell's failure and leaves the file
+    /// as it was.
+    std::string WriteBack(const EntryStart& start, const project::ProjectData& project);
 
     /// Called after each calculation k (1..) that neither converged nor failed.
     using Progress = std::function<void(int k)>;
@@ -186,7 +207,7 @@ class AddIn {
     /// project written back (also when it did not converge; with MaxIterations 0 or less as it
     /// was read). On any failure the project file is not written: the message is the shell's
     /// text or the engine's ErrorMessage. A project that cannot be written is a failure too
-    /// ("ﾌｧｲﾙに書き込めません。", the shell's), with the old file left whole.
+    /// (WriteBack's text), with the old file left whole.
     EntryOutcome RunEntry(std::int16_t e, project::ProjectData& project,
                           const Progress& progress = {});
 

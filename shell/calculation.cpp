@@ -3,6 +3,7 @@
 
 #include "engine/control/calculation.h"
 #include "engine/core/engine_state.h"
+#include "engine/io/engine_io.h"
 
 namespace bermwise::shell {
 
@@ -17,6 +18,10 @@ void EngineCalculation::Run(const std::string& csvPath, project::ProjectData& pr
 std::int16_t EngineCalculation::EngineError() const noexcept { return state_->EngineError; }
 
 double EngineCalculation::SurfaceLevel() const noexcept { return state_->SurfaceLevel; }
+
+std::string Calculation::ErrorText() const { return engine::ErrorMessage(EngineError()); }
+
+std::string EngineCalculation::ErrorText() const { return engine::ErrorMessage(*state_); }
 
 void EngineCalculation::MarkShellFailure() noexcept { state_->EngineError = kShellFailure; }
 

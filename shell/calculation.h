@@ -40,6 +40,10 @@ class Calculation {
     /// thread at the same time as this one; nullptr when this kind cannot (the batch then runs
     /// its entries one after the other).
     [[nodiscard]] virtual std::unique_ptr<Calculation> NewCalculation() const { return nullptr; }
+    /// The message of the last calculation's EngineError(): the engine's ErrorMessage, which for
+    /// a result file cut short on the way (a full disk) says so rather than that the file could
+    /// not be opened.
+    [[nodiscard]] virtual std::string ErrorText() const;
 };
 
 /// A Calculation held by reference that, unlike a reference, can be pointed at another one: a
@@ -53,6 +57,7 @@ class CalculationRef {
     [[nodiscard]] std::int16_t EngineError() const noexcept { return calculation_->EngineError(); }
     [[nodiscard]] double SurfaceLevel() const noexcept { return calculation_->SurfaceLevel(); }
     void MarkShellFailure() noexcept { calculation_->MarkShellFailure(); }
+    [[nodiscard]] std::string ErrorText() const { return calculation_->ErrorText(); }
     [[nodiscard]] Calculation& Get() const noexcept { return *calculation_; }
 
   private:
@@ -72,6 +77,7 @@ class EngineCalculation final : public Calculation {
       [[nodiscard]] std::int16_t EngineError() const noexcept override;
       [[nodiscard]] double SurfaceLevel() const noexcept override;
       void MarkShellFailure() noexcept override;
+      [[nodiscard]] std::string ErrorText() const override;
       [[nodiscard]] std::unique_ptr<Calculation> NewCalculation() const override;
 
   private:

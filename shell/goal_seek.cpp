@@ -1,8 +1,10 @@
 // shell/goal_seek.cpp - the goal seeking of one run entry and its result list.
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/io/engine_io.h"
+#include "platform/platform.h"
 #include "project/project.h"
 #include "shell/addin.h"
 #include "text/flag.h"
@@ -64,10 +66,28 @@ EntryStart AddIn::PrepareEntry(std::int16_t e, ProjectData& project) {
         return start;
     };
     if (!text::FileExists(start.path)) return fail(kProjectNotFound);
+    // Held until the write-back: a second run on the project waits here, and gives up rather
+    // than calculate from a file the first is about to replace.
+    start.lock = platform::Locks().LockForUpdate(start.path, kUpdateLockWait);
+    if (!start.lock) return fail(kFileInUse);
+    start.stamp = platform::Locks().Stamp(start.path);
     if (!project::ReadProject(start.path, project, true)) return fail(kProjectInvalid);
     start.fill = FindFillLoad(project);
     if (!start.fill.Found()) return fail(kNoFillLoad);
     return start;
+}
+
+std::string AddIn::WriteBack(const EntryStart& start, const ProjectData& project) {
+    // A project saved by someone else meanwhile (the host, an editor) is theirs to keep.
+    const char* failure = nullptr;
+    if (platform::Locks().Stamp(start.path) != start.stamp) {
+        failure = kFileInUse;
+    } else if (!project::TryWriteProject(start.path, project)) {
+        failure = kProjectNotWritten;
+    }
+    if (failure == nullptr) return {};
+    calculation_.MarkShellFailure();
+    return failure;
 }
 
 EntryOutcome AddIn::RunEntry(std::int16_t e, ProjectData& project, const Progress& progress) {
@@ -88,7 +108,7 @@ EntryOutcome AddIn::RunEntry(std::int16_t e, ProjectData& project, const Progres
         if (calculation_.EngineError() != 0) {
             // The corrections made so far are dropped with the project: the file keeps the
             // heights it had, which belong to no failed calculation.
-            outcome.message = engine::ErrorMessage(calculation_.EngineError());
+            outcome.message = calculation_.ErrorText();
             return outcome;
         }
         if (!more) {
@@ -98,12 +118,11 @@ EntryOutcome AddIn::RunEntry(std::int16_t e, ProjectData& project, const Progres
         if (progress) progress(k);
     }
 
-    if (!project::TryWriteProject(start.path, project)) {
+    if (std::string failure = WriteBack(start, project); !failure.empty()) {
         // The old file is still whole; a run whose outcome was not stored has failed, whatever
         // its calculations found.
-        calculation_.MarkShellFailure();
         outcome.flag = text::kTrue;
-        outcome.message = kProjectNotWritten;
+        outcome.message = std::move(failure);
         return outcome;
     }
     outcome.status = converged ? EntryStatus::Converged : EntryStatus::NotConverged;

@@ -139,7 +139,7 @@ void MainPresenter::StartCommand() {
                 form_.RunIteration(start.fill.stage, start.fill.load, 1, start.csvPath, project_);
             if (!more) break;
             if (calculation_.EngineError() != 0) {
-                Fail(engine::ErrorMessage(calculation_.EngineError()));
+                Fail(calculation_.ErrorText());
                 return;
             }
             view_.SetProgressValue(k);
@@ -150,9 +150,8 @@ void MainPresenter::StartCommand() {
         // The project is stored before the list shows the run, so that a run whose outcome
         // did not reach the file leaves the previous outcome in the list with the message.
         view_.SetButtonsEnabled(true);
-        if (!project::TryWriteProject(start.path, project_)) {
-            calculation_.MarkShellFailure();
-            Fail(kProjectNotWritten);
+        if (const std::string failure = form_.WriteBack(start, project_); !failure.empty()) {
+            Fail(failure);
             return;
         }
         ShowResults(count, start.fill, project_);

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/bermwise-cli/command.h"
@@ -32,6 +33,12 @@ std::string Exact(double value) {
 }
 
 int RunCalc(const CalcArguments& args) {
+    // A calculation written back holds the project as the add-in's runs do.
+    std::optional<ProjectUpdate> update;
+    if (args.write) {
+        update.emplace(args.project);
+        if (!update->Held()) return kFailure;
+    }
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
 
@@ -45,9 +52,10 @@ int RunCalc(const CalcArguments& args) {
               << '\n';
     if (st.EngineError != 0) {
         // As in the add-in: a failed calculation leaves the project file as it was.
-        std::cout << engine::ErrorMessage(st.EngineError) << '\n';
+        std::cout << engine::ErrorMessage(st) << '\n';
         return kFailure;
     }
+    if (args.write && !update->Unchanged()) return kFailure;
     if (args.write && !project::TryWriteProject(args.project, data)) {
         ReportError("ﾌｧｲﾙに書き込めません。元のﾌｧｲﾙはそのままです。: " + args.project);
         return kFailure;

@@ -17,9 +17,13 @@ struct FmtArguments {
 };
 
 int RunFmt(const FmtArguments& args) {
+    const std::string& target = args.output.empty() ? args.project : args.output;
+    // The file written is kept from other runs from before the read to after the write.
+    const ProjectUpdate update(target);
+    if (!update.Held()) return kFailure;
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
-    const std::string& target = args.output.empty() ? args.project : args.output;
+    if (!update.Unchanged()) return kFailure;
     if (!project::TryWriteProject(target, data)) {
         ReportError("ﾌｧｲﾙに書き込めません。元のﾌｧｲﾙはそのままです。: " + target);
         return kFailure;

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "project/project.h"
+#include "shell/addin.h"
 
 namespace bermwise::cli {
 
@@ -44,6 +45,21 @@ bool ReadProjectArgument(const std::string& path, project::ProjectData& project)
         return false;
     }
     return project::ReadProject(path, project, true);  // on false the reader said why
+}
+
+ProjectUpdate::ProjectUpdate(const std::string& path)
+    : path_(path), lock_(platform::Locks().LockForUpdate(path, shell::kUpdateLockWait)) {
+    if (!lock_) {
+        ReportError(shell::kFileInUse);
+        return;
+    }
+    stamp_ = platform::Locks().Stamp(path);
+}
+
+bool ProjectUpdate::Unchanged() const {
+    if (platform::Locks().Stamp(path_) == stamp_) return true;
+    ReportError(shell::kFileInUse);
+    return false;
 }
 
 }  // namespace bermwise::cli

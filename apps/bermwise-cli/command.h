@@ -7,8 +7,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "platform/platform.h"
 
 namespace CLI {
 class App;
@@ -50,6 +54,24 @@ void ReportError(const std::string& text);
 /// Reads the project file a command was given: false, after telling the user, when it does not
 /// exist ("ﾌｧｲﾙが見つかりません。") or fails the reader's tag check (the reader's own message).
 [[nodiscard]] bool ReadProjectArgument(const std::string& path, project::ProjectData& project);
+
+/// A project a command reads and then rewrites in place, kept from other runs as the add-in
+/// keeps it: the update lock from before the read to after the write, and the stamp of the file
+/// as it was read.
+class ProjectUpdate {
+public:
+    /// Takes the lock, waiting a moment for another run; Held() tells whether it was had.
+    explicit ProjectUpdate(const std::string& path);
+    [[nodiscard]] bool Held() const noexcept { return lock_ != nullptr; }
+    /// False, after telling the user ("ﾌｧｲﾙが他で使用中です。"), when the file changed on disk
+    /// since this object was made (someone else's change is not to be overwritten).
+    [[nodiscard]] bool Unchanged() const;
+
+private:
+    std::string path_;
+    std::unique_ptr<platform::FileLock> lock_;
+    std::optional<platform::FileStamp> stamp_;
+};
 
 // The commands.
 /// fmt PROJECT [-o OUT]: reads the project and writes it back in the writer's form.

@@ -25,8 +25,10 @@ using bermwise::shell::LoadOutcome;
 int RunWindow(const bermwise::platform::qt::GuiSession& gui, bermwise::shell::AddIn& form,
               bermwise::shell::Calculation& calculation) {
     if (!gui.Active()) {
-        std::cerr << "bermwise: no display for the window (DISPLAY is not set or cannot be "
-                     "opened)\n";
+        std::cerr << (gui.ConnectionFailed()
+                          ? "bermwise: the display could not be opened for the window\n"
+                          : "bermwise: no display for the window (DISPLAY is not set or cannot "
+                            "be opened)\n");
         return 1;
     }
     bermwise::platform::qt::QtMainWindow window;
@@ -45,9 +47,13 @@ int main(int argc, char** argv) {
         bermwise::platform::posix::PosixPlatform posix(argc, argv);
         bermwise::platform::Services services = posix.services();
 #ifdef BERMWISE_WITH_QT
-        // With a display the messages are Qt's boxes; without one (a batch on a server) they
-        // go to standard error and are answered at once.
-        bermwise::platform::qt::GuiSession gui(argc, argv);
+        // With a display the messages are Qt's boxes; without one they go to standard error and
+        // are answered at once. A batch never shows anything, so it never starts Qt: no
+        // display, and no display that fails, can stop it.
+        const bool wantsDisplay =
+            bermwise::shell::ReadCommandLine(posix.services().process->CommandLine()).mode !=
+            bermwise::shell::StartMode::Batch;
+        bermwise::platform::qt::GuiSession gui(argc, argv, wantsDisplay);
         bermwise::platform::qt::QtDialogs dialogs(*services.dialogs);
         services.dialogs = &dialogs;
 #endif

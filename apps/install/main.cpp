@@ -19,7 +19,11 @@ int main(int argc, char** argv) {
     try {
         // The command line is taken before Qt sees (and edits) the arguments.
         platform::posix::PosixPlatform posix(argc, argv);
-        const platform::qt::GuiSession gui(argc, argv);  // none without a display
+        // Only the confirmation dialog and the message boxes of a refusal show anything: an
+        // uninstall never starts Qt, so no display (and no failing one) can stop it.
+        const bool wantsDisplay =
+            !bermwise::installer::IsUninstallSwitch(posix.services().process->CommandLine());
+        const platform::qt::GuiSession gui(argc, argv, wantsDisplay);  // none without a display
         platform::Services services = posix.services();
         platform::posix::RegistryFile registry(platform::posix::DefaultRegistryPath(),
                                                *services.text);

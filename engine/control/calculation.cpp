@@ -98,9 +98,15 @@ public:
     // Closes the result file and puts the project back; runs on every path and never throws.
     void Finish() noexcept {
         try {
-            if (!file_.Close() && st_.EngineError == 0) st_.EngineError = kResultFileCode;
+            if (!file_.Close() && st_.EngineError == 0) {
+                st_.EngineError = kResultFileCode;
+                st_.ResultFileCut = true;  // opened, so the writing failed on the way
+            }
         } catch (...) {
-            if (st_.EngineError == 0) st_.EngineError = kResultFileCode;
+            if (st_.EngineError == 0) {
+                st_.EngineError = kResultFileCode;
+                st_.ResultFileCut = true;
+            }
         }
         if (selfWeight_) {
             project::RestoreModelTypes(project_);
@@ -290,6 +296,7 @@ private:
 void RunCalculation(const std::string& csvPath, project::ProjectData& project,
                     EngineState& st) noexcept {
     st.EngineError = 0;
+    st.ResultFileCut = false;
     try {
         Calculation calculation(csvPath, project, st);
         try {

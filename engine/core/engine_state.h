@@ -156,6 +156,9 @@ private:
 struct EngineState {
     // Scalars
     std::int16_t EngineError = 0;  ///< 0 success; a code of the message table otherwise
+    /// With EngineError 7004: the result file was opened but could not be written whole (a full
+    /// disk); false when it could not be opened at all. The old file is left in both cases.
+    bool ResultFileCut = false;
     std::int16_t ElemCount = 0;    ///< elements in use, 0..999
     double SurfaceLevel = 0;       ///< ground or fill surface elevation [m]
     std::int16_t StepCount = 0;

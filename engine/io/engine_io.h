@@ -20,6 +20,15 @@ namespace bermwise::engine {
 /// not list, negative ones included, gives the general "エラーが発生しました。". Never fails.
 [[nodiscard]] std::string ErrorMessage(int code);
 
+/// The message of a calculation's outcome: ErrorMessage(st.EngineError), except that a result
+/// file cut short while it was written (7004 with ResultFileCut) says so instead of saying that
+/// it could not be opened.
+[[nodiscard]] std::string ErrorMessage(const EngineState& st);
+
+/// The message of 7004 for a result file that was opened but could not be written whole.
+inline constexpr char kResultFileCutMessage[] =
+    "csvファイルを最後まで書き込めませんでした。ディスクの空き容量を確認して下さい。";
+
 /// 0 when value passes (greater than 0, or with allowZero 0 or greater; NaN never passes), else
 /// the code of the check letter ("MV", "CV", "CC", "D", ...). With allowZero only "E0" has a
 /// code of its own; an unknown letter gives 9999.

@@ -132,6 +132,12 @@ std::string ErrorMessage(int code) {
     return kGeneralMessage;
 }
 
+std::string ErrorMessage(const EngineState& st) {
+    constexpr int kResultFileCode = 7004;
+    if (st.EngineError == kResultFileCode && st.ResultFileCut) return kResultFileCutMessage;
+    return ErrorMessage(st.EngineError);
+}
+
 std::int16_t CheckValue(double value, std::string_view letter, bool allowZero) {
     if (allowZero) {
         if (value >= 0) return 0;

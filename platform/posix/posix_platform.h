@@ -13,10 +13,12 @@ namespace bermwise::platform::posix {
 
 /// Text files in code page 932 with CR LF line ends (see platform/cp932/cp932.h for the
 /// private-use code points that carry undecodable bytes; code points the code page cannot
-/// hold are written as "?"). Replacements are written to "<target>.XXXXXX" in the target's
-/// folder, synced, and renamed over the target; a target that is a symbolic link has the file
-/// it points to replaced. The replaced file keeps the permission bits of the old one; a new
-/// file gets 0644 less the process's umask.
+/// hold are written as "?"). Replacements are written to ".bermwise-tmp.<name>.XXXXXX" in the
+/// target's folder, synced, and renamed over the target; a target that is a symbolic link has
+/// the file it points to replaced. A target that exists read-only (owner's write bit clear, or
+/// no write access) is refused before any temporary is made. Leftover temporaries of the same
+/// target from before this process started are removed when it is next replaced. The replaced
+/// file keeps the permission bits of the old one; a new file gets 0644 less the umask.
 class PosixTextFiles final : public Cp932TextFiles {
   public:
     std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
@@ -35,6 +37,15 @@ class PosixFileSystem final : public FileSystem {
     /// the name; relative to the working folder when not even the folder exists. Case and
     /// "\" are kept: POSIX names are case-sensitive and "\" is a character of a name.
     [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
+};
+
+/// Update locks by flock on "<file>.lock" beside the file (a symbolic link's target), polled
+/// until the wait is over; stamps from stat (size and st_mtim).
+class PosixFileLocks final : public FileLocks {
+  public:
+    [[nodiscard]] std::unique_ptr<FileLock> LockForUpdate(const std::string& path,
+                                                          std::chrono::milliseconds wait) override;
+    std::optional<FileStamp> Stamp(const std::string& path) override;
 };
 
 /// The running program, from main()'s arguments and /proc/self/exe.
@@ -81,6 +92,7 @@ class PosixPlatform {
         set.process = &process_;
         set.clock = &clock_;
         set.dialogs = &dialogs_;
+        set.locks = &locks_;
         return set;
     }
 
@@ -90,6 +102,7 @@ class PosixPlatform {
     PosixProcess process_;
     PosixClock clock_;
     StderrDialogs dialogs_;
+    PosixFileLocks locks_;
 };
 
 }  // namespace bermwise::platform::posix

@@ -15,6 +15,7 @@
 
 #include "platform/cp932/cp932.h"
 #include "platform/posix/descriptor.h"
+#include "platform/posix/file_replacement.h"
 #include "platform/posix/posix_platform.h"
 
 namespace bermwise::platform::posix {
@@ -76,27 +77,6 @@ mode_t ReadNewFileMode() {
 mode_t NewFileMode() {
     static const mode_t mode = ReadNewFileMode();
     return mode;
-}
-
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-/// The file that a replacement of path replaces: a symbolic link's target, so that the link
-/// stays a link; path itself otherwise (also when the link dangles).
-std::string ReplacedFile(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
-        if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-            std::string target(resolved);
-            std::free(resolved);
-            return target;
-        }
-    }
-    return path;
 }
 
 constexpr std::size_t kFlushSize = 1 << 20;
@@ -181,8 +161,11 @@ namespace {
 std::unique_ptr<PosixTextSink> OpenReplacement(const std::string& path) {
     if (path.empty()) return nullptr;
     const std::string target = ReplacedFile(path);
-    std::string temporary = target + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    // A rename ignores the target's own permissions: a read-only file must be refused here.
+    if (WriteRefused(target)) return nullptr;
+    RemoveLeftovers(target);
+    std::string temporary;
+    const int fd = CreateTemporary(target, temporary);
     if (fd < 0) return nullptr;
     struct stat old {};
     const bool replacing = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);

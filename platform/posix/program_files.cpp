@@ -6,23 +6,22 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <string_view>
-#include <vector>
 
 #include "platform/posix/descriptor.h"
+#include "platform/posix/file_replacement.h"
 
 namespace bermwise::platform::posix {
 
 bool PosixProgramFiles::WriteProgram(const std::string& path,
                                      std::span<const unsigned char> bytes) {
     if (bytes.empty() || path.empty()) return false;
-    std::vector<char> name(path.begin(), path.end());
-    for (const char c : std::string_view(".XXXXXX")) name.push_back(c);
-    name.push_back('\0');
-    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    // A program file made read-only is refused as every other read-only target is; the
+    // installer's own files are 0755 and never are.
+    if (WriteRefused(path)) return false;
+    RemoveLeftovers(path);
+    std::string temporary;
+    const int fd = CreateTemporary(path, temporary);
     if (fd < 0) return false;
-    const std::string temporary(name.data());
 
     // All bytes in one request; a short write (disk full) only then goes on with the rest, and
     // any byte that does not arrive fails the whole placement.

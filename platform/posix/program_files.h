@@ -8,9 +8,10 @@
 
 namespace bermwise::platform::posix {
 
-/// Program files on POSIX: '/' between folders; the file is written to "<path>.XXXXXX" beside
-/// it, given mode 0755 (whatever the umask), flushed to disk and renamed over the target, so a
-/// running copy of the old program keeps running and a failed write leaves the old file.
+/// Program files on POSIX: '/' between folders; the file is written to
+/// ".bermwise-tmp.<name>.XXXXXX" beside it, given mode 0755 (whatever the umask), flushed to disk
+/// and renamed over the target, so a running copy of the old program keeps running and a failed
+/// write leaves the old file. A read-only target is refused before anything is written.
 class PosixProgramFiles final : public ProgramFiles {
 public:
     char FolderSeparator() override { return '/'; }

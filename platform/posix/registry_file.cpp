@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "platform/posix/descriptor.h"
+#include "platform/posix/file_replacement.h"
 #include "platform/posix/registry_hive.h"
 
 namespace bermwise::platform::posix {
@@ -49,12 +51,6 @@ std::optional<std::string> FullPath(const std::string& key) {
     return std::string(kRoot) + "\\" + key;
 }
 
-std::string FolderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // mkdir -p; the folders made are private to the user, as settings folders are.
 bool MakeFolders(const std::string& folder) {
     for (std::size_t at = 1; at <= folder.size(); ++at) {
@@ -89,7 +85,13 @@ std::optional<Hive> ReadHive(const std::string& path) {
 // Applies `change` to the hive under the writers' lock and replaces the file when the change
 // reports that it altered something. `change` returns false to refuse; the file stays as it is.
 template <class Change>
-bool Rewrite(const std::string& path, const std::function<void()>& beforeRename, Change change) {
+bool Rewrite(const std::string& hivePath, const std::function<void()>& beforeRename,
+             Change change) {
+    // A hive that is a link to a shared file stays a link: the file it points to is replaced.
+    const std::string path = ReplacedFile(hivePath);
+    // A rename ignores the file's own permissions: a read-only hive is refused before anything
+    // is made, also for a change that would alter nothing.
+    if (WriteRefused(path)) return false;
     const std::string folder = FolderOf(path);
     if (!MakeFolders(folder)) return false;
     Descriptor lock(::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
@@ -221,13 +223,47 @@ bool RegistryFile::WriteDword(const std::string& key, const std::string& name,
     });
 }
 
+bool RegistryFile::WriteValues(const std::string& key, std::span<const RegistryValue> values) {
+    const std::optional<std::string> full = FullPath(key);
+    if (!full) return false;
+    for (const RegistryValue& value : values) {
+        if (HasLineBreakOrNul(value.name)) return false;
+        if (const auto* text = std::get_if<std::string>(&value.data);
+            text != nullptr && HasLineBreakOrNul(*text)) {
+            return false;
+        }
+    }
+    // One lock, one read, one write for the whole record: a kill leaves the old file or the
+    // file with every value, never a record the host could half use.
+    return Rewrite(path_, beforeRename_, [&](Hive& hive, bool& altered) {
+        HiveKey& section = hive.keys[hive.Ensure(*full)];
+        for (const RegistryValue& value : values) {
+            HiveEntry* entry = FindValue(section, value.name);
+            if (entry == nullptr) {
+                section.entries.push_back(
+                    HiveEntry{value.name, HiveEntry::Kind::Verbatim, {}, 0, {}});
+                entry = &section.entries.back();
+            }
+            if (const auto* text = std::get_if<std::string>(&value.data)) {
+                entry->kind = HiveEntry::Kind::String;
+                entry->text = *text;
+            } else {
+                entry->kind = HiveEntry::Kind::Dword;
+                entry->dword = std::get<std::uint32_t>(value.data);
+            }
+        }
+        altered = true;
+        return true;
+    });
+}
+
 bool RegistryFile::DeleteKey(const std::string& key) {
     const std::optional<std::string> full = FullPath(key);
     if (!full) return false;
     return Rewrite(path_, beforeRename_, [&](Hive& hive, bool& altered) {
         const std::optional<std::size_t> at = hive.Find(*full);
         if (!at || hive.HasSubKeys(*full)) return false;
-        hive.keys.erase(hive.keys.begin() + static_cast<std::ptrdiff_t>(*at));
+        hive.Erase(*at);
         altered = true;
         return true;
     });

@@ -31,10 +31,13 @@ namespace bermwise::platform::posix {
 /// regard to ASCII letter case and keep the spelling they were created with. Value kinds other
 /// than strings and DWORDs, comments and sections outside HKEY_CURRENT_USER are kept as they are.
 ///
-/// Reads take the file as it is on disk; a missing file is an empty hive. Every change takes an
-/// exclusive lock on "<file>.lock" beside it, reads the file anew, applies the change, writes
-/// "<file>.tmp", flushes it to disk and renames it over the file: a reader sees the old or the
-/// new file, never a part, and writers that overlap lose none of each other's values. A crash
+/// Reads take the file as it is on disk; a missing file is an empty hive. A hive file that is a
+/// symbolic link has the file it points to replaced (lock and temporary beside that one). A
+/// read-only hive file (owner's write bit clear, or no write access) makes every change fail
+/// before anything is made. Every change takes an exclusive lock on "<file>.lock" beside it,
+/// reads the file anew, applies the change, writes "<file>.tmp", flushes it to disk and renames
+/// it over the file: a reader sees the old or the new file, never a part, and writers that
+/// overlap lose none of each other's values. A crash
 /// before the rename leaves the old file; the next writer overwrites the stale temporary.
 ///
 /// A file that does not start with the editor's header line (after an optional UTF-8 byte order
@@ -59,6 +62,8 @@ public:
     [[nodiscard]] bool WriteDword(const std::string& key, const std::string& name,
                                   std::uint32_t value) override;
     [[nodiscard]] bool DeleteKey(const std::string& key) override;
+    [[nodiscard]] bool WriteValues(const std::string& key,
+                                   std::span<const RegistryValue> values) override;
 
     /// The hive file this store reads and rewrites.
     [[nodiscard]] const std::string& Path() const noexcept { return path_; }

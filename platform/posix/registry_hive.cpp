@@ -19,6 +19,15 @@ bool IsBelow(std::string_view below, std::string_view path) noexcept {
            below[path.size()] == '\\';
 }
 
+std::string Folded(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = FoldCase(c);
+    return out;
+}
+
+bool EndsContinued(std::string_view line) noexcept { return !line.empty() && line.back() == '\\'; }
+
+// Lines end at LF; one CR before it belongs to the line end, any further CR to the line.
 std::vector<std::string_view> SplitLines(std::string_view text) {
     std::vector<std::string_view> lines;
     while (!text.empty()) {
@@ -77,7 +86,7 @@ std::optional<std::uint32_t> ParseDwordData(std::string_view data) {
 // line makes it verbatim, with its name when the name could be read.
 HiveEntry ParseEntry(std::string_view line) {
     HiveEntry entry;
-    entry.lines = std::string(line);
+    entry.lines.emplace_back(line);
     std::string_view rest = line;
     if (!rest.empty() && rest.front() == '@') {
         entry.name = std::string();
@@ -146,10 +155,23 @@ bool EqualsNoCase(std::string_view a, std::string_view b) noexcept {
 }
 
 std::optional<std::size_t> Hive::Find(std::string_view path) const {
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (EqualsNoCase(keys[i].path, path)) return i;
+    const auto found = index_.find(Folded(path));
+    if (found == index_.end()) return std::nullopt;
+    return found->second;
+}
+
+std::size_t Hive::Add(std::string_view path) {
+    const auto [at, added] = index_.try_emplace(Folded(path), keys.size());
+    if (added) keys.push_back(HiveKey{std::string(path), {}});
+    return at->second;
+}
+
+void Hive::Erase(std::size_t at) {
+    index_.erase(Folded(keys[at].path));
+    keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(at));
+    for (auto& [path, i] : index_) {
+        if (i > at) --i;
     }
-    return std::nullopt;
 }
 
 bool Hive::HasSubKeys(std::string_view path) const {
@@ -164,11 +186,9 @@ std::size_t Hive::Ensure(std::string_view path) {
     std::size_t end = path.find('\\');
     while (true) {
         end = path.find('\\', end + 1);
-        const std::string_view part = path.substr(0, end);
-        if (!Find(part)) keys.push_back(HiveKey{std::string(part), {}});
-        if (end == std::string_view::npos) break;
+        const std::size_t at = Add(path.substr(0, end));
+        if (end == std::string_view::npos) return at;
     }
-    return *Find(path);
 }
 
 std::optional<Hive> ParseHive(std::string_view text) {
@@ -185,12 +205,7 @@ std::optional<Hive> ParseHive(std::string_view text) {
         if (line.front() == '[' && line.back() == ']' && line.size() > 2) {
             const std::string_view path = line.substr(1, line.size() - 2);
             // A section written twice by hand is one key.
-            if (const std::optional<std::size_t> at = hive.Find(path)) {
-                current = &hive.keys[*at];
-            } else {
-                hive.keys.push_back(HiveKey{std::string(path), {}});
-                current = &hive.keys.back();
-            }
+            current = &hive.keys[hive.Add(path)];
             continue;
         }
         if (current == nullptr) {
@@ -198,11 +213,11 @@ std::optional<Hive> ParseHive(std::string_view text) {
             continue;
         }
         HiveEntry entry = ParseEntry(line);
-        // Binary and multi-string data run on over lines that end with a backslash.
+        // Binary and multi-string data run on over lines that end with a backslash, up to a
+        // blank line: a value after the blank is another program's and must stay its own.
         if (entry.kind == HiveEntry::Kind::Verbatim && entry.name) {
-            while (!lines[i].empty() && lines[i].back() == '\\' && i + 1 < lines.size()) {
-                entry.lines += '\n';
-                entry.lines += lines[++i];
+            while (EndsContinued(lines[i]) && i + 1 < lines.size() && !lines[i + 1].empty()) {
+                entry.lines.emplace_back(lines[++i]);
             }
         }
         auto same =
@@ -244,10 +259,15 @@ std::string FormatHive(const Hive& hive) {
         end();
         for (const HiveEntry& entry : key.entries) {
             if (entry.kind == HiveEntry::Kind::Verbatim) {
-                for (const std::string_view part : SplitLines(entry.lines)) {
+                for (const std::string& part : entry.lines) {
                     out += part;
                     end();
                 }
+                // A continued value was ended by a blank line; without it the next value would
+                // be read as part of this one. The section's own blank line ends the last.
+                if (entry.name && EndsContinued(entry.lines.back()) &&
+                    &entry != &key.entries.back())
+                    end();
                 continue;
             }
             if (entry.name && entry.name->empty()) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace bermwise::platform::posix {
@@ -20,7 +21,9 @@ struct HiveEntry {
     Kind kind = Kind::Verbatim;
     std::string text;         // String: the value, unescaped
     std::uint32_t dword = 0;  // Dword: the value
-    std::string lines;        // Verbatim: the original lines, joined by "\n", without line end
+    /// Verbatim: the original lines without their line ends, each byte kept (a CR before the
+    /// CR LF too). A named entry whose last line ends with "\" ran on until a blank line.
+    std::vector<std::string> lines;
 };
 
 /// One section: the full key path as written between the brackets
@@ -30,13 +33,19 @@ struct HiveKey {
     std::vector<HiveEntry> entries;
 };
 
-/// A whole file: lines between the header and the first section, then the sections.
+/// A whole file: lines between the header and the first section, then the sections. Sections
+/// are found through an index by their case-folded path, so reading and changing a file of tens
+/// of thousands of keys stays linear; add and remove sections only through Ensure and Erase.
 struct Hive {
     std::vector<std::string> preamble;
     std::vector<HiveKey> keys;
 
     /// Index of the section of this full path (matched without regard to ASCII case).
     [[nodiscard]] std::optional<std::size_t> Find(std::string_view path) const;
+    /// Adds a section for exactly this path when it has none; returns the index of its section.
+    std::size_t Add(std::string_view path);
+    /// Removes the section at index `at` (later sections move up by one).
+    void Erase(std::size_t at);
     /// True when the path has a section or some section lies below it: the editor creates the
     /// missing parents of every key it imports, so such a key exists too.
     [[nodiscard]] bool Exists(std::string_view path) const;
@@ -45,6 +54,9 @@ struct Hive {
     /// Adds sections for the path and each of its missing parents below the hive's root (the
     /// first part); returns the index of the path's section.
     std::size_t Ensure(std::string_view path);
+
+private:
+    std::unordered_map<std::string, std::size_t> index_;  // folded path -> index in keys
 };
 
 /// The header line every file starts with.

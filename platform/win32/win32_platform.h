@@ -6,8 +6,10 @@
 // need not be 932 on the machine that runs us.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -91,6 +93,19 @@ public:
     [[nodiscard]] bool WriteDword(const std::string& key, const std::string& name,
                                   std::uint32_t value) override;
     [[nodiscard]] bool DeleteKey(const std::string& key) override;
+    /// The values in order; the registry cannot change several at once, so a key this call
+    /// created is deleted again when one of them fails.
+    [[nodiscard]] bool WriteValues(const std::string& key,
+                                   std::span<const RegistryValue> values) override;
+};
+
+/// Update locks by LockFileEx on "<file>.lock" beside the file, polled until the wait is over;
+/// stamps from GetFileInformationByHandle (size, last write time, volume and file index).
+class Win32FileLocks final : public FileLocks {
+public:
+    [[nodiscard]] std::unique_ptr<FileLock> LockForUpdate(const std::string& path,
+                                                          std::chrono::milliseconds wait) override;
+    std::optional<FileStamp> Stamp(const std::string& path) override;
 };
 
 /// The titles of the desktop's top-level windows (EnumWindows, GetWindowTextW); windows without
@@ -134,6 +149,7 @@ public:
         set.dialogs = &dialogs_;
         set.registry = &registry_;
         set.windows = &windows_;
+        set.locks = &locks_;
         return set;
     }
 
@@ -145,6 +161,7 @@ private:
     StderrDialogs dialogs_;
     Win32Registry registry_;
     Win32WindowList windows_;
+    Win32FileLocks locks_;
 };
 
 }  // namespace bermwise::platform::win32

@@ -1,6 +1,9 @@
 // platform/win32/win32_registry.cpp - HKEY_CURRENT_USER through the wide registry functions.
 #include <windows.h>
 
+#include <span>
+#include <variant>
+
 #include "platform/cp932/cp932.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
@@ -115,6 +118,23 @@ bool Win32Registry::DeleteKey(const std::string& key) {
         }
     }
     return RegDeleteKeyW(HKEY_CURRENT_USER, Widen(key).c_str()) == ERROR_SUCCESS;
+}
+
+bool Win32Registry::WriteValues(const std::string& key, std::span<const RegistryValue> values) {
+    const bool existed = KeyExists(key);
+    if (!CreateKey(key)) return false;
+    for (const RegistryValue& value : values) {
+        const bool written =
+            std::holds_alternative<std::string>(value.data)
+                ? WriteString(key, value.name, std::get<std::string>(value.data))
+                : WriteDword(key, value.name, std::get<std::uint32_t>(value.data));
+        if (!written) {
+            // No partial record of our own making: a key this call made goes again.
+            if (!existed) static_cast<void>(DeleteKey(key));
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace bermwise::platform::win32

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "installer/string_table.h"
+#include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace bermwise::installer {
@@ -20,10 +21,7 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-struct Outcome {
-    int exitCode = -1;
-    std::string errors;  // standard error
-};
+using Outcome = test::ChildOutcome;
 
 // A scratch home with the host "installed" under it; runs the program there.
 class InstallProgram : public ::testing::Test {
@@ -49,40 +47,11 @@ protected:
     }
 
     Outcome Run(const std::vector<std::string>& arguments) {
-        int errorPipe[2];
-        if (::pipe(errorPipe) != 0) return {};
-        const pid_t child = ::fork();
-        if (child == 0) {
-            ::dup2(errorPipe[1], 2);
-            ::close(errorPipe[0]);
-            const int null = ::open("/dev/null", O_RDWR);
-            ::dup2(null, 0);
-            ::dup2(null, 1);
-            std::vector<std::string> env = {"HOME=" + scratch.path(),
-                                            "BERMWISE_REGISTRY=" + registry, "PATH=/usr/bin:/bin",
-                                            "LANG=C.UTF-8"};  // no DISPLAY, no Qt platform
-            std::vector<char*> envp;
-            for (std::string& e : env) envp.push_back(e.data());
-            envp.push_back(nullptr);
-            std::vector<std::string> args = {BERMWISE_INSTALL_PROGRAM};
-            args.insert(args.end(), arguments.begin(), arguments.end());
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execve(argv[0], argv.data(), envp.data());
-            ::_exit(126);
-        }
-        ::close(errorPipe[1]);
-        Outcome outcome;
-        char buffer[4096];
-        for (ssize_t n; (n = ::read(errorPipe[0], buffer, sizeof buffer)) > 0;) {
-            outcome.errors.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(errorPipe[0]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
+        test::ChildOptions options;
+        options.environment = {"HOME=" + scratch.path(), "BERMWISE_REGISTRY=" + registry,
+                               "PATH=/usr/bin:/bin",
+                               "LANG=C.UTF-8"};  // no DISPLAY, no Qt platform
+        return test::RunChild(BERMWISE_INSTALL_PROGRAM, arguments, options);
     }
 
     [[nodiscard]] bool Registered() const {

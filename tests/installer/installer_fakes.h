@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "installer/installer.h"
@@ -32,6 +33,8 @@ public:
     std::set<std::string> refuseCreate;  // keys whose creation fails
     std::set<std::string> refuseWrite;   // value names whose writing fails
     bool refuseDelete = false;
+    bool readOnly = false;  // a store that takes no change: CreateKey of an existing key fails too
+    std::function<void(const std::string&)> beforeDelete;  // sees the state DeleteKey meets
     std::vector<std::size_t> capacities;  // of every ReadString
 
     void SetString(const std::string& key, const std::string& name, const std::string& text) {
@@ -39,7 +42,7 @@ public:
     }
 
     bool CreateKey(const std::string& key) override {
-        if (refuseCreate.count(key) != 0) return false;
+        if (readOnly || refuseCreate.count(key) != 0) return false;
         keys[key];
         return true;
     }
@@ -59,9 +62,35 @@ public:
         return Write(key, Value{name, std::nullopt, value});
     }
     bool DeleteKey(const std::string& key) override {
-        if (refuseDelete) return false;
+        if (beforeDelete) beforeDelete(key);
+        if (readOnly || refuseDelete) return false;
         return keys.erase(key) != 0;
     }
+    /// All or nothing, as the store promises: a refused key or value name leaves every key as
+    /// it was. Counted in recordWrites.
+    bool WriteValues(const std::string& key,
+                     std::span<const platform::RegistryValue> values) override {
+        ++recordWrites;
+        if (readOnly) return false;
+        for (std::string part = key;; part = part.substr(0, part.rfind('\\'))) {
+            if (refuseCreate.count(part) != 0) return false;
+            if (part.find('\\') == std::string::npos) break;
+        }
+        for (const auto& value : values) {
+            if (refuseWrite.count(value.name) != 0) return false;
+        }
+        for (std::string part = key;; part = part.substr(0, part.rfind('\\'))) {
+            keys[part];
+            if (part.find('\\') == std::string::npos) break;
+        }
+        for (const auto& value : values) {
+            const auto* text = std::get_if<std::string>(&value.data);
+            Write(key, text ? Value{value.name, *text, std::nullopt}
+                            : Value{value.name, std::nullopt, std::get<std::uint32_t>(value.data)});
+        }
+        return true;
+    }
+    int recordWrites = 0;
 
 private:
     const Value* Find(const std::string& key, const std::string& name) const {
@@ -74,7 +103,7 @@ private:
     }
     bool Write(const std::string& key, Value value) {
         const auto k = keys.find(key);
-        if (k == keys.end() || refuseWrite.count(value.name) != 0) return false;
+        if (readOnly || k == keys.end() || refuseWrite.count(value.name) != 0) return false;
         auto same = std::find_if(k->second.begin(), k->second.end(),
                                  [&](const Value& v) { return v.name == value.name; });
         if (same != k->second.end()) {

@@ -209,9 +209,10 @@ TEST(InstallerStart, EachFailureEndsInTheOneFailureMessage) {
         {"no Addin folder", [](InstalledHost& f) { f.programs.folders.clear(); }, true},
         {"Add-in key refused", [](InstalledHost& f) { f.registry.refuseCreate = {kAddin}; }, false},
         {"sub-key refused", [](InstalledHost& f) { f.registry.refuseCreate = {kSubKey}; }, false},
-        // A record without its Argument cannot start the add-in: no use placing the program.
+        // A record without its Argument cannot start the add-in: no use placing the program,
+        // and the record is one change, so none of it is written.
         {"one value refused", [](InstalledHost& f) { f.registry.refuseWrite = {"Argument"}; },
-         true},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,6 +293,44 @@ TEST(InstallerUninstall, ResultsTellWhatCouldNotBeRemoved) {
         EXPECT_EQ(f.files.FileExists(target), left);
         EXPECT_TRUE(f.dialogs.messages.empty());
     }
+}
+
+TEST(InstallerStart, TheRecordIsOneChangeOfTheStore) {
+    // One write for the eight values: a kill can leave no record or the whole one, never a
+    // part that the host would show as a menu entry it cannot start.
+    InstalledHost f;
+    EXPECT_EQ(f.Run(""), 0);
+    EXPECT_EQ(f.registry.recordWrites, 1);
+    EXPECT_EQ(f.registry.keys[kSubKey].size(), 8u);
+}
+
+TEST(InstallerUninstall, TheRecordGoesLastSoThatNoProgramFileIsLeftUnregistered) {
+    // Whatever moment an uninstall is cut at, the program file is not left without a record:
+    // the file is gone by the time the record is removed.
+    InstalledHost f;
+    f.registry.keys[kSubKey];
+    f.files.Add(kTarget);
+    bool fileGoneFirst = false;
+    f.registry.beforeDelete = [&](const std::string&) {
+        fileGoneFirst = !f.files.FileExists(kTarget);
+    };
+    EXPECT_EQ(f.Run("/u"), 0);
+    EXPECT_TRUE(fileGoneFirst);
+    EXPECT_EQ(f.registry.keys.count(kSubKey), 0u);
+}
+
+TEST(InstallerUninstall, AStoreThatTakesNoChangeLeavesRecordAndFile) {
+    // A read-only registry: nothing is removed, neither the record nor the program file.
+    InstalledHost f;
+    f.registry.keys[kSubKey];
+    f.files.Add(kTarget);
+    Installer installer(f.Platform(), kProgram);
+    ASSERT_TRUE(installer.LoadSettings());
+    f.registry.readOnly = true;
+    EXPECT_EQ(installer.Uninstall(), 2);
+    EXPECT_EQ(f.registry.keys.count(kSubKey), 1u);
+    EXPECT_TRUE(f.files.FileExists(kTarget));
+    EXPECT_TRUE(f.files.deleted.empty());
 }
 
 TEST(InstallerHost, ATitleWithBlankHyphenBlankAndTheHostsNameMeansItRuns) {

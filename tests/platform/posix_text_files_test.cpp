@@ -1,5 +1,6 @@
 // The host's text files on POSIX: line ends, code page 932 through a whole read and write, and
 // replacements that leave the old file alone whenever they fail.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -280,6 +281,60 @@ TEST_F(Replacement, ReplacesTheFileALinkPointsTo) {
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadBytes(target_), "through the link\r\n");
     EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"link.kvp", "site.kvp"}));
+}
+
+TEST_F(Replacement, RefusesAReadOnlyFileBeforeMakingATemporary) {
+    // The owner's write bit decides, so the refusal holds for root too, whom the system would
+    // let write anything. A link to a read-only file is refused as the file is.
+    const std::string link = dir_.File("link.kvp");
+    std::filesystem::create_symlink(target_, link);
+    const std::vector<std::string> lines = {"must not land"};
+    for (const mode_t mode : {0444u, 0400u, 0040u, 0555u}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(::chmod(target_.c_str(), mode), 0);
+        EXPECT_EQ(text_.CreateReplacement(target_), nullptr);
+        EXPECT_FALSE(text_.ReplaceLines(target_, lines));
+        EXPECT_FALSE(text_.ReplaceLines(link, lines));
+        EXPECT_EQ(PermissionBits(target_), mode);
+        ASSERT_EQ(::chmod(target_.c_str(), 0600), 0);
+        EXPECT_EQ(ReadBytes(target_), kOld);
+        EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"link.kvp", "site.kvp"}));
+    }
+    ASSERT_EQ(::chmod(target_.c_str(), 0200), 0);  // write-only is writable
+    EXPECT_TRUE(text_.ReplaceLines(target_, lines));
+}
+
+TEST_F(Replacement, NamesItsTemporaryAfterTheTarget) {
+    auto sink = text_.CreateReplacement(target_);
+    ASSERT_NE(sink, nullptr);
+    const std::vector<std::string> names = Listing(dir_);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0].substr(0, 23), ".bermwise-tmp.site.kvp.");
+    EXPECT_EQ(names[0].size(), 29u);
+    EXPECT_EQ(names[1], "site.kvp");
+}
+
+TEST_F(Replacement, RemovesWhatAKilledRunLeftOfTheSameFileOnly) {
+    // Leftovers from before this process started are a dead run's; one modified since may be
+    // a live run's and stays, as do other files' temporaries and look-alike names.
+    const auto put = [&](const std::string& name, bool old) {
+        WriteBytes(dir_.File(name), "partial");
+        if (!old) return;
+        const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};  // 2001
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir_.File(name).c_str(), times, 0), 0);
+    };
+    put(".bermwise-tmp.site.kvp.a1B2c3", true);
+    put(".bermwise-tmp.site.kvp.Zz9yX8", true);
+    put(".bermwise-tmp.site.kvp.live00", false);
+    put(".bermwise-tmp.other.kvp.a1B2c3", true);
+    put(".bermwise-tmp.site.kvp.toolong", true);
+    put("site.kvp.a1B2c3", true);
+    const std::vector<std::string> lines = {"new"};
+    ASSERT_TRUE(text_.ReplaceLines(target_, lines));
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{
+                                 ".bermwise-tmp.other.kvp.a1B2c3", ".bermwise-tmp.site.kvp.live00",
+                                 ".bermwise-tmp.site.kvp.toolong", "site.kvp", "site.kvp.a1B2c3"}));
+    EXPECT_EQ(ReadBytes(target_), "new\r\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // tests/platform/program_files_test.cpp - placing a program file whole and runnable.
 #include "platform/posix/program_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -82,6 +83,27 @@ TEST(PosixProgramFiles, AFailedPlacementLeavesTheOldFileAndNoTemporary) {
         EXPECT_EQ(Names(scratch.path()).size(), 2u);
     }
     EXPECT_FALSE(std::filesystem::exists(scratch.File("Addin")));  // folders are not made
+}
+
+TEST(PosixProgramFiles, AReadOnlyProgramIsRefusedAndAKilledPlacementsLeftoverRemoved) {
+    TempDir scratch;
+    const std::string target = scratch.File("bermwise.exe");
+    WriteBytes(target, "old program");
+    WriteBytes(scratch.File(".bermwise-tmp.bermwise.exe.k1lled"), "half a program");
+    const struct timespec longAgo[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, scratch.File(".bermwise-tmp.bermwise.exe.k1lled").c_str(),
+                          longAgo, 0),
+              0);
+    PosixProgramFiles files;
+    ASSERT_EQ(::chmod(target.c_str(), 0555), 0);  // the owner's bit: refused for root too
+    EXPECT_FALSE(files.WriteProgram(target, Bytes("new program")));
+    EXPECT_EQ(ReadBytes(target), "old program");
+    EXPECT_EQ(Names(scratch.path()).size(), 2u);  // nothing made, nothing removed
+
+    ASSERT_EQ(::chmod(target.c_str(), 0755), 0);
+    EXPECT_TRUE(files.WriteProgram(target, Bytes("new program")));
+    EXPECT_EQ(ReadBytes(target), "new program");
+    EXPECT_EQ(Names(scratch.path()), (std::vector<std::string>{"bermwise.exe"}));
 }
 
 TEST(PosixProgramFiles, AProgramThatIsRunningIsReplacedWhileItRuns) {

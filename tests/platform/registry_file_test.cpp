@@ -6,8 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -386,6 +388,165 @@ TEST_F(RegistryFileTest, ACrashBeforeTheRenameLeavesTheOldFile) {
     EXPECT_EQ(store.ReadString(kHost, "Directory", 260), "/opt/kolvane");
     EXPECT_EQ(store.ReadString(kHost, "Version", 260), "2.00");
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+}
+
+TEST_F(RegistryFileTest, AnotherProgramsKeysAndValuesComeBackByteForByte) {
+    // Each file is already in the writer's form (CR LF, sections in tree order), so a rewrite
+    // that changes one of our values must give every other byte back.
+    std::filesystem::create_directories(scratch.File("kolvane"));
+    const struct {
+        const char* what;
+        std::string ours;  // the section our change goes into, as it is before
+        std::string theirs;
+    } cases[] = {
+        {"a continued value ended by a blank line, then another value",
+         "[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\r\n\"Version\"=\"1.00\"\r\n\r\n",
+         "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+         "\"Blob\"=hex:01,02,\\\r\n"
+         "\r\n"
+         "\"Keep\"=\"me\"\r\n"
+         "\r\n"},
+        {"a continued value at the end of its section",
+         "[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\r\n\"Version\"=\"1.00\"\r\n\r\n",
+         "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+         "\"Keep\"=\"me\"\r\n"
+         "\"Blob\"=hex:01,02,\\\r\n"
+         "\r\n"
+         "[HKEY_CURRENT_USER\\Software\\Other\\Inner]\r\n"
+         "\"Also\"=\"kept\"\r\n"
+         "\r\n"},
+        {"lines that end in carriage returns of their own",
+         "[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\r\n\"Version\"=\"1.00\"\r\n\r\n",
+         "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+         "\"Odd\"=\"x\"\r\r\n"
+         "; note\r\r\r\n"
+         "\"Multi\"=hex(7):41,00,\\\r\r\n"
+         "  00,00\r\n"
+         "\r\n"},
+    };
+    const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
+    const std::string parents =
+        "[HKEY_CURRENT_USER\\Software]\r\n\r\n[HKEY_CURRENT_USER\\Software\\Brannock]\r\n\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(path, header + parents + c.ours + c.theirs);
+        for (int rewrite = 1; rewrite <= 3; ++rewrite) {  // a loss would grow with each one
+            ASSERT_TRUE(store.WriteString(kHost, "Version", "2.00"));
+            EXPECT_EQ(ReadBytes(path), header + parents +
+                                           "[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\r\n"
+                                           "\"Version\"=\"2.00\"\r\n\r\n" +
+                                           c.theirs);
+        }
+        EXPECT_EQ(store.KeyExists("Software\\Other"), true);
+    }
+    RegistryFile reader(path, text);
+    WriteBytes(path, header + parents + cases[0].theirs);
+    EXPECT_EQ(reader.ReadString("Software\\Other", "Keep", 260), "me");
+}
+
+TEST_F(RegistryFileTest, AHiveThatIsALinkStaysALink) {
+    // A shared hive reached through a link: the file it points to is replaced, and the lock
+    // and the temporary lie beside that file.
+    const std::string shared = scratch.File("shared/HKCU.reg");
+    std::filesystem::create_directories(scratch.File("shared"));
+    std::filesystem::create_directories(scratch.File("kolvane"));
+    WriteBytes(shared, "Windows Registry Editor Version 5.00\r\n\r\n");
+    std::filesystem::create_symlink(shared, path);
+    ASSERT_TRUE(store.CreateKey(kHost));
+    ASSERT_TRUE(store.WriteString(kHost, "Directory", "/opt/kolvane"));
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_NE(ReadBytes(shared).find("\"Directory\"=\"/opt/kolvane\""), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(shared + ".lock"));
+    EXPECT_EQ(RegistryFile(shared, text).ReadString(kHost, "Directory", 260), "/opt/kolvane");
+}
+
+TEST_F(RegistryFileTest, AReadOnlyHiveRefusesEveryChangeAndStaysAsItWas) {
+    ASSERT_TRUE(store.CreateKey(kHost));
+    ASSERT_TRUE(store.WriteString(kHost, "Directory", "/opt/kolvane"));
+    const std::string addin = std::string(kHost) + "\\Add-in";
+    ASSERT_TRUE(store.CreateKey(addin));
+    const std::string before = ReadBytes(path);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);  // the owner's bit: refused for root as well
+    const std::vector<RegistryValue> record = {{"Caption", std::string("x")}};
+    EXPECT_FALSE(store.CreateKey(kHost));  // exists, but the store takes no change
+    EXPECT_FALSE(store.CreateKey(kHost + std::string("\\New")));
+    EXPECT_FALSE(store.WriteString(kHost, "Directory", "/elsewhere"));
+    EXPECT_FALSE(store.WriteDword(kHost, "Icon", 1));
+    EXPECT_FALSE(store.WriteValues(addin + "\\bermwise", record));
+    EXPECT_FALSE(store.DeleteKey(addin));
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    // Reading goes on.
+    EXPECT_EQ(store.ReadString(kHost, "Directory", 260), "/opt/kolvane");
+    EXPECT_TRUE(store.KeyExists(addin));
+}
+
+TEST_F(RegistryFileTest, ARecordIsOneChangeOfTheFile) {
+    int rewrites = 0;
+    RegistryFile counted(path, text, [&] { ++rewrites; });
+    const std::string key = std::string(kHost) + "\\Add-in\\bermwise";
+    const std::vector<RegistryValue> record = {
+        {"Caption", std::string("目標標高確保(&G)")},
+        {"Module", std::string("bermwise.exe")},
+        {"Icon", std::uint32_t{0}},
+        {"Import", std::uint32_t{0xFFFFFFFFu}},
+    };
+    ASSERT_TRUE(counted.WriteValues(key, record));  // creates the keys on the way
+    EXPECT_EQ(rewrites, 1);
+    EXPECT_EQ(counted.ReadString(key, "Caption", 260), "目標標高確保(&G)");
+    EXPECT_NE(ReadBytes(path).find("\"Import\"=dword:ffffffff\r\n"), std::string::npos);
+    EXPECT_TRUE(counted.KeyExists(std::string(kHost) + "\\Add-in"));
+
+    // One bad value refuses the whole record; nothing of it is written.
+    const std::string before = ReadBytes(path);
+    const std::vector<RegistryValue> bad = {{"Version", std::string("2.00")},
+                                            {"Vendor", std::string("two\nlines")}};
+    EXPECT_FALSE(counted.WriteValues(key, bad));
+    EXPECT_EQ(ReadBytes(path), before);
+    EXPECT_EQ(rewrites, 1);
+}
+
+TEST_F(RegistryFileTest, AKillDuringARecordLeavesTheOldFileOrTheWholeRecord) {
+    // SIGKILL at a random moment of many registrations, each time into a hive of other
+    // programs' keys: the file is the old one or the one with all eight values, never a part.
+    std::filesystem::create_directories(scratch.File("kolvane"));
+    std::string big = "Windows Registry Editor Version 5.00\r\n\r\n";
+    for (int k = 0; k < 3000; ++k) {
+        big += "[HKEY_CURRENT_USER\\Software\\Other\\K" + std::to_string(k) + "]\r\n\"Value\"=\"" +
+               std::string(40, 'v') + "\"\r\n\r\n";
+    }
+    WriteBytes(path, big);
+    const std::string key = std::string(kHost) + "\\Add-in\\bermwise";
+    std::vector<RegistryValue> record;
+    for (const char* name :
+         {"Caption", "Description", "Module", "Version", "Vendor", "Argument", "Icon", "Import"}) {
+        record.push_back({name, std::string(name) + " value"});
+    }
+    std::mt19937 random(13);
+    int whole = 0;
+    for (int trial = 0; trial < 40; ++trial) {
+        const bool installedBefore = store.KeyExists(key);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            RegistryFile mine(path, text);
+            const bool ok = installedBefore ? mine.DeleteKey(key) : mine.WriteValues(key, record);
+            ::_exit(ok ? 0 : 1);
+        }
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 6000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        RegistryFile reader(path, text);
+        int present = 0;
+        for (const RegistryValue& value : record) {
+            present += reader.ReadString(key, value.name, 260).has_value() ? 1 : 0;
+        }
+        ASSERT_TRUE(present == 0 || present == 8) << present << " of 8 after trial " << trial;
+        EXPECT_EQ(reader.ReadString("Software\\Other\\K2999", "Value", 260), std::string(40, 'v'));
+        whole += (present == 8) != installedBefore ? 1 : 0;
+    }
+    RecordProperty("completed_changes", whole);
 }
 
 }  // namespace

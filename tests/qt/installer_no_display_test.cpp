@@ -41,6 +41,33 @@ TEST(QtBackendsWithoutDisplay, NoSessionStartsWithoutAPlatformOrAnXDisplay) {
     EXPECT_FALSE(WidgetsRunning());
 }
 
+TEST(QtBackendsWithoutDisplay, WhatNeedsNoDisplayNeverStartsQt) {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);  // a display that works is not even asked
+    Arguments args;
+    const GuiSession session(args.argc, args.argv, false);
+    EXPECT_FALSE(session.Active());
+    EXPECT_FALSE(session.ConnectionFailed());
+    EXPECT_FALSE(WidgetsRunning());
+}
+
+TEST(QtBackendsWithoutDisplay, AConnectionThatFailsIsNoDisplayNotAnAbort) {
+    // Qt's own connection fails where ours would have been made: before, Qt ended the process.
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("DISPLAY", ":61234", 1);
+    Arguments args;
+    {
+        const GuiSession session(args.argc, args.argv);
+        EXPECT_FALSE(session.Active());
+        EXPECT_TRUE(session.ConnectionFailed());
+        EXPECT_FALSE(WidgetsRunning());
+        test::FakeDialogs fallback;
+        QtDialogs messages(fallback);
+        messages.ShowMessage("Install", "無効なパラメータです。", MessageIcon::Error);
+        EXPECT_EQ(fallback.messages.size(), 1u);  // to standard error, answered at once
+    }
+    EXPECT_STREQ(::getenv("QT_QPA_PLATFORM"), "xcb");  // the environment as it was given
+}
+
 TEST(QtBackendsWithoutDisplay, ANamedPlatformStartsTheSession) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     Arguments args;

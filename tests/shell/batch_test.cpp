@@ -236,6 +236,7 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     bermwise::test::TempDir dir;
     bermwise::test::NativeTextFiles text;
     bermwise::test::NativeFileSystem files;
+    bermwise::test::NativeFileLocks locks;
     bermwise::test::FakeProcess process;
     bermwise::test::FakeClock clock;
     bermwise::test::FakeDialogs dialogs;
@@ -243,6 +244,7 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     platform::Services services;
     services.text = &text;
     services.files = &files;
+    services.locks = &locks;
     services.process = &process;
     services.clock = &clock;
     services.dialogs = &dialogs;

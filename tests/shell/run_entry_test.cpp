@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/io/engine_io.h"
 #include "project/project.h"
@@ -198,6 +199,58 @@ TEST(RunEntry, EachRunReadsTheFileAnew) {
     ASSERT_EQ(run.calculation.runs.size(), 4U);
     EXPECT_FLOAT_EQ(run.calculation.runs[2].height, 1.5F);
     EXPECT_FLOAT_EQ(run.WrittenHeight(), 1.3F);
+}
+
+TEST(RunEntry, AProjectAnotherRunHoldsIsLeftToThatRun) {
+    // Two runs on one project: the second gives up before it reads, so the first one's result
+    // is the one that stays, and neither project nor result file is touched by the second.
+    EntryRun run({}, 10);
+    run.os.text.Put(kPath, kSite);
+    run.os.locks.busy = {kPath};
+    const std::string before = run.os.text.Text(kPath);
+    const EntryOutcome outcome = run.Run();
+    EXPECT_EQ(outcome.status, EntryStatus::Failed);
+    EXPECT_EQ(outcome.message, kFileInUse);
+    EXPECT_EQ(outcome.message, "ﾌｧｲﾙが他で使用中です。");
+    EXPECT_EQ(run.calculation.EngineError(), kShellFailure);
+    EXPECT_TRUE(run.calculation.runs.empty());
+    EXPECT_TRUE(run.os.text.committed.empty());
+    EXPECT_EQ(run.os.text.Text(kPath), before);
+    EXPECT_TRUE(run.os.dialogs.messages.empty());
+}
+
+TEST(RunEntry, HoldsTheProjectFromTheReadToTheWriteBack) {
+    EntryRun run({{0, 12.5}, {0, 12.02}}, 10);
+    run.os.text.Put(kPath, kSite);
+    std::vector<bool> heldAtStamp;
+    run.os.locks.beforeStamp = [&](const std::string& path) {
+        heldAtStamp.push_back(run.os.locks.Held(path));
+    };
+    EXPECT_EQ(run.Run().status, EntryStatus::Converged);
+    EXPECT_EQ(heldAtStamp, (std::vector<bool>{true, true}));  // before the read, before the write
+    EXPECT_EQ(run.os.locks.locked, std::vector<std::string>{kPath});
+    EXPECT_FALSE(run.os.locks.Held(kPath));  // let go when the run is over
+    EXPECT_EQ(run.os.text.committed, std::vector<std::string>({"/w/site.old.kvp"}));
+}
+
+TEST(RunEntry, AProjectChangedOnDiskMeanwhileIsNotOverwritten) {
+    // Saved by someone else (the host) while the calculations ran: theirs stays.
+    EntryRun run({{0, 12.5}, {0, 12.02}}, 10);
+    run.os.text.Put(kPath, kSite);
+    const std::string theirs = ProjectText("[bank]\ngt=18\nh=7.0");
+    int stamps = 0;
+    run.os.locks.beforeStamp = [&](const std::string&) {
+        if (++stamps == 2) run.os.text.Put(kPath, theirs);
+    };
+    const EntryOutcome outcome = run.Run();
+    EXPECT_EQ(outcome.status, EntryStatus::Failed);
+    EXPECT_EQ(outcome.message, kFileInUse);
+    EXPECT_EQ(outcome.flag, text::kTrue);
+    EXPECT_EQ(run.calculation.EngineError(), kShellFailure);
+    EXPECT_TRUE(run.os.text.committed.empty());
+    project::ProjectData kept;
+    ASSERT_TRUE(project::ReadProject(kPath, kept, false));
+    EXPECT_FLOAT_EQ(kept.Process.Stages(1).Loads(1).Height, 7.0F);
 }
 
 }  // namespace

@@ -478,6 +478,39 @@ TEST(MainPresenter, AProjectThatCannotBeStoredIsAFailure) {
     EXPECT_EQ(window.os.text.Text(kPath), fileBefore);
 }
 
+TEST(MainPresenter, AProjectInUseElsewhereIsAFailureThatTouchesNothing) {
+    // A batch holds the project: the window waits a moment, then says so before it gets busy.
+    // And a project saved by the host during the calculations is not overwritten.
+    for (const bool heldByAnotherRun : {true, false}) {
+        SCOPED_TRACE(heldByAnotherRun ? "held by another run" : "changed meanwhile");
+        Window window({{0, 12.5}, {0, 12.02}});
+        const std::string theirs = ProjectText("[bank]\ngt=18\nh=7.0");
+        int stamps = 0;
+        if (heldByAnotherRun) {
+            window.os.locks.busy = {kPath};
+        } else {
+            window.os.locks.beforeStamp = [&](const std::string&) {
+                if (++stamps == 2) window.os.text.Put(kPath, theirs);
+            };
+        }
+        const std::string fileBefore = window.os.text.Text(kPath);
+        window.Start("12", "0.05", "10");
+        EXPECT_EQ(window.os.dialogs.messages,
+                  std::vector<FakeDialogs::Message>{Error(kFileInUse)});
+        EXPECT_TRUE(window.view.rows.empty());
+        window.ExpectIdle();
+        EXPECT_TRUE(window.os.text.committed.empty());
+        if (heldByAnotherRun) {
+            EXPECT_EQ(window.os.text.Text(kPath), fileBefore);
+        } else {
+            project::ProjectData kept;
+            ASSERT_TRUE(project::ReadProject(kPath, kept, false));
+            EXPECT_FLOAT_EQ(kept.Process.Stages(1).Loads(1).Height, 7.0F);
+        }
+        EXPECT_EQ(window.calculation.runs.size(), heldByAnotherRun ? 0U : 2U);
+    }
+}
+
 TEST(MainPresenter, ARunTimeFailureEndsTheCommandWithoutAMessage) {
     Window window({});
     window.view.failOnRepaint = true;  // at the first paint, before any calculation

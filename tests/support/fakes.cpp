@@ -189,6 +189,35 @@ bool FakeFileSystem::RemoveFile(const std::string& path) {
     return true;
 }
 
+class FakeFileLock final : public platform::FileLock {
+  public:
+    FakeFileLock(FakeFileLocks& owner, std::string path) : owner_(owner), path_(std::move(path)) {
+        owner_.held_.insert(path_);
+    }
+    ~FakeFileLock() override { owner_.held_.erase(path_); }
+
+  private:
+    FakeFileLocks& owner_;
+    std::string path_;
+};
+
+std::unique_ptr<platform::FileLock> FakeFileLocks::LockForUpdate(const std::string& path,
+                                                                 std::chrono::milliseconds) {
+    if (busy.count(path) != 0 || held_.count(path) != 0) return nullptr;
+    locked.push_back(path);
+    return std::make_unique<FakeFileLock>(*this, path);
+}
+
+std::optional<platform::FileStamp> FakeFileLocks::Stamp(const std::string& path) {
+    if (beforeStamp) beforeStamp(path);
+    if (!text_.Has(path)) return std::nullopt;
+    const std::string content = text_.Text(path);
+    platform::FileStamp stamp;
+    stamp.size = content.size();
+    stamp.modified = static_cast<std::int64_t>(std::hash<std::string>{}(content));
+    return stamp;
+}
+
 platform::Services FakePlatform::services() noexcept {
     platform::Services set;
     set.text = &text;
@@ -196,6 +225,7 @@ platform::Services FakePlatform::services() noexcept {
     set.process = &process;
     set.clock = &clock;
     set.dialogs = &dialogs;
+    set.locks = &locks;
     return set;
 }
 

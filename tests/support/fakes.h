@@ -9,8 +9,11 @@
 //   EXPECT_EQ(os.text.Text("/p/site.kvp"), "[property]\ngw=9.8\n");
 #pragma once
 
+#include <chrono>
 #include <cstddef>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -142,6 +145,29 @@ class FakeDialogs final : public platform::Dialogs {
     }
 };
 
+/// Update locks and stamps over a FakeTextFiles. A lock is refused while busy holds its path
+/// (another run has it) or while an earlier lock of the path lives; the stamp of a file is its
+/// size and a hash of its lines, so any change of its content changes the stamp.
+class FakeFileLocks final : public platform::FileLocks {
+  public:
+    explicit FakeFileLocks(FakeTextFiles& text) : text_(text) {}
+    std::set<std::string> busy;
+    /// Paths locked, in order (one entry per successful LockForUpdate).
+    std::vector<std::string> locked;
+    /// Runs on every Stamp call before it looks: a test changes the file "meanwhile" here.
+    std::function<void(const std::string&)> beforeStamp;
+
+    [[nodiscard]] std::unique_ptr<platform::FileLock> LockForUpdate(
+        const std::string& path, std::chrono::milliseconds wait) override;
+    std::optional<platform::FileStamp> Stamp(const std::string& path) override;
+    [[nodiscard]] bool Held(const std::string& path) const { return held_.count(path) != 0; }
+
+  private:
+    friend class FakeFileLock;
+    FakeTextFiles& text_;
+    std::set<std::string> held_;
+};
+
 /// One of each fake, installed as the process-wide set while it lives (registry and window
 /// list stay as they were installed before).
 class FakePlatform {
@@ -157,6 +183,7 @@ class FakePlatform {
     FakeProcess process;
     FakeClock clock;
     FakeDialogs dialogs;
+    FakeFileLocks locks{text};
 
   private:
     platform::ScopedServices scope_;  // last: installs the members above

@@ -15,9 +15,11 @@ namespace bermwise::test {
 #ifdef _WIN32
 using NativeTextFiles = platform::win32::Win32TextFiles;
 using NativeFileSystem = platform::win32::Win32FileSystem;
+using NativeFileLocks = platform::win32::Win32FileLocks;
 #else
 using NativeTextFiles = platform::posix::PosixTextFiles;
 using NativeFileSystem = platform::posix::PosixFileSystem;
+using NativeFileLocks = platform::posix::PosixFileLocks;
 #endif
 
 /// Installs the real text files, file system, process (no arguments), clock and standard-error

@@ -54,6 +54,27 @@ TEST(FmtCommand, WritesToTheOutputAndLeavesTheProject) {
     }
 }
 
+TEST(FmtCommand, LeavesAProjectAnotherRunHoldsOrChangedMeanwhile) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held by another run" : "changed while read");
+        test::FakePlatform os;
+        os.text.Put("/p/site.kvp", kProject);
+        const std::string theirs = "KVP12#\n[property]\ndesc=\"theirs\"\n";
+        int stamps = 0;
+        if (held) {
+            os.locks.busy = {"/p/site.kvp"};
+        } else {
+            os.locks.beforeStamp = [&](const std::string& path) {
+                if (++stamps == 2) os.text.Put(path, theirs);
+            };
+        }
+        EXPECT_EQ(RunCli({"fmt", "/p/site.kvp"}), kFailure);
+        EXPECT_EQ(Messages(os), std::vector<std::string>{"ﾌｧｲﾙが他で使用中です。"});
+        EXPECT_EQ(os.text.Text("/p/site.kvp"), held ? std::string(kProject) : theirs);
+        EXPECT_TRUE(os.text.committed.empty());
+    }
+}
+
 struct FailureCase {
     const char* name;
     const char* content;  // nullptr: no such file

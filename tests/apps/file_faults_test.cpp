@@ -1,0 +1,198 @@
+// tests/apps/file_faults_test.cpp - what a user finds after the machine attacked a run: a
+// SIGKILL at any moment of a large project write, and a disk that fills up during a seek.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/io/engine_io.h"
+#include "project/project.h"
+#include "platform/posix/posix_platform.h"
+#include "tests/support/child_process.h"
+#include "tests/support/real_platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace bermwise {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+using ProgramRun = test::ChildOutcome;
+
+// Runs bermwise-cli with these arguments in folder; fileLimit > 0 caps every file it writes.
+ProgramRun RunCli(const std::string& folder, const std::vector<std::string>& arguments,
+                  std::uint64_t fileLimit = 0) {
+    test::ChildOptions options;
+    options.folder = folder;
+    options.fileLimit = fileLimit;
+    return test::RunChild(BERMWISE_CLI, arguments, options);
+}
+
+std::vector<std::string> Leftovers(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".bermwise-tmp.", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+// A project with a [RESULT] of elements x steps x 8 values: some megabytes of numbers.
+project::ProjectData LargeProject(const char* description, int elements, int steps, float shift) {
+    project::ProjectData p;
+    project::ResetProject(p);
+    p.Property.Description = description;
+    project::ModelRecord clay;
+    clay.Label = "粘土";
+    clay.ModelType = 1;
+    clay.Divisions = static_cast<std::int16_t>(elements);
+    p.Layers.ModelCount = 1;
+    p.Layers.Models.Append(clay);
+    project::ResultSection& r = p.Results;
+    r.Divisions.Count = static_cast<std::int16_t>(elements);
+    for (int i = 1; i <= elements + 1; ++i) {
+        r.Divisions.Depth.Append(-0.02F * static_cast<float>(i - 1));
+        r.Divisions.ModelNo.Append(1);
+    }
+    r.Items.Count = 8;
+    for (const char* name :
+         {"沈下量", "収縮量", "ひずみ", "ヘッド", "間隙水圧", "有効応力", "圧密降伏応力", "△Cu"}) {
+        r.Items.Name.Append(name);
+        r.Items.Code.Append(1);
+    }
+    r.StepCount = static_cast<std::int16_t>(steps);
+    for (int s = 1; s <= steps; ++s) {
+        project::ResultStep step;
+        step.Time = static_cast<float>(s);
+        step.Values = project::Table<project::Table<float>>(elements);
+        for (int i = 1; i <= elements; ++i) {
+            for (int c = 1; c <= 8; ++c) {
+                step.Values(i).Append(shift +
+                                      static_cast<float>(std::sin(0.37 * i + 0.11 * s + c)));
+            }
+        }
+        r.Steps.Append(std::move(step));
+    }
+    return p;
+}
+
+TEST(FileFaults, AKillAtAnyMomentOfAProjectWriteLeavesTheOldOrTheNewFileWhole) {
+    TempDir dir;
+    test::RealPlatform real;
+    const std::string target = dir.File("site.kvp");
+    const project::ProjectData before = LargeProject("old", 300, 60, 0.0F);
+    const project::ProjectData after = LargeProject("new", 300, 70, 1.0F);
+    ASSERT_TRUE(project::TryWriteProject(target, before));
+    const std::string oldBytes = ReadBytes(target);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(project::TryWriteProject(dir.File("new.kvp"), after));
+    const auto oneWrite = std::chrono::steady_clock::now() - started;
+    const std::string newBytes = ReadBytes(dir.File("new.kvp"));
+    std::filesystem::remove(dir.File("new.kvp"));
+    ASSERT_GT(oldBytes.size(), 1'000'000u);
+
+    // Kill points spread over the whole write, its sync and rename included.
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(oneWrite).count();
+    std::mt19937 random(7);
+    std::uniform_int_distribution<long> moment(0, span + span / 4);
+    int olds = 0;
+    int news = 0;
+    for (int trial = 0; trial < 30; ++trial) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) ::_exit(project::TryWriteProject(target, after) ? 0 : 1);
+        ::usleep(static_cast<useconds_t>(moment(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string bytes = ReadBytes(target);
+        ASSERT_TRUE(bytes == oldBytes || bytes == newBytes)
+            << "trial " << trial << ": " << bytes.size() << " bytes, neither file";
+        if (bytes == newBytes) {
+            ++news;
+            ASSERT_TRUE(project::TryWriteProject(target, before));
+        } else {
+            ++olds;
+        }
+    }
+    RecordProperty("old_after_kill", olds);
+    RecordProperty("new_after_kill", news);
+
+    // The killed runs' temporaries are recognised and removed by the next run that writes
+    // the same project (a process started after them).
+    const std::size_t left = Leftovers(dir).size();
+    RecordProperty("temporaries_left_by_kills", static_cast<int>(left));
+    const ProgramRun fmt = RunCli(dir.path(), {"fmt", "site.kvp"});
+    EXPECT_EQ(fmt.exitCode, 0) << fmt.errors;
+    EXPECT_TRUE(Leftovers(dir).empty());
+}
+
+TEST(FileFaults, ADiskThatFillsDuringASeekLeavesEveryFileAsItWas) {
+    TempDir dir;
+    std::filesystem::copy_file(BERMWISE_EXAMPLE, dir.File("site.kvp"));
+    WriteBytes(dir.File("site.csv"), "the old result file\r\n");
+    const std::string project = ReadBytes(dir.File("site.kvp"));
+    const struct {
+        const char* what;
+        std::uint64_t limit;  // bytes a file may reach
+        const std::string message;
+    } cases[] = {
+        // The result file (14 KB) is cut short: said so, with the engine's code kept.
+        {"result file", 8 * 1024, engine::kResultFileCutMessage},
+        // The result file fits, the project written back (16 KB) does not.
+        {"project", 15 * 1024, "ﾌｧｲﾙに書き込めません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ProgramRun seek =
+            RunCli(dir.path(), {"seek", "site.kvp", "--target", "21", "--max", "3"}, c.limit);
+        EXPECT_EQ(seek.exitCode, 1);
+        EXPECT_NE(seek.errors.find(c.message), std::string::npos) << seek.errors;
+        EXPECT_EQ(ReadBytes(dir.File("site.kvp")), project);
+        if (c.limit < 14 * 1024) {
+            EXPECT_EQ(ReadBytes(dir.File("site.csv")), "the old result file\r\n");
+        }
+        EXPECT_TRUE(Leftovers(dir).empty());
+    }
+    // A result file that cannot be opened at all keeps the message that says that.
+    const ProgramRun calc =
+        RunCli(dir.path(), {"calc", "site.kvp", "--csv", "no/such/folder/x.csv"});
+    EXPECT_EQ(calc.exitCode, 1);
+    EXPECT_EQ(engine::ErrorMessage(7004), "csvファイルを開くことができません。");
+}
+
+TEST(FileFaults, ASeekOnAProjectAnotherRunHoldsWaitsAMomentThenLeavesEverythingAsItWas) {
+    // Another run (here this test, through the same lock) works on the project: the seek gives
+    // up after a moment instead of writing over that run's result.
+    TempDir dir;
+    std::filesystem::copy_file(BERMWISE_EXAMPLE, dir.File("site.kvp"));
+    const std::string project = ReadBytes(dir.File("site.kvp"));
+    platform::posix::PosixFileLocks locks;
+    const std::vector<std::string> seek = {"seek", "site.kvp", "--target", "21", "--max", "3"};
+    {
+        const auto held = locks.LockForUpdate(dir.File("site.kvp"), std::chrono::milliseconds(0));
+        ASSERT_NE(held, nullptr);
+        const auto started = std::chrono::steady_clock::now();
+        const ProgramRun busy = RunCli(dir.path(), seek);
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+        EXPECT_EQ(busy.exitCode, 1);
+        EXPECT_NE(busy.errors.find("ﾌｧｲﾙが他で使用中です。"), std::string::npos) << busy.errors;
+        EXPECT_EQ(ReadBytes(dir.File("site.kvp")), project);
+        EXPECT_FALSE(std::filesystem::exists(dir.File("site.csv")));
+    }
+    const ProgramRun free = RunCli(dir.path(), seek);  // the other run has ended
+    EXPECT_EQ(free.exitCode, 0) << free.errors;
+    EXPECT_NE(ReadBytes(dir.File("site.kvp")), project);
+}
+
+}  // namespace
+}  // namespace bermwise
