@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, then builds and runs the whole suite in the
 # release build, again under AddressSanitizer and UndefinedBehaviorSanitizer, and under
-# ThreadSanitizer, and then the Windows build's suite under Wine (it compares its programs with
-# the release build's). ThreadSanitizer leaves out the Qt tests (labels qt, e2e): Qt's own
-# libraries, built without it, start threads whose locking it cannot see and reports races
-# inside Qt.
+# ThreadSanitizer. ThreadSanitizer leaves out the Qt tests (labels qt, e2e): Qt's own libraries,
+# built without it, start threads whose locking it cannot see and reports races inside Qt.
+# Then the Windows build's suite under Wine (it compares its programs with the release build's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

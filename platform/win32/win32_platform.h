@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,11 +38,20 @@ class Win32FileSystem final : public FileSystem {
 public:
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
-    /// GetFinalPathNameByHandleW of the file, or of its folder and then the name for a file
-    /// still to be made: absolute, "." and ".." and links resolved, "/" as "\", the existing
-    /// names as the disk spells them (so "a.kvp" and ".\A.KVP" agree). GetFullPathNameW's full
-    /// path when not even the folder exists.
+    /// GetFullPathNameW ("." and ".." gone, absolute), then for what exists the final path of
+    /// its handle (links resolved, the names spelt as the folder holds them, so two spellings
+    /// that differ in letter case compare equal); of a file still to be made, its folder so and
+    /// the name as given. "\\" between the parts.
     [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
+};
+
+/// Update locks by LockFileEx on "<file>.lock" beside the file, polled until the wait is over;
+/// stamps from GetFileInformationByHandle (size, last write time, file index and volume).
+class Win32FileLocks final : public FileLocks {
+public:
+    [[nodiscard]] std::unique_ptr<FileLock> LockForUpdate(const std::string& path,
+                                                          std::chrono::milliseconds wait) override;
+    std::optional<FileStamp> Stamp(const std::string& path) override;
 };
 
 /// The running program: GetCommandLineW and GetModuleFileNameW.
@@ -93,19 +101,10 @@ public:
     [[nodiscard]] bool WriteDword(const std::string& key, const std::string& name,
                                   std::uint32_t value) override;
     [[nodiscard]] bool DeleteKey(const std::string& key) override;
-    /// The values in order; the registry cannot change several at once, so a key this call
-    /// created is deleted again when one of them fails.
+    /// The values one after another (the registry changes one value at a time); when one
+    /// fails, a key that this call created is deleted again, so no partial new record stays.
     [[nodiscard]] bool WriteValues(const std::string& key,
                                    std::span<const RegistryValue> values) override;
-};
-
-/// Update locks by LockFileEx on "<file>.lock" beside the file, polled until the wait is over;
-/// stamps from GetFileInformationByHandle (size, last write time, volume and file index).
-class Win32FileLocks final : public FileLocks {
-public:
-    [[nodiscard]] std::unique_ptr<FileLock> LockForUpdate(const std::string& path,
-                                                          std::chrono::milliseconds wait) override;
-    std::optional<FileStamp> Stamp(const std::string& path) override;
 };
 
 /// The titles of the desktop's top-level windows (EnumWindows, GetWindowTextW); windows without

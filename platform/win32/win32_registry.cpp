@@ -1,7 +1,6 @@
 // platform/win32/win32_registry.cpp - HKEY_CURRENT_USER through the wide registry functions.
 #include <windows.h>
 
-#include <span>
 #include <variant>
 
 #include "platform/cp932/cp932.h"
@@ -124,12 +123,11 @@ bool Win32Registry::WriteValues(const std::string& key, std::span<const Registry
     const bool existed = KeyExists(key);
     if (!CreateKey(key)) return false;
     for (const RegistryValue& value : values) {
-        const bool written =
-            std::holds_alternative<std::string>(value.data)
-                ? WriteString(key, value.name, std::get<std::string>(value.data))
-                : WriteDword(key, value.name, std::get<std::uint32_t>(value.data));
+        const auto* text = std::get_if<std::string>(&value.data);
+        const bool written = text != nullptr
+                                 ? WriteString(key, value.name, *text)
+                                 : WriteDword(key, value.name, std::get<std::uint32_t>(value.data));
         if (!written) {
-            // No partial record of our own making: a key this call made goes again.
             if (!existed) static_cast<void>(DeleteKey(key));
             return false;
         }

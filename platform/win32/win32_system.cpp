@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <optional>
-#include <string>
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
@@ -27,38 +25,6 @@ bool IsListedFile(const std::wstring& path) {
     if (attributes == INVALID_FILE_ATTRIBUTES) return false;
     return (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                           FILE_ATTRIBUTE_DEVICE)) == 0;
-}
-
-/// The full path the system makes of a path: absolute, "." and ".." resolved, "\" between names.
-std::wstring FullPath(const std::wstring& path) {
-    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-    if (size == 0) return path;
-    std::wstring full(size, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
-    full.resize(length < size ? length : 0);
-    return full.empty() ? path : full;
-}
-
-/// The final path of an existing file or folder, without the "\\?\" the system puts before it.
-std::optional<std::wstring> FinalPath(const std::wstring& path) {
-    HANDLE handle =
-        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::wstring resolved(MAX_PATH, L'\0');
-    DWORD length = GetFinalPathNameByHandleW(
-        handle, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
-    if (length >= resolved.size()) {
-        resolved.resize(length + 1);
-        length = GetFinalPathNameByHandleW(
-            handle, resolved.data(), static_cast<DWORD>(resolved.size()), FILE_NAME_NORMALIZED);
-    }
-    CloseHandle(handle);
-    if (length == 0 || length >= resolved.size()) return std::nullopt;
-    resolved.resize(length);
-    if (resolved.rfind(L"\\\\?\\UNC\\", 0) == 0) return L"\\\\" + resolved.substr(8);
-    if (resolved.rfind(L"\\\\?\\", 0) == 0) return resolved.substr(4);
-    return resolved;
 }
 
 LONG WINAPI ExitWithFixedCode(EXCEPTION_POINTERS* exception) {
@@ -87,21 +53,6 @@ bool Win32FileSystem::RemoveFile(const std::string& path) {
         return false;
     }
     return DeleteFileW(wide.c_str()) != 0;
-}
-
-std::string Win32FileSystem::ResolvedPath(const std::string& path) {
-    if (path.empty()) return path;
-    const std::wstring full = FullPath(WidePath(path));
-    if (const std::optional<std::wstring> final = FinalPath(full)) return Narrow(*final);
-    // A file still to be made: its folder resolved, the name as it will be created.
-    const std::size_t cut = full.find_last_of(L'\\');
-    if (cut != std::wstring::npos && cut + 1 < full.size()) {
-        if (std::optional<std::wstring> folder = FinalPath(full.substr(0, cut + 1))) {
-            if (folder->back() != L'\\') folder->push_back(L'\\');
-            return Narrow(*folder + full.substr(cut + 1));
-        }
-    }
-    return Narrow(full);
 }
 
 std::wstring ArgumentsOf(std::wstring_view commandLine) {

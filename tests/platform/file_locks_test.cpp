@@ -1,21 +1,18 @@
 // tests/platform/file_locks_test.cpp - update locks between runs in one and in several
-// processes, and the stamps that tell a changed file; on the backend of the system built for
-// (the process test on POSIX, where a child process is one fork away).
+// processes, and the stamps that tell a changed file.
 #include <gtest/gtest.h>
-#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
-#endif
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
 
-#include "tests/support/real_platform.h"
+#include "platform/posix/posix_platform.h"
 #include "tests/support/temp_dir.h"
 
-namespace bermwise::platform {
+namespace bermwise::platform::posix {
 namespace {
 
 using namespace std::chrono_literals;
@@ -26,7 +23,7 @@ class FileLocksTest : public ::testing::Test {
 protected:
     TempDir dir;
     std::string project = dir.File("site.kvp");
-    test::NativeFileLocks locks;
+    PosixFileLocks locks;
     void SetUp() override { WriteBytes(project, "KVP12#\r\n"); }
 };
 
@@ -43,14 +40,13 @@ TEST_F(FileLocksTest, OneRunAtATimeInOneProcess) {
     EXPECT_TRUE(std::filesystem::exists(project + ".lock"));  // kept for the next run
 }
 
-#ifndef _WIN32
 TEST_F(FileLocksTest, ALockDiesWithItsProcessHoweverItEnds) {
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        posix::PosixFileLocks mine;
+        PosixFileLocks mine;
         auto held = mine.LockForUpdate(project, 0ms);
         const char byte = held ? '1' : '0';
         (void)::write(ready[1], &byte, 1);
@@ -68,7 +64,6 @@ TEST_F(FileLocksTest, ALockDiesWithItsProcessHoweverItEnds) {
     ::close(ready[0]);
     ::close(ready[1]);
 }
-#endif
 
 TEST_F(FileLocksTest, AFolderThatTakesNoLockFileStillLetsTheRunTry) {
     EXPECT_NE(locks.LockForUpdate(dir.File("no/such/folder/site.kvp"), 0ms), nullptr);
@@ -93,4 +88,4 @@ TEST_F(FileLocksTest, StampsChangeWithTheContentAndWithAReplacement) {
 }
 
 }  // namespace
-}  // namespace bermwise::platform
+}  // namespace bermwise::platform::posix

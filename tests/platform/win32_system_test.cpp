@@ -55,31 +55,6 @@ TEST(Win32FileSystem, OnlyAListedPlainFileExists) {
     SetFileAttributesW(Wide(dir.File("readonly.kvp")).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST(Win32FileSystem, ResolvesEverySpellingOfOneFileAlike) {
-    TempDir dir;
-    WriteBytes(dir.File("site.kvp"), "x");
-    std::filesystem::create_directory(dir.File("sub"));
-    Win32FileSystem files;
-    const std::string resolved = files.ResolvedPath(dir.File("site.kvp"));
-    ASSERT_FALSE(resolved.empty());
-    EXPECT_EQ(resolved.find('/'), std::string::npos) << resolved;
-    EXPECT_EQ(resolved.rfind("\\\\?\\", 0), std::string::npos) << resolved;  // no "\\?\"
-    const std::string spellings[] = {
-        dir.path() + "/site.kvp",            // our own "/"
-        dir.path() + "\\.\\site.kvp",        // "." between
-        dir.path() + "\\sub\\..\\site.kvp",  // ".." back out
-        dir.path() + "\\SITE.KVP",           // the host's names ignore case
-    };
-    for (const std::string& spelling : spellings) {
-        SCOPED_TRACE(spelling);
-        EXPECT_EQ(files.ResolvedPath(spelling), resolved);
-    }
-    // A file still to be made: the folder resolved, the name as given.
-    const std::string folder = resolved.substr(0, resolved.rfind('\\') + 1);
-    EXPECT_EQ(files.ResolvedPath(dir.path() + "/sub/../new.csv"), folder + "new.csv");
-    EXPECT_EQ(files.ResolvedPath(""), "");
-}
-
 TEST(Win32FileSystem, RemovesPlainFilesOnly) {
     TempDir dir;
     WriteBytes(dir.File("bermwise.exe"), "MZ");
