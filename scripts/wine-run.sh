@@ -6,7 +6,8 @@
 set -euo pipefail
 build=$1
 shift
-export WINEPREFIX="$build/wine-prefix"
+# BERMWISE_WINE_PREFIX names another prefix of the build (the desktop tests keep their own).
+export WINEPREFIX="${BERMWISE_WINE_PREFIX:-$build/wine-prefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"  # no Mono or Gecko prompts
 # Wine takes its ANSI code page from the Unix locale, and only from one that exists: a
