@@ -19,6 +19,7 @@ class ScratchProcess final : public platform::Process {
     explicit ScratchProcess(std::string folder) : folder_(std::move(folder)) {}
     std::string CommandLine() override { return {}; }
     std::string ProgramFolder() override { return folder_; }
+    char FolderSeparator() override { return '/'; }
 
   private:
     std::string folder_;

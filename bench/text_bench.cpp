@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/cp932.h"
+#include "platform/cp932/cp932.h"
 #include "platform/posix/posix_platform.h"
 #include "tests/support/temp_dir.h"
 #include "text/number_text.h"
 
 namespace {
 
-using bermwise::platform::posix::Cp932;
+using bermwise::platform::Cp932;
 
 std::vector<double> SampleValues() {
     std::mt19937_64 random(42);

@@ -25,6 +25,15 @@ function(bermwise_embed_file library)
         DEPENDS ${ARG_FILE_TARGET} $<TARGET_FILE:${ARG_FILE_TARGET}>
         COMMENT "Embedding ${ARG_FILE_TARGET} in ${library}"
         VERBATIM)
+    # ELF keeps a section stack; the COFF assembler of a Windows build has none, so there the
+    # bytes go to the read-only data section and the assembler is sent back to the code.
+    if(WIN32)
+        set(embed_section_open [[.section .rdata,\"dr\"]])
+        set(embed_section_close [[.text]])
+    else()
+        set(embed_section_open [[.pushsection .rodata]])
+        set(embed_section_close [[.popsection]])
+    endif()
     set(source ${CMAKE_CURRENT_BINARY_DIR}/${library}.cpp)
     set(embed_source ${ARG_FILE_TARGET})
     configure_file(${BERMWISE_EMBED_TEMPLATE} ${source} @ONLY)

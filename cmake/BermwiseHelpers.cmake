@@ -15,9 +15,17 @@ function(bermwise_add_library name)
 endfunction()
 
 # bermwise_add_test(NAME SOURCES... LINKS ... [LABELS ...]): a GoogleTest program run by CTest.
+# Cross builds have no installed GoogleTest: tests/CMakeLists.txt builds it from Debian's
+# sources, with the same target names. Under Wine every test program carries the label windows
+# alone: the listed tests keep only the first label of a list.
 function(bermwise_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LINKS;LABELS" ${ARGN})
-    find_package(GTest REQUIRED)
+    if(NOT TARGET GTest::gtest)
+        find_package(GTest REQUIRED)
+    endif()
+    if(WIN32)
+        set(ARG_LABELS windows)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE bermwise_warnings ${ARG_LINKS} GTest::gtest GTest::gmock
                                           GTest::gtest_main)
@@ -25,7 +33,11 @@ function(bermwise_add_test name)
     target_compile_definitions(${name} PRIVATE
         BERMWISE_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
     include(GoogleTest)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    # Under Wine the listing is done when the tests run, not after every link.
+    if(CMAKE_CROSSCOMPILING)
+        set(discovery DISCOVERY_MODE PRE_TEST)
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 ${discovery}
                          PROPERTIES LABELS "${ARG_LABELS}")
 endfunction()
 
@@ -35,4 +47,11 @@ function(bermwise_add_bench name)
     find_package(benchmark REQUIRED)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE bermwise_warnings ${ARG_LINKS} benchmark::benchmark)
+endfunction()
+
+# bermwise_windows_program(TARGET [GUI]): one of our Windows programs: wmain/wWinMain with UTF-16
+# arguments, and for GUI programs no console window of its own.
+function(bermwise_windows_program target)
+    cmake_parse_arguments(ARG "GUI" "" "" ${ARGN})
+    target_link_options(${target} PRIVATE -municode $<$<BOOL:${ARG_GUI}>:-mwindows>)
 endfunction()

@@ -149,7 +149,7 @@ int Installer::Uninstall() {
     if (directory_.empty()) {
         return os_.registry.DeleteKey(key) ? kUninstallNoDirectory : kUninstallKeyFailed;
     }
-    const bool fileDeleted = os_.files.DeleteFile(TargetPath());
+    const bool fileDeleted = os_.files.RemoveFile(TargetPath());
     if (!os_.registry.DeleteKey(key)) return kUninstallKeyFailed;
     return fileDeleted ? kUninstalled : kUninstallFileFailed;
 }

@@ -82,8 +82,9 @@ struct FileSystem {
     /// host's system cannot hold (a double quote, wildcard characters) give false; any error
     /// gives false. Never fails.
     virtual bool FileExists(const std::string& path) = 0;
-    /// Deletes a plain file; false when it is missing or cannot be deleted.
-    [[nodiscard]] virtual bool DeleteFile(const std::string& path) = 0;
+    /// Deletes a plain file; false when it is missing or cannot be deleted. (Not DeleteFile:
+    /// windows.h makes that name a macro.)
+    [[nodiscard]] virtual bool RemoveFile(const std::string& path) = 0;
     /// The path as the system resolves it, so that two paths naming one file (also one that
     /// does not exist yet) compare equal: absolute, with "." and ".." and symbolic links
     /// resolved as far as the folders exist, in the system's own spelling. Never fails; this
@@ -98,6 +99,9 @@ struct Process {
     virtual std::string CommandLine() = 0;
     /// Folder of the program file itself, without a trailing separator.
     virtual std::string ProgramFolder() = 0;
+    /// The character this system puts between folder names in a path it builds (a file beside
+    /// the program): '/' on POSIX, '\' on Windows.
+    virtual char FolderSeparator() = 0;
 };
 
 /// The wall clock.

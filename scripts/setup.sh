@@ -10,6 +10,12 @@ packages=(
     fonts-ipafont-gothic xvfb xauth xdotool
     clang libclang-rt-14-dev
     qt6-svg-dev libxml2-utils librsvg2-bin file
+    # The Windows build: MinGW-w64 (posix threads), GoogleTest's sources, Wine, and the
+    # ja_JP.UTF-8 locale's input for the code page 932 the tests run in; zip for its package.
+    g++-mingw-w64-x86-64-posix googletest wine wine64 locales zip unzip
+    # The pictures of the Windows window in docs/ (ImageMagick's import), and Wine's own fonts
+    # for the frames it draws on its desktop.
+    imagemagick fonts-wine
 )
 
 missing=()

@@ -3,6 +3,7 @@
 # release build, again under AddressSanitizer and UndefinedBehaviorSanitizer, and under
 # ThreadSanitizer. ThreadSanitizer leaves out the Qt tests (labels qt, e2e): Qt's own libraries,
 # built without it, start threads whose locking it cannot see and reports races inside Qt.
+# Then the Windows build's suite under Wine (it compares its programs with the release build's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,3 +15,12 @@ for preset in release asan tsan; do
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
 done
+
+echo "== windows"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+# The prefix is made and one Wine server started before the tests, outside CTest; it is
+# stopped again when the tests are done.
+trap 'WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true' EXIT
+scripts/wine-prefix.sh build/windows
+ctest --preset windows -j "$jobs"

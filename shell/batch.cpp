@@ -139,8 +139,10 @@ bool AddIn::RunBatch(std::int16_t count) {
         log.push_back(LogLine(entry, outcome.flag, difference, message));
     }
 
+    platform::Process& process = platform::ThisProcess();
+    const char separator = process.FolderSeparator();
     const std::string folder =
-        text::AddTrailingSeparator(platform::ThisProcess().ProgramFolder(), "/");
+        text::AddTrailingSeparator(process.ProgramFolder(), std::string_view(&separator, 1));
     const bool logged = platform::Text().ReplaceLines(folder + kLogName, log);
     historyLost_ = false;
     if (writeHistory) {

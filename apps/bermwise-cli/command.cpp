@@ -15,6 +15,9 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
     CLI::App app{"bermwise-cli: the bermwise libraries on the command line, without a window",
                  "bermwise-cli"};
     app.require_subcommand(1);
+    // On Windows CLI11 would take "/p/site.kvp" for an option named p; our options are "-" and
+    // "--" only, so a path is a path on every system.
+    app.allow_windows_style_options(false);
     std::vector<std::pair<CLI::App*, Action>> chosen;
     chosen.reserve(commands.size());
     for (const Command& command : commands) {

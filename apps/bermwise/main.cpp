@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 
+#include "apps/bermwise/exit_status.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "shell/calculation.h"
@@ -17,33 +18,6 @@
 namespace {
 
 using bermwise::shell::LoadOutcome;
-
-// 0: the program ran (failed entries are in the log); 2: it refused to run; 1: it could not do
-// what it was asked.
-int ExitStatus(LoadOutcome outcome) {
-    switch (outcome) {
-        case LoadOutcome::BatchDone:
-            return 0;
-        case LoadOutcome::BatchLogLost:
-            std::cerr << "bermwise: " << bermwise::shell::kLogName
-                      << " could not be written in the program's folder (the projects were)\n";
-            return 1;
-        case LoadOutcome::BatchHistoryLost:
-            std::cerr << "bermwise: " << bermwise::shell::kHistoryName
-                      << " could not be written in the program's folder (the projects and the "
-                         "log were)\n";
-            return 1;
-        case LoadOutcome::WindowReady:
-            std::cerr << "bermwise: the window is not available in this build; run a batch "
-                         "with -c SETTINGS\n";
-            return 1;
-        case LoadOutcome::Refused:
-        case LoadOutcome::SettingsMissing:
-        case LoadOutcome::NoEntries:
-            return 2;
-    }
-    return 1;
-}
 
 #ifdef BERMWISE_WITH_QT
 // "-a": the window over the host until the engineer closes it. Without a display there is no
@@ -91,7 +65,7 @@ int main(int argc, char** argv) {
 #ifdef BERMWISE_WITH_QT
         if (outcome == LoadOutcome::WindowReady) return RunWindow(gui, form, calculation);
 #endif
-        return ExitStatus(outcome);
+        return bermwise::app::ExitStatus(outcome);
     } catch (const std::exception& e) {
         std::cerr << "bermwise: " << e.what() << '\n';
     } catch (...) {

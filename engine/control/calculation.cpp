@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -13,14 +12,13 @@
 #include "engine/control/loads.h"
 #include "engine/core/compression.h"
 #include "engine/core/drains.h"
+#include "engine/core/fault_flags.h"
 #include "engine/core/flow_equations.h"
 #include "engine/io/engine_io.h"
 #include "text/paths.h"
 
 namespace bermwise::engine {
 namespace {
-
-constexpr int kFaultFlags = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
 
 // The phase marker: which part of the calculation a fault belongs to. Set-up faults have no
 // code of their own in the host; they are reported with one whose message is the general one.
@@ -48,11 +46,11 @@ constexpr char kDefinitionsFile[] = "zizyucons.def";
 
 void EnterPhase(Phase& marker, Phase next) {
     marker = next;
-    std::feclearexcept(kFaultFlags);
+    ClearFaultFlags();
 }
 
 void LeavePhase() {
-    if (std::fetestexcept(kFaultFlags) != 0)
+    if (FaultFlagsRaised())
         throw EngineFault("floating-point overflow, division by zero or invalid operation");
 }
 

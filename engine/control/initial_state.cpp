@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/compression.h"
+#include "engine/core/elementary.h"
 
 namespace bermwise::engine {
 namespace {
@@ -324,7 +325,7 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
 
         st.ElemStrain0(i) = 0;
         if (model == 3 && project.Layers.Models(st.ElemPropLayer(i)).Csepsi == 1) {
-            st.ElemStrain0(i) = std::log(st.ElemYield(i) / st.ElemStress(i)) * st.ElemCs(i) /
+            st.ElemStrain0(i) = Log(st.ElemYield(i) / st.ElemStress(i)) * st.ElemCs(i) /
                                 (st.ElemE0(i) + 1) * kLog10E;
         }
     }

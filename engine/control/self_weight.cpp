@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/control/calculation.h"
+#include "engine/core/elementary.h"
 #include "platform/platform.h"
 #include "text/flag.h"
 #include "text/number_text.h"
@@ -228,9 +229,9 @@ void ApplyDeposition(EngineState& st, double gw, double t, project::ProjectData&
                 // The stress at which the material's own compression curve gives its void ratio.
                 const double s =
                     material.CurveForm == 1
-                        ? std::pow((material.InitVoidRatio + 1.0) / material.CurveCoefA,
+                        ? Pow((material.InitVoidRatio + 1.0) / material.CurveCoefA,
                                    -1.0 / material.CurveCoefB)
-                        : std::exp(-(material.InitVoidRatio - material.CurveCoefB) /
+                        : Exp(-(material.InitVoidRatio - material.CurveCoefB) /
                                    material.CurveCoefA / 0.434);
                 st.ElemStress(i) = s;
                 st.ElemYield(i) = s;

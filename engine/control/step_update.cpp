@@ -5,6 +5,7 @@
 
 #include "engine/control/calculation.h"
 #include "engine/core/compression.h"
+#include "engine/core/elementary.h"
 #include "engine/core/flow_equations.h"
 
 namespace bermwise::engine {
@@ -67,10 +68,10 @@ void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
             // An over-consolidated Cc element whose total strain lies beyond the elastic strain
             // up to its initial yield stress has hardened: its yield stress moves with it.
             const double e1 = e0[k] + 1;
-            const double elastic = cs[k] / e1 * std::log(initYield[k] / initStress[k]) * kLog10E;
+            const double elastic = cs[k] / e1 * Log(initYield[k] / initStress[k]) * kLog10E;
             const double total = settle[k] / thick[k] + strain0[k];
             const double hardened =
-                initYield[k] * std::exp(e1 * (total - elastic) / (cc[k] * kLog10E));
+                initYield[k] * Exp(e1 * (total - elastic) / (cc[k] * kLog10E));
             if (hardened > yield[k]) yield[k] = hardened;
         }
         if (model[k] == 3 && stress[k] <= 0)

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/elementary.h"
 #include "engine/core/pair_tables.h"
 
 namespace bermwise::engine {
@@ -107,11 +108,11 @@ double PermeabilityOf(const EngineState& st, int i, const project::ModelRecord& 
     if (model == 3) {
         ek = e0 -
              (1 + e0) * (kLog10E * cs / (1 + e0)) *
-                 std::log(st.ElemInitStress(i) / st.ElemInitYield(i)) +
+                 Log(st.ElemInitStress(i) / st.ElemInitYield(i)) +
              e - e0;
     }
     if (layer.LambdaK == 0) return kr;
-    return kr * std::exp((ek - e0) / layer.LambdaK);
+    return kr * Exp((ek - e0) / layer.LambdaK);
 }
 
 }  // namespace
@@ -170,9 +171,9 @@ double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMem
         v2 = table.Value(s + 1);
     }
     if (memo.table != &table || memo.segment != s) {
-        memo = {&table, s, std::log(pb / pa)};
+        memo = {&table, s, Log(pb / pa)};
     }
-    return v1 + (v2 - v1) * std::log(AtLeastSmallestStress(p) / pa) / memo.log;
+    return v1 + (v2 - v1) * Log(AtLeastSmallestStress(p) / pa) / memo.log;
 }
 
 double MvFromTable(const EngineState& st, int i, double p, const project::ProjectData& project) {
@@ -184,9 +185,9 @@ double MvFromTable(const EngineState& st, int i, double p, const project::Projec
     const double p2 = table.P(s + 1);
     const double v1 = table.Value(s);
     const double v2 = table.Value(s + 1);
-    const double b = std::log(v2 / v1) / std::log(p2 / p1);
-    const double a = v1 / std::pow(p1, b);
-    return a * std::pow(AtLeastSmallestStress(p), b);
+    const double b = Log(v2 / v1) / Log(p2 / p1);
+    const double a = v1 / Pow(p1, b);
+    return a * Pow(AtLeastSmallestStress(p), b);
 }
 
 double VoidRatioFromTable(const EngineState& st, int i, double p,
@@ -196,10 +197,10 @@ double VoidRatioFromTable(const EngineState& st, int i, double p,
 }
 
 double BilogStrain(const EngineState& st, double p1, double p2, double C, int i, double& strain) {
-    const double a = std::log(1 + st.ElemVoid(i));
-    const double j = a - C * std::log(p2 / p1);
-    strain = (std::exp(a) - std::exp(j)) / (1 + st.ElemE0(i));
-    return std::exp(j) - 1;
+    const double a = Log(1 + st.ElemVoid(i));
+    const double j = a - C * Log(p2 / p1);
+    strain = (Exp(a) - Exp(j)) / (1 + st.ElemE0(i));
+    return Exp(j) - 1;
 }
 
 bool UsesOverconsolidatedCv(const EngineState& st, int i, const project::ProjectData& project) {

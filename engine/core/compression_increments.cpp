@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/compression.h"
+#include "engine/core/elementary.h"
 #include "engine/core/pair_tables.h"
 
 namespace bermwise::engine {
@@ -61,13 +62,13 @@ double CcIncrement(const EngineState& st, int i, const Increment& x,
         const double r = p1 / pc;
         const double mu = kLog10E * (st.ElemCc(i) - st.ElemCs(i)) / (1 + e0) / layer.Subm;
         if (x.dSigma > 0) {
-            if (pc <= p1) return lambda * std::log(p2 / p1) * x.h0;
-            if (p2 < pc) return (mu * r * x.dSigma / pc + kappa * std::log(p2 / p1)) * x.h0;
-            return (lambda * std::log(p2 / pc) + kappa * std::log(pc / p1) +
+            if (pc <= p1) return lambda * Log(p2 / p1) * x.h0;
+            if (p2 < pc) return (mu * r * x.dSigma / pc + kappa * Log(p2 / p1)) * x.h0;
+            return (lambda * Log(p2 / pc) + kappa * Log(pc / p1) +
                     mu * r * (pc - p1) / pc) *
                    x.h0;
         }
-        return kappa * std::log(Floored(p2) / p1) * x.h0;
+        return kappa * Log(Floored(p2) / p1) * x.h0;
     }
 
     if (layer.CalcType == 1) {
@@ -75,37 +76,37 @@ double CcIncrement(const EngineState& st, int i, const Increment& x,
         // follows cr, split at ps and at pc.
         const double rho = kLog10E * st.ElemCr(i) / (1 + e0);
         const double limit = st.ElemLimOcr(i);
-        if (x.dSigma < 0) return rho * std::log(Floored(p2) / p1) * x.h0;
-        if (pc <= p1) return lambda * std::log(p2 / p1) * x.h0;
+        if (x.dSigma < 0) return rho * Log(Floored(p2) / p1) * x.h0;
+        if (pc <= p1) return lambda * Log(p2 / p1) * x.h0;
         const double ocr1 = pc / p1;
         const double ocr2 = pc / p2;
         const double ps = p1 * (1 + ocr1 - limit);
         double strain = 0;
         if (ocr1 <= limit && p2 <= pc) {
-            strain = kappa * std::log(p2 / p1);
+            strain = kappa * Log(p2 / p1);
         } else if (ocr1 <= limit) {
-            strain = kappa * std::log(pc / p1) + lambda * std::log(p2 / pc);
+            strain = kappa * Log(pc / p1) + lambda * Log(p2 / pc);
         } else if (ocr2 <= limit && p2 <= pc) {
-            strain = rho * std::log(ps / p1) + kappa * std::log(p2 / ps);
+            strain = rho * Log(ps / p1) + kappa * Log(p2 / ps);
         } else if (ocr2 <= limit) {
             strain =
-                rho * std::log(ps / p1) + kappa * std::log(pc / ps) + lambda * std::log(p2 / pc);
+                rho * Log(ps / p1) + kappa * Log(pc / ps) + lambda * Log(p2 / pc);
         } else if (p2 <= pc) {
-            strain = rho * std::log(p2 / p1);
+            strain = rho * Log(p2 / p1);
         } else {
             // Only a limit below 1 gets here: the element stays on cr up to pc and follows Cc
             // beyond it, as row 2 does for Cs.
-            strain = rho * std::log(pc / p1) + lambda * std::log(p2 / pc);
+            strain = rho * Log(pc / p1) + lambda * Log(p2 / pc);
         }
         return strain * x.h0;
     }
 
     if (x.dSigma > 0) {
-        if (p1 >= pc) return lambda * std::log(p2 / p1) * x.h0;
-        if (p2 < pc) return kappa * std::log(p2 / p1) * x.h0;
-        return (kappa * std::log(pc / p1) + lambda * std::log(p2 / pc)) * x.h0;
+        if (p1 >= pc) return lambda * Log(p2 / p1) * x.h0;
+        if (p2 < pc) return kappa * Log(p2 / p1) * x.h0;
+        return (kappa * Log(pc / p1) + lambda * Log(p2 / pc)) * x.h0;
     }
-    return kappa * std::log(Floored(p2) / p1) * x.h0;
+    return kappa * Log(Floored(p2) / p1) * x.h0;
 }
 
 // Cc' model without creep: log(1 + e) - log p. Every part starts from the present void ratio.
@@ -139,7 +140,7 @@ double PeTableIncrement(const EngineState& st, int i, const Increment& x,
                         TableVoidRatios& voids) {
     const double e0 = st.ElemE0(i);
     if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0))
-        return kLog10E * st.ElemCs(i) / (1 + e0) * std::log(Floored(x.p2) / x.p1) * x.h0;
+        return kLog10E * st.ElemCs(i) / (1 + e0) * Log(Floored(x.p2) / x.p1) * x.h0;
     const bool kept = voids.Table(i) == &layer.PTable && voids.Stress(i) == x.p1;
     const double e1 = kept ? voids.Void(i) : VoidRatioOnTable(layer.PTable, x.p1, memo);
     const double e2 = VoidRatioOnTable(layer.PTable, x.p2, memo);

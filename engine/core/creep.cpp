@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/compression.h"
+#include "engine/core/elementary.h"
 
 namespace bermwise::engine {
 
@@ -59,7 +60,7 @@ double SwellingLineIncrement(const EngineState& st, int i, const CreepInputs& in
     if (in.model == 3) {
         const double kappa = kLog10E * in.cs / (1.0 + in.e0);
         const double pf = in.p2 > 0.0001 ? in.p2 : 0.0001;
-        return kappa * std::log(pf / in.p1) * in.h0;
+        return kappa * Log(pf / in.p1) * in.h0;
     }
     const double q = in.p2 >= 0.0001 ? in.p2 : 0.0001;
     double strain = 0.0;
@@ -77,13 +78,13 @@ void BilogExcessStrain(const EngineState& st, int i, double p, double& X, double
     const double cs = st.ElemCs(i);
     // Swelling-line strain from the initial stress to the initial yield stress, and the void
     // ratio that line reaches there.
-    const double a0 = 1.0 - std::pow(pc0 / s0, -cs);
+    const double a0 = 1.0 - Pow(pc0 / s0, -cs);
     const double ey = e0 - (1.0 + e0) * a0;
-    const double m = std::log(1.0 + ey);
+    const double m = Log(1.0 + ey);
     // Strain along the compression line from the initial yield stress to p.
-    const double v = m - cc * std::log(p / pc0);
-    const double onLine = (std::exp(m) - std::exp(v)) / (1.0 + e0);
-    Y = 1.0 - std::pow(p / s0, -cs);
+    const double v = m - cc * Log(p / pc0);
+    const double onLine = (Exp(m) - Exp(v)) / (1.0 + e0);
+    Y = 1.0 - Pow(p / s0, -cs);
     X = onLine + a0 - Y;
 }
 
@@ -103,8 +104,8 @@ void ClosedFormCompression(EngineState& st, int i, double dSigma, ElemTable<doub
     if (in.model == 3) {
         const double kappa = kLog10E * in.cs / (1.0 + in.e0);
         const double kappaP = kLog10E * (in.cc - in.cs) / (1.0 + in.e0);
-        elastic = kappa * std::log(in.p2 / st.ElemInitStress(i));
-        excess = kappaP * std::log(pm / st.ElemInitYield(i));
+        elastic = kappa * Log(in.p2 / st.ElemInitStress(i));
+        excess = kappaP * Log(pm / st.ElemInitYield(i));
     } else {
         double unusedX = 0.0;
         double unusedY = 0.0;
@@ -114,7 +115,7 @@ void ClosedFormCompression(EngineState& st, int i, double dSigma, ElemTable<doub
     // Total visco-plastic strain after a time t at the stress: alpha ln(1 + t V0 / alpha
     // e^(f/alpha)).
     const double viscoPlastic =
-        in.alpha * std::log(1.0 + t * in.v0 / in.alpha * std::exp(excess / in.alpha));
+        in.alpha * Log(1.0 + t * in.v0 / in.alpha * Exp(excess / in.alpha));
     ElemDSettle(i) = (viscoPlastic + elastic - accumulated) * in.h0;
 }
 
@@ -131,8 +132,8 @@ void RateFormCompression(EngineState& st, int i, double dSigma, ElemTable<double
     if (in.model == 3) {
         const double kappa = kLog10E * in.cs / (1.0 + in.e0);
         const double kappaP = kLog10E * (in.cc - in.cs) / (1.0 + in.e0);
-        elastic = kappa * std::log(in.p2 / in.p1);
-        excess = kappaP * std::log(in.p2 / st.ElemInitYield(i));
+        elastic = kappa * Log(in.p2 / in.p1);
+        excess = kappaP * Log(in.p2 / st.ElemInitYield(i));
     } else {
         const double q = in.p2 >= 0.0001 ? in.p2 : 0.0001;
         BilogStrain(st, in.p1, q, in.cs, i, elastic);
@@ -141,7 +142,7 @@ void RateFormCompression(EngineState& st, int i, double dSigma, ElemTable<double
     }
     // The rate falls exponentially as the accumulated visco-plastic strain overtakes the
     // plastic strain the stress calls for.
-    const double rate = in.v0 * std::exp((excess - st.ElemCreepStrain(i)) / in.alpha);
+    const double rate = in.v0 * Exp((excess - st.ElemCreepStrain(i)) / in.alpha);
     const double viscoPlastic = st.StepDtNow * rate;
     ElemDSettle(i) = (elastic + viscoPlastic) * in.h0;
     st.ElemCreepStrain(i) += viscoPlastic;

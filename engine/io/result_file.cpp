@@ -1,18 +1,17 @@
 // engine/io/result_file.cpp - the result CSV file and the recording of output steps into
 // the project's result section.
 #include <array>
-#include <cfenv>
 #include <charconv>
 #include <cmath>
 #include <vector>
 
+#include "engine/core/fault_flags.h"
 #include "engine/io/engine_io.h"
 #include "text/number_text.h"
 
 namespace bermwise::engine {
 namespace {
 
-constexpr int kFaultFlags = FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID;
 constexpr int kResultItems = 8;
 constexpr int kCsvValues = 11;
 
@@ -59,7 +58,7 @@ void ElementValues(const EngineState& st, int i, const SettlementColumn& S,
 // nothing needs clearing after it.
 template <std::size_t N>
 void RequireSound(const std::array<double, N>& values) {
-    if (std::fetestexcept(kFaultFlags) != 0) throw EngineFault("result value out of range");
+    if (FaultFlagsRaised()) throw EngineFault("result value out of range");
     bool finite = true;
     for (const double x : values) finite = finite && std::isfinite(x);
     if (!finite) throw EngineFault("result value is not finite");

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp932/cp932_text_files.h"
 #include "platform/platform.h"
 
 namespace bermwise::platform::posix {
 
-/// Text files in code page 932 with CR LF line ends (see platform/posix/cp932.h for the
+/// Text files in code page 932 with CR LF line ends (see platform/cp932/cp932.h for the
 /// private-use code points that carry undecodable bytes; code points the code page cannot
 /// hold are written as "?"). Replacements are written to ".bermwise-tmp.<name>.XXXXXX" in the
 /// target's folder, synced, and renamed over the target; a target that is a symbolic link has
@@ -18,20 +19,12 @@ namespace bermwise::platform::posix {
 /// no write access) is refused before any temporary is made. Leftover temporaries of the same
 /// target from before this process started are removed when it is next replaced. The replaced
 /// file keeps the permission bits of the old one; a new file gets 0644 less the umask.
-class PosixTextFiles final : public TextFiles {
+class PosixTextFiles final : public Cp932TextFiles {
   public:
-    std::optional<std::vector<std::string>> ReadLines(const std::string& path) override;
     std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
-    std::string DecodeAnsi(std::string_view bytes) override;
     std::unique_ptr<TextSink> CreateReplacement(const std::string& path) override;
-    [[nodiscard]] bool ReplaceLines(const std::string& path,
-                                    std::span<const std::string> lines) override;
     /// The bytes of text as they are, through the same temporary, sync and rename.
     [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
-    /// The code-page length of what a sink would write for text: 1 for ASCII, half-width
-    /// katakana, a raw-byte code point and every "?" written for an unmappable code point or
-    /// a malformed UTF-8 byte; 2 for every other character.
-    int AnsiByteLength(std::string_view text) override;
 };
 
 /// Files by name through stat and unlink. Names with a double quote, "*" or "?" never exist
@@ -39,7 +32,7 @@ class PosixTextFiles final : public TextFiles {
 class PosixFileSystem final : public FileSystem {
   public:
     bool FileExists(const std::string& path) override;
-    [[nodiscard]] bool DeleteFile(const std::string& path) override;
+    [[nodiscard]] bool RemoveFile(const std::string& path) override;
     /// realpath of the path; of a path that does not exist (yet), realpath of its folder and
     /// the name; relative to the working folder when not even the folder exists. Case and
     /// "\" are kept: POSIX names are case-sensitive and "\" is a character of a name.
@@ -64,6 +57,7 @@ class PosixProcess final : public Process {
     /// The folder of /proc/self/exe (of argv[0] when that cannot be read), without the
     /// trailing "/"; "" for a program in the root folder.
     std::string ProgramFolder() override;
+    char FolderSeparator() override { return '/'; }
 
   private:
     std::vector<std::string> arguments_;

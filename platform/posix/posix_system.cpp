@@ -47,7 +47,7 @@ bool PosixFileSystem::FileExists(const std::string& path) {
     return IsPlainFile(path);
 }
 
-bool PosixFileSystem::DeleteFile(const std::string& path) {
+bool PosixFileSystem::RemoveFile(const std::string& path) {
     if (path.empty() || !IsPlainFile(path)) return false;
     return ::unlink(path.c_str()) == 0;
 }

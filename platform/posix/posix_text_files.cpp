@@ -13,7 +13,7 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/posix/cp932.h"
+#include "platform/cp932/cp932.h"
 #include "platform/posix/descriptor.h"
 #include "platform/posix/file_replacement.h"
 #include "platform/posix/posix_platform.h"
@@ -151,45 +151,9 @@ class PosixTextSink final : public TextSink {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> PosixTextFiles::ReadLines(const std::string& path) {
-    const std::optional<std::string> bytes =
-        ReadBytes(path, std::numeric_limits<std::size_t>::max());
-    if (!bytes) return std::nullopt;
-    const Cp932& codec = Cp932::Instance();
-    std::vector<std::string> lines;
-    // A 40 MB result file has half a million lines: growing the vector step by step would
-    // move them all again and again. (Files with lone CR line ends only grow it as before.)
-    lines.reserve(static_cast<std::size_t>(std::count(bytes->begin(), bytes->end(), '\n')) + 1);
-    // Split before decoding: CR and LF are never the second byte of a double-byte character.
-    const char* p = bytes->data();
-    const char* const end = p + bytes->size();
-    while (p < end) {
-        const char* lineEnd = end;
-        if (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            lineEnd = static_cast<const char*>(lf);
-        }
-        if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(lineEnd - p))) {
-            lineEnd = static_cast<const char*>(cr);
-        }
-        std::string& line = lines.emplace_back();
-        line.reserve(static_cast<std::size_t>(lineEnd - p));
-        codec.Decode(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), line);
-        p = lineEnd;
-        if (p < end && *p++ == '\r' && p < end && *p == '\n') ++p;  // CR LF is one line end
-    }
-    return lines;
-}
-
 std::optional<std::string> PosixTextFiles::ReadPrefix(const std::string& path,
                                                       std::size_t maxBytes) {
     return ReadBytes(path, maxBytes);
-}
-
-std::string PosixTextFiles::DecodeAnsi(std::string_view bytes) {
-    std::string text;
-    text.reserve(bytes.size());
-    Cp932::Instance().Decode(bytes, text);
-    return text;
 }
 
 namespace {
@@ -225,18 +189,6 @@ bool PosixTextFiles::ReplaceUtf8(const std::string& path, std::string_view text)
     if (!sink) return false;
     sink->WriteBytes(text);
     return sink->Commit();
-}
-
-bool PosixTextFiles::ReplaceLines(const std::string& path, std::span<const std::string> lines) {
-    std::unique_ptr<TextSink> sink = CreateReplacement(path);
-    if (!sink) return false;
-    for (const std::string& line : lines) sink->WriteLine(line);
-    return sink->Commit();
-}
-
-int PosixTextFiles::AnsiByteLength(std::string_view text) {
-    const std::size_t length = Cp932::Instance().ByteLength(text);
-    return length > static_cast<std::size_t>(INT_MAX) ? INT_MAX : static_cast<int>(length);
 }
 
 }  // namespace bermwise::platform::posix

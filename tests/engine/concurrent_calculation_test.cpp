@@ -3,10 +3,10 @@
 // bit, the same result section and the same result file, byte for byte.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <functional>
-#include <latch>
 #include <memory>
 #include <string>
 #include <thread>
@@ -76,6 +76,20 @@ void ExpectSameRun(const CalculationRun& alone, const CalculationRun& together) 
     EXPECT_EQ(together.csv, alone.csv);
 }
 
+// Two threads pass it together: both calculations begin at the same moment. A spin on a
+// counter, not std::latch: MinGW-w64's libstdc++ 12 can lose the wake-up of std::latch (its
+// atomic wait), and under Wine the test then hung now and then (2 runs in 15).
+class StartGate {
+  public:
+    void ArriveAndWait() noexcept {
+        arrived_.fetch_add(1);
+        while (arrived_.load() < 2) std::this_thread::yield();
+    }
+
+  private:
+    std::atomic<int> arrived_{0};
+};
+
 TEST(ConcurrentCalculation, TwoThreadsAtOnceCalculateAsEachDoesAlone) {
     test::RealPlatform os;
     test::TempDir dir;
@@ -102,12 +116,12 @@ TEST(ConcurrentCalculation, TwoThreadsAtOnceCalculateAsEachDoesAlone) {
         SCOPED_TRACE(round);
         CalculationRun togetherA;
         CalculationRun togetherB;
-        std::latch start(2);  // both calculations begin at the same moment
+        StartGate start;
         std::thread other([&] {
-            start.arrive_and_wait();
+            start.ArriveAndWait();
             togetherB = RunOnce(TableAndBilog, dir.File("b2.csv"), freshState);
         });
-        start.arrive_and_wait();
+        start.ArriveAndWait();
         togetherA = RunOnce(ClayUnderFill, dir.File("a2.csv"), keptState);
         other.join();
         ExpectSameRun(aloneA, togetherA);

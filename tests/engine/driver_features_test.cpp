@@ -22,8 +22,9 @@ using testing::FillLoad;
 using testing::Model1Layer;
 using testing::NewProject;
 
-constexpr char kCsv[] = "/w/site.csv";
-constexpr char kDefinitions[] = "/w/zizyucons.def";
+// The host's own paths: the definitions file is looked for up to the last backslash.
+constexpr char kCsv[] = "C:\\w\\site.csv";
+constexpr char kDefinitions[] = "C:\\w\\zizyucons.def";
 
 int Calculate(project::ProjectData& p, const std::string& csv = kCsv) {
     RunCalculation(csv, p);
@@ -52,7 +53,7 @@ TEST(RunCalculation, AnUnreadableDefinitionsFileEndsTheSetUpAndLeavesTheResultFi
 
 TEST(RunCalculation, TheDefinitionsFileIsLookedForBesideTheResultFile) {
     test::FakePlatform os;
-    os.text.Put("/elsewhere/zizyucons.def", "MATERIAL\n");  // unreadable, but not beside
+    os.text.Put("C:\\elsewhere\\zizyucons.def", "MATERIAL\n");  // unreadable, but not beside
     project::ProjectData p = TwoLayerProject();
     EXPECT_EQ(Calculate(p), 0);
     os.text.Put(kDefinitions, "MATERIAL\n");

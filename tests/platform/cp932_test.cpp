@@ -1,6 +1,6 @@
 // Code page 932 to UTF-8 and back: the host's characters, its duplicate sequences, bytes that
 // are no characters at all, and the byte length of texts.
-#include "platform/posix/cp932.h"
+#include "platform/cp932/cp932.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-namespace bermwise::platform::posix {
+namespace bermwise::platform {
 namespace {
 
 std::string Decoded(std::string_view bytes) {
@@ -166,4 +166,4 @@ TEST(Cp932, ServesManyThreadsFromTheFirstUseOn) {
 }
 
 }  // namespace
-}  // namespace bermwise::platform::posix
+}  // namespace bermwise::platform

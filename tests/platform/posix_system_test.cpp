@@ -63,12 +63,12 @@ TEST(PosixFileSystem, DeletesPlainFilesOnly) {
     WriteBytes(dir.File("site.csv"), "x");
     std::filesystem::create_directory(dir.File("folder"));
     PosixFileSystem files;
-    EXPECT_TRUE(files.DeleteFile(dir.File("site.csv")));
+    EXPECT_TRUE(files.RemoveFile(dir.File("site.csv")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("site.csv")));
-    EXPECT_FALSE(files.DeleteFile(dir.File("site.csv")));
-    EXPECT_FALSE(files.DeleteFile(dir.File("folder")));
+    EXPECT_FALSE(files.RemoveFile(dir.File("site.csv")));
+    EXPECT_FALSE(files.RemoveFile(dir.File("folder")));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder")));
-    EXPECT_FALSE(files.DeleteFile(""));
+    EXPECT_FALSE(files.RemoveFile(""));
 }
 
 TEST(PosixFileSystem, ResolvesPathsAsTheSystemOpensThem) {

@@ -19,19 +19,10 @@
 namespace bermwise::platform::posix {
 namespace {
 
+using test::Listing;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
-
-/// Names in the folder, sorted: a replacement must leave no temporary behind.
-std::vector<std::string> Listing(const TempDir& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 mode_t PermissionBits(const std::string& path) {
     struct stat info {};

@@ -2,8 +2,10 @@
 // for faults of the reading, byte-exact and value-exact round trips, the golden file written by
 // hand, and a real write fault that must leave the old file as it was.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/resource.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -353,8 +355,10 @@ TEST_F(DiskProject, GoldenFileReadsIntoTheProjectItWasWrittenFrom) {
     EXPECT_EQ(Read(FixturePath("golden.kvp")), expected);
 }
 
+#ifndef _WIN32
 // ---------------------------------------------------------------------------------------------
-// A real write fault: the file size limit makes the writes of the temporary fail part way.
+// A real write fault: the file size limit makes the writes of the temporary fail part way. (The
+// Win32 backend's own tests fail its replacement on Windows.)
 
 TEST_F(DiskProject, WriteThatFailsPartWayLeavesTheOldFileByteForByte) {
     const std::string target = dir_.File("site.kvp");
@@ -376,6 +380,7 @@ TEST_F(DiskProject, WriteThatFailsPartWayLeavesTheOldFileByteForByte) {
     EXPECT_FALSE(replaced);
     EXPECT_EQ(test::ReadBytes(target), old);
 }
+#endif
 
 }  // namespace
 }  // namespace bermwise::project

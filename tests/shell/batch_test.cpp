@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/posix_platform.h"
 #include "project/project.h"
 #include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
@@ -207,27 +206,37 @@ TEST(RunBatch, AProjectThatCannotBeWrittenIsLoggedAsFailed) {
 }
 
 TEST(RunBatch, LogReplacesAnOlderOneInTheProgramFolder) {
-    const char* const folders[] = {"/opt/kolvane/addin", "/opt/kolvane/addin/", ""};
-    const char* const logs[] = {"/opt/kolvane/addin/bermwise.log",
-                                "/opt/kolvane/addin/bermwise.log", "/bermwise.log"};
-    for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(folders[i]);
+    // The log's path is joined with the system's own separator: "\\" on the host's system.
+    const struct {
+        const char* folder;
+        char separator;
+        const char* log;
+    } cases[] = {
+        {"/opt/kolvane/addin", '/', "/opt/kolvane/addin/bermwise.log"},
+        {"/opt/kolvane/addin/", '/', "/opt/kolvane/addin/bermwise.log"},
+        {"", '/', "/bermwise.log"},
+        {"C:\\Kolvane\\Addin", '\\', "C:\\Kolvane\\Addin\\bermwise.log"},
+        {"C:\\Kolvane\\Addin\\", '\\', "C:\\Kolvane\\Addin\\bermwise.log"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
         Batch batch({});
-        batch.os.process.programFolder = folders[i];
-        batch.os.text.Put(logs[i], "an old log\nof two lines\n");
+        batch.os.process.programFolder = c.folder;
+        batch.os.process.folderSeparator = c.separator;
+        batch.os.text.Put(c.log, "an old log\nof two lines\n");
         batch.os.text.Put("/w/batch.txt", "level = 1\n");
         EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
         EXPECT_EQ(
-            batch.os.text.Lines(logs[i]),
+            batch.os.text.Lines(c.log),
             (std::vector<std::string>{kLogHeader, "    1   -1     0.000 ﾌｧｲﾙが見つかりません。"}));
     }
 }
 
 TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     bermwise::test::TempDir dir;
-    platform::posix::PosixTextFiles text;
-    platform::posix::PosixFileSystem files;
-    platform::posix::PosixFileLocks locks;
+    bermwise::test::NativeTextFiles text;
+    bermwise::test::NativeFileSystem files;
+    bermwise::test::NativeFileLocks locks;
     bermwise::test::FakeProcess process;
     bermwise::test::FakeClock clock;
     bermwise::test::FakeDialogs dialogs;

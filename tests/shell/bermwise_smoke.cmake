@@ -35,7 +35,13 @@ file(WRITE "${WORK}/site.kvp"
 file(WRITE "${WORK}/batch.txt"
      "iteration = 20\nallow = 0.001\nlevel = 12.5\nkvfile = site.kvp\n"
      "level = 12.5\nkvfile = gone.kvp\n")
-expect_run(0 "^$" "-C batch.txt")
+if(WINE_RUN)
+    # Windows hands the program the command line as one text, which Wine builds from the
+    # arguments: one argument with a blank would arrive quoted.
+    expect_run(0 "^$" -C batch.txt)
+else()
+    expect_run(0 "^$" "-C batch.txt")
+endif()
 execute_process(COMMAND iconv -f CP932 -t UTF-8 "${WORK}/bermwise.log" OUTPUT_VARIABLE log
                 RESULT_VARIABLE code)
 if(NOT code EQUAL 0)

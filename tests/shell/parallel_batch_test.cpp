@@ -158,7 +158,8 @@ TEST_F(ParallelBatch, WithoutTheKeyTheHardwareThreadsWriteTheSame) {
 class StageDroppingCalculation final : public Calculation {
   public:
     void Run(const std::string& csvPath, project::ProjectData& project) noexcept override {
-        if (csvPath.ends_with("/bad.csv")) project.Process.Stages.Clear();
+        // Any separator before the name: the test folder is the system's own.
+        if (csvPath.ends_with("bad.csv")) project.Process.Stages.Clear();
         error_ = 0;
     }
     [[nodiscard]] std::int16_t EngineError() const noexcept override { return error_; }

@@ -181,7 +181,7 @@ bool FakeFileSystem::FileExists(const std::string& path) {
     return extra_.count(path) != 0 || (text_ != nullptr && text_->Has(path));
 }
 
-bool FakeFileSystem::DeleteFile(const std::string& path) {
+bool FakeFileSystem::RemoveFile(const std::string& path) {
     if (!FileExists(path) || undeletable_.count(path) != 0) return false;
     extra_.erase(path);
     if (text_ != nullptr) text_->Remove(path);

@@ -95,13 +95,13 @@ class FakeFileSystem final : public platform::FileSystem {
   public:
     explicit FakeFileSystem(FakeTextFiles* text = nullptr) : text_(text) {}
     void Add(const std::string& path) { extra_.insert(path); }
-    /// Makes DeleteFile of path fail although the file exists.
+    /// Makes RemoveFile of path fail although the file exists.
     void MakeUndeletable(const std::string& path) { undeletable_.insert(path); }
-    /// Paths DeleteFile removed, in order.
+    /// Paths RemoveFile removed, in order.
     std::vector<std::string> deleted;
 
     bool FileExists(const std::string& path) override;
-    [[nodiscard]] bool DeleteFile(const std::string& path) override;
+    [[nodiscard]] bool RemoveFile(const std::string& path) override;
 
   private:
     FakeTextFiles* text_;
@@ -114,9 +114,11 @@ class FakeProcess final : public platform::Process {
   public:
     std::string commandLine;
     std::string programFolder = "/opt/kolvane/addin";
+    char folderSeparator = '/';
 
     std::string CommandLine() override { return commandLine; }
     std::string ProgramFolder() override { return programFolder; }
+    char FolderSeparator() override { return folderSeparator; }
 };
 
 /// A clock that always shows the same moment.

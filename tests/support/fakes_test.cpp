@@ -122,11 +122,11 @@ TEST(FakeFileSystem, SeesTheTextFilesAndTheAddedNames) {
     EXPECT_FALSE(files.FileExists(""));
     EXPECT_FALSE(files.FileExists("/p/missing"));
     files.MakeUndeletable("/p/b.def");
-    EXPECT_FALSE(files.DeleteFile("/p/b.def"));
+    EXPECT_FALSE(files.RemoveFile("/p/b.def"));
     EXPECT_TRUE(files.FileExists("/p/b.def"));
-    EXPECT_TRUE(files.DeleteFile("/p/a.kvp"));
+    EXPECT_TRUE(files.RemoveFile("/p/a.kvp"));
     EXPECT_FALSE(text.Has("/p/a.kvp"));
-    EXPECT_FALSE(files.DeleteFile("/p/a.kvp"));
+    EXPECT_FALSE(files.RemoveFile("/p/a.kvp"));
     EXPECT_EQ(files.deleted, std::vector<std::string>{"/p/a.kvp"});
 }
 

@@ -1,6 +1,7 @@
 // tests/support/temp_dir.cpp - temporary folders and byte files for tests.
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -35,9 +36,19 @@ TempDir::~TempDir() {
 
 std::string TempDir::File(std::string_view name) const {
     std::string file = path_;
-    file.push_back('/');
+    // The system's own separator: the host's paths split at "\\" only.
+    file.push_back(static_cast<char>(std::filesystem::path::preferred_separator));
     file.append(name);
     return file;
+}
+
+std::vector<std::string> Listing(const TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void WriteBytes(const std::string& path, std::string_view bytes) {

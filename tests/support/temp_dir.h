@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace bermwise::test {
 
@@ -15,14 +16,17 @@ class TempDir {
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
 
-    /// The folder, without a trailing "/".
+    /// The folder, without a trailing separator.
     [[nodiscard]] const std::string& path() const noexcept { return path_; }
-    /// path() + "/" + name.
+    /// path() + the system's separator ("/", on Windows "\\") + name.
     [[nodiscard]] std::string File(std::string_view name) const;
 
   private:
     std::string path_;
 };
+
+/// The names of the files and folders in dir, sorted: a replacement must leave no temporary.
+[[nodiscard]] std::vector<std::string> Listing(const TempDir& dir);
 
 /// Writes bytes as the whole file (created or truncated); throws std::runtime_error on failure.
 void WriteBytes(const std::string& path, std::string_view bytes);

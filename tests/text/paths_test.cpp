@@ -54,12 +54,25 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"C:\\w\\", "C:\\w\\", "", "", ""},
                       PathCase{".kvp", "", "", "kvp", ".kvp"}, PathCase{"a.", "", "a", "", "a."},
                       PathCase{"C:\\dot.d\\site", "C:\\dot.d\\", "site", "", "site"},
-                      // Our own paths use "/": they split there as well, at whichever comes last.
-                      PathCase{"/home/u/site.kvp", "/home/u/", "site", "kvp", "site.kvp"},
-                      PathCase{"/a\\b/c.d", "/a\\b/", "c", "d", "c.d"},
-                      PathCase{"/a/b\\c.d", "/a/b\\", "c", "d", "c.d"},
                       PathCase{"C:\\現場\\表能ソ.kvp", "C:\\現場\\", "表能ソ", "kvp",
                                "表能ソ.kvp"}));
+
+#ifdef _WIN32
+// On the host's system only "\\" separates: a path with forward slashes only is one name.
+const PathCase kSlashCases[] = {
+    {"/home/u/site.kvp", "", "/home/u/site", "kvp", "/home/u/site.kvp"},
+    {"/a\\b/c.d", "/a\\", "b/c", "d", "b/c.d"},
+    {"/a/b\\c.d", "/a/b\\", "c", "d", "c.d"},
+};
+#else
+// Our own paths use "/": they split there as well, at whichever comes last.
+const PathCase kSlashCases[] = {
+    {"/home/u/site.kvp", "/home/u/", "site", "kvp", "site.kvp"},
+    {"/a\\b/c.d", "/a\\b/", "c", "d", "c.d"},
+    {"/a/b\\c.d", "/a/b\\", "c", "d", "c.d"},
+};
+#endif
+INSTANTIATE_TEST_SUITE_P(Slashes, SplitPathTest, ::testing::ValuesIn(kSlashCases));
 
 TEST(AddTrailingSeparator, AddsItOnce) {
     EXPECT_EQ(AddTrailingSeparator("C:\\prog", ""), "C:\\prog\\");

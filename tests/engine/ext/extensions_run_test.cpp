@@ -23,8 +23,9 @@ using testing::FillLoad;
 using testing::Model1Layer;
 using testing::NewProject;
 
-constexpr char kCsv[] = "/site/bank.csv";
-constexpr char kDefinitions[] = "/site/zizyucons.def";
+// The host's own paths: the definitions file is looked for up to the last backslash.
+constexpr char kCsv[] = "C:\\site\\bank.csv";
+constexpr char kDefinitions[] = "C:\\site\\zizyucons.def";
 constexpr char kStressFile[] = "/site/loads.str";
 
 /// Settlement of the surface [m] at every output step of the last calculation (the results

@@ -1,11 +1,12 @@
-// platform/posix/cp932.cpp - the code page 932 tables, built at compile time from the system
+// platform/cp932/cp932.cpp - the code page 932 tables, built at compile time from the system
 // converter's answers that cp932_generate wrote into cp932_tables.inc.
-#include "platform/posix/cp932.h"
+#include "platform/cp932/cp932.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
-namespace bermwise::platform::posix {
+namespace bermwise::platform {
 namespace {
 
 constexpr std::uint16_t kUnmappable = 0;
@@ -231,4 +232,29 @@ std::size_t Cp932::ByteLength(std::string_view utf8) const {
     return length;
 }
 
-}  // namespace bermwise::platform::posix
+std::vector<std::string> Cp932::DecodeLines(std::string_view bytes) const {
+    std::vector<std::string> lines;
+    // A 40 MB result file has half a million lines: growing the vector step by step would
+    // move them all again and again. (Files with lone CR line ends only grow it as before.)
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    // Split before decoding: CR and LF are never the second byte of a double-byte character.
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* lineEnd = end;
+        if (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
+            lineEnd = static_cast<const char*>(lf);
+        }
+        if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(lineEnd - p))) {
+            lineEnd = static_cast<const char*>(cr);
+        }
+        std::string& line = lines.emplace_back();
+        line.reserve(static_cast<std::size_t>(lineEnd - p));
+        Decode(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), line);
+        p = lineEnd;
+        if (p < end && *p++ == '\r' && p < end && *p == '\n') ++p;  // CR LF is one line end
+    }
+    return lines;
+}
+
+}  // namespace bermwise::platform

@@ -1,4 +1,4 @@
-// platform/posix/cp932.h - code page 932 (the host's Shift-JIS) to UTF-8 and back, lossless for
+// platform/cp932/cp932.h - code page 932 (the host's Shift-JIS) to UTF-8 and back, lossless for
 // every byte string.
 //
 // Decoding: ASCII bytes are themselves, the single-byte half-width katakana and double-byte
@@ -21,8 +21,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
-namespace bermwise::platform::posix {
+namespace bermwise::platform {
 
 class Cp932 {
 public:
@@ -33,6 +34,9 @@ public:
 
     /// Appends the UTF-8 text of code-page bytes to out.
     void Decode(std::string_view bytes, std::string& out) const;
+    /// A whole file's bytes as UTF-8 lines, split at CR LF, lone CR or lone LF; a line end at the
+    /// very end adds no empty line.
+    [[nodiscard]] std::vector<std::string> DecodeLines(std::string_view bytes) const;
     /// Appends the code-page bytes of a UTF-8 text to out. Malformed UTF-8 is written as one
     /// "?" per byte that does not belong to a valid sequence.
     void Encode(std::string_view utf8, std::string& out) const;
@@ -68,4 +72,4 @@ private:
     std::array<std::uint16_t, 0x10000> encode_{};             // per BMP code point, see Lookup
 };
 
-}  // namespace bermwise::platform::posix
+}  // namespace bermwise::platform

@@ -1,0 +1,63 @@
+// apps/bermwise/main_windows.cpp - the add-in program on Windows: installs the Win32 backend and
+// hands the command line (as the host wrote it) to the window's start-up.
+#include <windows.h>
+
+#include <exception>
+#include <iostream>
+
+#include "apps/bermwise/exit_status.h"
+#include "platform/platform.h"
+#include "platform/win32/win32_platform.h"
+#include "shell/addin.h"
+#include "shell/calculation.h"
+#ifdef BERMWISE_WITH_WIN32_UI
+#include "platform/win32/main_window.h"
+#include "platform/win32/message_box.h"
+#include "shell/window_presenter.h"
+#endif
+
+namespace {
+
+#ifdef BERMWISE_WITH_WIN32_UI
+// "-a": the window over the host until the engineer closes it.
+int RunWindow(bermwise::shell::AddIn& form, bermwise::shell::Calculation& calculation) {
+    bermwise::platform::win32::Win32MainWindow window;
+    bermwise::shell::MainPresenter presenter(window, form, calculation);
+    window.SetEvents(presenter);
+    presenter.PrepareWindow();
+    window.Run();
+    return 0;
+}
+#endif
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    namespace platform = bermwise::platform;
+    platform::win32::ExitOnCrash();
+    try {
+        platform::win32::Win32Platform system;
+        platform::Services services = system.services();
+#ifdef BERMWISE_WITH_WIN32_UI
+        // Message boxes on the desktop; without one (a batch as a service) on standard error.
+        platform::win32::Win32Dialogs dialogs(*services.dialogs);
+        services.dialogs = &dialogs;
+#endif
+        const platform::ScopedServices installed(services);
+        bermwise::shell::EngineCalculation calculation;
+        bermwise::shell::AddIn form(calculation);
+        const bermwise::shell::LoadOutcome outcome =
+            form.Form_Load(platform::ThisProcess().CommandLine());
+#ifdef BERMWISE_WITH_WIN32_UI
+        if (outcome == bermwise::shell::LoadOutcome::WindowReady) {
+            return RunWindow(form, calculation);
+        }
+#endif
+        return bermwise::app::ExitStatus(outcome);
+    } catch (const std::exception& e) {
+        std::cerr << "bermwise: " << e.what() << '\n';
+    } catch (...) {
+        std::cerr << "bermwise: unexpected failure\n";
+    }
+    return 1;
+}

@@ -1,0 +1,111 @@
+// platform/win32/win32_text_files.cpp - the host's text files: whole-file reads split into
+// lines, and replacements through a temporary file beside the target.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "platform/cp932/cp932.h"
+#include "platform/win32/file_handle.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
+
+namespace bermwise::platform::win32 {
+namespace {
+
+/// Reads up to maxBytes from the start of the file; nullopt when it cannot be opened or read
+/// (a folder cannot be opened as a file).
+std::optional<std::string> ReadBytes(const std::string& path, std::size_t maxBytes) {
+    if (path.empty()) return std::nullopt;
+    // Others may go on reading, writing or replacing the file while we read it, as they may on
+    // POSIX: the host keeps its project open.
+    FileHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                nullptr));
+    if (!file.valid()) return std::nullopt;
+    LARGE_INTEGER size{};
+    std::size_t expected = 0;
+    if (GetFileSizeEx(file.get(), &size) != 0 && size.QuadPart > 0) {
+        expected = static_cast<std::size_t>(size.QuadPart);
+    }
+    std::string bytes;
+    // The size is a hint only: a file that grows or shrinks while read is read as it is.
+    bytes.resize(std::min(maxBytes, expected + 1));
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have >= maxBytes) break;
+            bytes.resize(std::min(maxBytes, have < 4096 ? 4096 : have * 2));
+        }
+        const DWORD request =
+            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - have, 1u << 30));
+        DWORD got = 0;
+        if (ReadFile(file.get(), bytes.data() + have, request, &got, nullptr) == 0) {
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        have += got;
+    }
+    bytes.resize(have);
+    return bytes;
+}
+
+constexpr std::size_t kFlushSize = 1 << 20;
+
+class Win32TextSink final : public TextSink {
+public:
+    Win32TextSink(Temporary temporary, std::wstring target)
+        : temporary_(std::move(temporary)), target_(std::move(target)) {
+        buffer_.reserve(kFlushSize + kFlushSize / 4);
+    }
+
+    void WriteLine(std::string_view line) override {
+        if (failed_ || finished_) return;  // nothing written after a failure can make it good
+        Cp932::Instance().Encode(line, buffer_);
+        buffer_.append("\r\n");
+        if (buffer_.size() >= kFlushSize) Flush();
+    }
+
+    bool Commit() override {
+        if (finished_) return false;
+        finished_ = true;
+        Flush();
+        if (failed_) return false;  // the temporary goes with temporary_
+        return temporary_.ReplaceTarget(target_);
+    }
+
+private:
+    void Flush() {
+        // Disk full, quota, I/O error: the old file must stay.
+        if (!failed_ && !temporary_.Write(buffer_.data(), buffer_.size())) failed_ = true;
+        buffer_.clear();
+    }
+
+    Temporary temporary_;
+    std::wstring target_;
+    std::string buffer_;
+    bool failed_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace
+
+std::optional<std::string> Win32TextFiles::ReadPrefix(const std::string& path,
+                                                      std::size_t maxBytes) {
+    return ReadBytes(path, maxBytes);
+}
+
+std::unique_ptr<TextSink> Win32TextFiles::CreateReplacement(const std::string& path) {
+    if (path.empty()) return nullptr;
+    std::wstring target = WidePath(path);
+    std::optional<Temporary> temporary = Temporary::Beside(target);
+    if (!temporary) return nullptr;
+    return std::make_unique<Win32TextSink>(std::move(*temporary), std::move(target));
+}
+
+bool Win32TextFiles::ReplaceUtf8(const std::string& path, std::string_view text) {
+    if (path.empty()) return false;
+    return ReplaceWhole(WidePath(path), text.data(), text.size());
+}
+
+}  // namespace bermwise::platform::win32

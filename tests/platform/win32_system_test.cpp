@@ -1,0 +1,110 @@
+// Files by name, the running process and the clock on Windows (under Wine).
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+
+#include "platform/win32/win32_platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace bermwise::platform::win32 {
+namespace {
+
+using test::TempDir;
+using test::WriteBytes;
+
+std::wstring Wide(const std::string& path) { return std::filesystem::path(path).wstring(); }
+
+TEST(Win32FileSystem, OnlyAListedPlainFileExists) {
+    TempDir dir;
+    WriteBytes(dir.File("site.kvp"), "x");
+    WriteBytes(dir.File("hidden.kvp"), "x");
+    WriteBytes(dir.File("system.kvp"), "x");
+    WriteBytes(dir.File("readonly.kvp"), "x");
+    ASSERT_NE(SetFileAttributesW(Wide(dir.File("hidden.kvp")).c_str(), FILE_ATTRIBUTE_HIDDEN), 0);
+    ASSERT_NE(SetFileAttributesW(Wide(dir.File("system.kvp")).c_str(), FILE_ATTRIBUTE_SYSTEM), 0);
+    ASSERT_NE(SetFileAttributesW(Wide(dir.File("readonly.kvp")).c_str(), FILE_ATTRIBUTE_READONLY),
+              0);
+    std::filesystem::create_directory(dir.File("folder.kvp"));
+    std::string quoted(1, '"');
+    quoted.append(dir.File("site.kvp")).push_back('"');
+    const struct {
+        std::string path;
+        bool exists;
+    } cases[] = {
+        {dir.File("site.kvp"), true},
+        {dir.path() + "/site.kvp", true},  // our own paths may use "/"
+        {dir.File("readonly.kvp"), true},  // read-only is still listed
+        {dir.File("hidden.kvp"), false},
+        {dir.File("system.kvp"), false},
+        {dir.File("folder.kvp"), false},
+        {dir.File("missing.kvp"), false},
+        {dir.File("site.kv?"), false},  // wildcards are not patterns
+        {dir.File("*.kvp"), false},
+        {quoted, false},
+        {"", false},
+        {"Q:\\no drive\\site.kvp", false},
+    };
+    Win32FileSystem files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files.FileExists(c.path), c.exists);
+    }
+    SetFileAttributesW(Wide(dir.File("readonly.kvp")).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(Win32FileSystem, RemovesPlainFilesOnly) {
+    TempDir dir;
+    WriteBytes(dir.File("bermwise.exe"), "MZ");
+    std::filesystem::create_directory(dir.File("folder"));
+    Win32FileSystem files;
+    EXPECT_TRUE(files.RemoveFile(dir.File("bermwise.exe")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("bermwise.exe")));
+    EXPECT_FALSE(files.RemoveFile(dir.File("bermwise.exe")));
+    EXPECT_FALSE(files.RemoveFile(dir.File("folder")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("folder")));
+    EXPECT_FALSE(files.RemoveFile(""));
+}
+
+TEST(Win32Process, TheArgumentsFollowTheProgramTokenAsTheHostWroteThem) {
+    const struct {
+        const wchar_t* line;
+        const wchar_t* arguments;
+    } cases[] = {
+        {L"C:\\Kolvane\\Addin\\bermwise.exe -a C:\\w\\site.kvp", L"-a C:\\w\\site.kvp"},
+        // The host quotes a path with blanks; the quotes stay for the start-up to judge.
+        {L"\"C:\\Program Files\\Kolvane\\Addin\\bermwise.exe\" -a \"C:\\w w\\site.kvp\"",
+         L"-a \"C:\\w w\\site.kvp\""},
+        {L"bermwise.exe   -c  batch.txt  ", L"-c  batch.txt  "},  // only the first blanks go
+        {L"bermwise.exe\t-c x", L"-c x"},
+        {L"bermwise.exe", L""},
+        {L"\"bermwise.exe\"", L""},
+        {L"\"unclosed quote -a x", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::filesystem::path(c.line).string());
+        EXPECT_EQ(ArgumentsOf(c.line), c.arguments);
+    }
+}
+
+TEST(Win32Process, TheProgramFolderHoldsTheRunningProgram) {
+    Win32Process process;
+    const std::string folder = process.ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), '\\');
+    EXPECT_EQ(process.FolderSeparator(), '\\');
+    Win32FileSystem files;
+    EXPECT_TRUE(files.FileExists(folder + "\\platform_test.exe"));
+}
+
+TEST(Win32Clock, TheGeneralDateHasTheFixedForm) {
+    Win32Clock clock;
+    const std::string now = clock.NowGeneralDate();
+    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}/\d{2}/\d{2} \d{2}:\d{2}:\d{2})"))) << now;
+}
+
+}  // namespace
+}  // namespace bermwise::platform::win32

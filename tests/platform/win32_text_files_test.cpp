@@ -1,0 +1,125 @@
+// The host's text files on Windows (under Wine): code page 932 with bytes that are no
+// characters, read and written back byte for byte; replacements that leave the old file when
+// they fail; read-only files refused before anything is made beside them.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/win32/win32_platform.h"
+#include "tests/support/temp_dir.h"
+
+namespace bermwise::platform::win32 {
+namespace {
+
+using test::Listing;
+using test::ReadBytes;
+using test::TempDir;
+using test::WriteBytes;
+
+std::wstring Wide(const std::string& path) { return std::filesystem::path(path).wstring(); }
+
+TEST(Win32TextFiles, CodePage932SurvivesAReadAndAWriteByteForByte) {
+    // ソ (0x83 0x5C: its second byte is "\"), half-width ｱ, a duplicate sequence of the code page
+    // (0xED 0x40, NEC-selected IBM extension, given back by the encoder as 0xFA 0x5C), bytes that
+    // are no characters (0x80, 0xA0, 0xFD-0xFF, a lead byte before a line end), and CR LF.
+    const std::string bytes =
+        "\x83\x5C\x82\xA0 \xB1\r\n"
+        "\xED\x40|\x80\xA0\xFD\xFE\xFF\r\n"
+        "lead\x81\r\n";
+    TempDir dir;
+    const std::string file = dir.File("site.kvp");
+    WriteBytes(file, bytes);
+    Win32TextFiles text;
+    const auto lines = text.ReadLines(file);
+    ASSERT_TRUE(lines.has_value());
+    ASSERT_EQ(lines->size(), 3u);
+    EXPECT_EQ((*lines)[0], "ソあ ｱ");
+    EXPECT_TRUE(text.ReplaceLines(file, *lines));
+    EXPECT_EQ(ReadBytes(file), bytes);
+    EXPECT_EQ(text.AnsiByteLength((*lines)[1]), 8);  // each raw byte counts one
+}
+
+TEST(Win32TextFiles, ReadsWhatIsSplitOverEveryKindOfLineEnd) {
+    TempDir dir;
+    const std::string file = dir.File("lines.txt");
+    WriteBytes(file, "a\r\nb\rc\nd\r\n");
+    Win32TextFiles text;
+    EXPECT_EQ(text.ReadLines(file), (std::vector<std::string>{"a", "b", "c", "d"}));
+    EXPECT_EQ(text.ReadPrefix(file, 4), std::string("a\r\nb"));
+    EXPECT_EQ(text.ReadLines(dir.File("missing.txt")), std::nullopt);
+    EXPECT_EQ(text.ReadLines(dir.path()), std::nullopt);  // a folder is no file
+}
+
+TEST(Win32TextFiles, PathsWithJapaneseNamesAndEitherSeparator) {
+    TempDir dir;
+    Win32TextFiles text;
+    const std::string file = dir.path() + "/現場ソ.kvp";
+    EXPECT_TRUE(text.ReplaceLines(file, std::vector<std::string>{"表"}));
+    EXPECT_EQ(text.ReadLines(dir.path() + "\\現場ソ.kvp"), (std::vector<std::string>{"表"}));
+    EXPECT_EQ(Listing(dir),
+              (std::vector<std::string>{std::filesystem::path(L"現場ソ.kvp").string()}));
+}
+
+TEST(Win32TextFiles, AReplacementThatCannotTakeThePlaceLeavesTheOldFile) {
+    TempDir dir;
+    const std::string file = dir.File("site.kvp");
+    WriteBytes(file, "old\r\n");
+    // The host holds the file open without letting others replace it: the move must fail.
+    const HANDLE held = CreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    Win32TextFiles text;
+    const bool replaced = text.ReplaceLines(file, std::vector<std::string>{"new"});
+    CloseHandle(held);
+    EXPECT_FALSE(replaced);
+    EXPECT_EQ(ReadBytes(file), "old\r\n");
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"site.kvp"}));
+}
+
+TEST(Win32TextFiles, ASinkThatIsNotCommittedLeavesNothing) {
+    TempDir dir;
+    const std::string file = dir.File("site.kvp");
+    WriteBytes(file, "old\r\n");
+    Win32TextFiles text;
+    {
+        std::unique_ptr<TextSink> sink = text.CreateReplacement(file);
+        ASSERT_NE(sink, nullptr);
+        sink->WriteLine("half");
+        EXPECT_EQ(Listing(dir).size(), 2u);  // the temporary, beside the target
+    }
+    EXPECT_EQ(ReadBytes(file), "old\r\n");
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"site.kvp"}));
+}
+
+TEST(Win32TextFiles, AReadOnlyFileIsRefusedBeforeAnyTemporary) {
+    TempDir dir;
+    const std::string file = dir.File("site.kvp");
+    WriteBytes(file, "old\r\n");
+    ASSERT_NE(SetFileAttributesW(Wide(file).c_str(), FILE_ATTRIBUTE_READONLY), 0);
+    Win32TextFiles text;
+    EXPECT_EQ(text.CreateReplacement(file), nullptr);
+    EXPECT_FALSE(text.ReplaceLines(file, std::vector<std::string>{"new"}));
+    EXPECT_EQ(ReadBytes(file), "old\r\n");
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"site.kvp"}));
+    SetFileAttributesW(Wide(file).c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(Win32TextFiles, ANewFileAndAReplacedOneKeepTheirPlace) {
+    TempDir dir;
+    const std::string file = dir.File("bermwise.log");
+    Win32TextFiles text;
+    EXPECT_TRUE(text.ReplaceLines(file, std::vector<std::string>{"first"}));
+    EXPECT_TRUE(text.ReplaceLines(file, std::vector<std::string>{"second", "正常終了しました。"}));
+    EXPECT_EQ(ReadBytes(file),
+              "second\r\n\x90\xB3\x8F\xED\x8F\x49\x97\xB9\x82\xB5\x82\xDC"
+              "\x82\xB5\x82\xBD\x81\x42\r\n");
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"bermwise.log"}));
+    EXPECT_FALSE(text.ReplaceLines(dir.File("no folder/x.log"), std::vector<std::string>{"x"}));
+}
+
+}  // namespace
+}  // namespace bermwise::platform::win32

@@ -1,0 +1,414 @@
+// tests/windows/main_window_test.cpp - the add-in's Win32 window on a Wine desktop: its
+// controls at their twips, the focus order and the keys through the dialog manager, the events
+// the presenter hears, the texts, the list with its icons, the progress bar, the tool tips, the
+// wait cursor, and the message box that belongs to the window. Needs a desktop (run by
+// desktop_e2e.sh), and the window's resources linked in.
+#include "platform/win32/main_window.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+// The common controls need the types of windows.h first.
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/resource_ids.h"
+
+namespace bermwise {
+namespace {
+
+using platform::MainViewRow;
+using platform::win32::Win32MainWindow;
+
+// What the presenter would hear, in order; a click may act on the view (close it).
+struct RecordingEvents final : platform::MainViewEvents {
+    std::vector<std::string> heard;
+    std::function<void(int)> onClick;
+    void txtLev_GotFocus(int index) override {
+        heard.push_back("GotFocus " + std::to_string(index));
+    }
+    void txtLev_LostFocus(int index) override {
+        heard.push_back("LostFocus " + std::to_string(index));
+    }
+    void Command1_Click(int index) override {
+        heard.push_back("Click " + std::to_string(index));
+        if (onClick) onClick(index);
+    }
+};
+
+// The test's one add-in window (hidden until Run()).
+HWND Form() { return FindWindowW(L"bermwise.frmmain", nullptr); }
+
+int Pixels(int twips) {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return MulDiv(twips, dpi, 1440);
+}
+
+RECT PlaceInForm(HWND form, int id) {
+    RECT place{};
+    GetWindowRect(GetDlgItem(form, id), &place);
+    MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+void Post(HWND target, UINT message, WPARAM key) { PostMessageW(target, message, key, 1); }
+
+// Runs the window: the messages posted so far are handled, then a thread timer (handled only
+// when nothing else is queued) closes it.
+void RunUntilQuiet(Win32MainWindow& window) {
+    static Win32MainWindow* running = nullptr;
+    running = &window;
+    const UINT_PTR timer =
+        SetTimer(nullptr, 0, 400, [](HWND, UINT, UINT_PTR, DWORD) { running->Close(); });
+    window.Run();
+    KillTimer(nullptr, timer);
+}
+
+TEST(Win32MainWindow, ControlsSitAtTheirTwips) {
+    Win32MainWindow window;
+    HWND form = Form();
+    ASSERT_NE(form, nullptr);
+    wchar_t caption[32] = {};
+    GetWindowTextW(form, caption, 32);
+    EXPECT_STREQ(caption, L"目標標高確保");
+    RECT inside{};
+    GetClientRect(form, &inside);
+    EXPECT_EQ(inside.right, Pixels(6630));
+    EXPECT_EQ(inside.bottom, Pixels(3150));
+
+    const struct {
+        int id;
+        int left, top, width, height;  // twips in the window; the boxes lie in Frame1 (240, 480)
+    } controls[] = {
+        {BERMWISE_IDC_PROGRESSBAR1, 1020, 120, 5415, 195},
+        {BERMWISE_IDC_TXTLEV0, 240 + 1740, 480 + 360, 1155, 315},
+        {BERMWISE_IDC_TXTLEV0 + 1, 240 + 1740, 480 + 840, 1155, 315},
+        {BERMWISE_IDC_TXTLEV0 + 2, 240 + 1740, 480 + 1320, 1155, 315},
+        {BERMWISE_IDC_LISTVIEW1, 3480, 540, 2955, 1875},
+        {IDOK, 3840, 2640, 1215, 375},
+        {IDCANCEL, 5220, 2640, 1215, 375},
+    };
+    for (const auto& c : controls) {
+        SCOPED_TRACE(c.id);
+        const RECT place = PlaceInForm(form, c.id);
+        EXPECT_EQ(place.left, Pixels(c.left));
+        EXPECT_EQ(place.top, Pixels(c.top));
+        EXPECT_EQ(place.right, Pixels(c.left) + Pixels(c.width));
+        EXPECT_EQ(place.bottom, Pixels(c.top) + Pixels(c.height));
+    }
+    // The default texts of the boxes, and Command1(0) as the default button.
+    EXPECT_EQ(window.txtLev(0), "20.000");
+    EXPECT_EQ(window.txtLev(1), "0.100");
+    EXPECT_EQ(window.txtLev(2), "10");
+    EXPECT_EQ(GetWindowLongW(GetDlgItem(form, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_DEFPUSHBUTTON);
+}
+
+TEST(Win32MainWindow, TabWalksTheBoxesThenTheButtons) {
+    Win32MainWindow window;
+    HWND form = Form();
+    const int order[] = {
+        BERMWISE_IDC_TXTLEV0, BERMWISE_IDC_TXTLEV0 + 1, BERMWISE_IDC_TXTLEV0 + 2, IDOK, IDCANCEL,
+        BERMWISE_IDC_TXTLEV0};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        SCOPED_TRACE(order[i]);
+        EXPECT_EQ(GetNextDlgTabItem(form, GetDlgItem(form, order[i]), FALSE),
+                  GetDlgItem(form, order[i + 1]));
+    }
+}
+
+TEST(Win32MainWindow, KeysReachTheEventsAsTheWindowNamesThem) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<int, WPARAM>> keys;  // control id, key pressed in it
+        std::vector<std::string> heard;
+    } cases[] = {
+        {"Tab leaves the box for the next",
+         {{BERMWISE_IDC_TXTLEV0, VK_TAB}},
+         {"LostFocus 0", "GotFocus 1"}},
+        {"Enter in a box is the start button", {{BERMWISE_IDC_TXTLEV0, VK_RETURN}}, {"Click 0"}},
+        {"Esc is the close button", {{BERMWISE_IDC_TXTLEV0, VK_ESCAPE}}, {"Click 1"}},
+        {"Enter on the focused close button presses it",
+         {{BERMWISE_IDC_TXTLEV0, VK_TAB},
+          {BERMWISE_IDC_TXTLEV0 + 1, VK_TAB},
+          {BERMWISE_IDC_TXTLEV0 + 2, VK_TAB},
+          {IDOK, VK_TAB},
+          {IDCANCEL, VK_RETURN}},
+         {"LostFocus 0", "GotFocus 1", "LostFocus 1", "GotFocus 2", "LostFocus 2", "Click 1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Win32MainWindow window;
+        RecordingEvents events;
+        window.SetEvents(events);
+        window.FocusTxtLev(0);  // opening with the focus there is no entering of the box
+        HWND form = Form();
+        for (const auto& [id, key] : c.keys) {
+            Post(GetDlgItem(form, id), WM_KEYDOWN, key);
+            Post(GetDlgItem(form, id), WM_KEYUP, key);
+        }
+        RunUntilQuiet(window);
+        EXPECT_EQ(events.heard, c.heard);
+    }
+}
+
+TEST(Win32MainWindow, DisabledButtonsTakeNoKeyAndNoCloseBox) {
+    Win32MainWindow window;
+    RecordingEvents events;
+    window.SetEvents(events);
+    window.FocusTxtLev(0);
+    window.SetButtonsEnabled(false);
+    HWND form = Form();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(form, IDOK)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(form, IDCANCEL)));
+    Post(GetDlgItem(form, BERMWISE_IDC_TXTLEV0), WM_KEYDOWN, VK_RETURN);
+    Post(GetDlgItem(form, BERMWISE_IDC_TXTLEV0), WM_KEYDOWN, VK_ESCAPE);
+    PostMessageW(form, WM_CLOSE, 0, 0);
+    RunUntilQuiet(window);
+    EXPECT_TRUE(events.heard.empty()) << events.heard.front();
+}
+
+TEST(Win32MainWindow, TheProgramsFocusMoveIsQuietForTheBoxItEnters) {
+    Win32MainWindow window;
+    RecordingEvents events;
+    window.SetEvents(events);
+    window.FocusTxtLev(0);
+    events.onClick = [&](int) { window.FocusTxtLev(2); };
+    Post(GetDlgItem(Form(), BERMWISE_IDC_TXTLEV0), WM_KEYDOWN, VK_RETURN);
+    RunUntilQuiet(window);
+    // The box left hears it; the box entered does not (the presenter does that part itself).
+    EXPECT_EQ(events.heard, (std::vector<std::string>{"Click 0", "LostFocus 0"}));
+}
+
+TEST(Win32MainWindow, AClickIntoABoxEntersItAfterTheCaretIsPlaced) {
+    Win32MainWindow window;
+    RecordingEvents events;
+    window.SetEvents(events);
+    window.FocusTxtLev(0);
+    // As the presenter does: entering a box selects its whole text, which the click's caret
+    // must not undo. (Wine's edit control places the caret before it takes the focus, so here
+    // the order of the two is not put to the test; the events and the outcome are.)
+    struct Selecting final : platform::MainViewEvents {
+        RecordingEvents& record;
+        Win32MainWindow& view;
+        Selecting(RecordingEvents& r, Win32MainWindow& v) : record(r), view(v) {}
+        void txtLev_GotFocus(int index) override {
+            record.txtLev_GotFocus(index);
+            view.SelectAll(index);
+        }
+        void txtLev_LostFocus(int index) override { record.txtLev_LostFocus(index); }
+        void Command1_Click(int index) override { record.Command1_Click(index); }
+    } selecting(events, window);
+    window.SetEvents(selecting);
+    HWND box = GetDlgItem(Form(), BERMWISE_IDC_TXTLEV0 + 1);
+    const LPARAM nearTheStart = MAKELPARAM(3, 5);
+    PostMessageW(box, WM_LBUTTONDOWN, MK_LBUTTON, nearTheStart);
+    PostMessageW(box, WM_LBUTTONUP, 0, nearTheStart);
+    RunUntilQuiet(window);
+    EXPECT_EQ(events.heard, (std::vector<std::string>{"LostFocus 0", "GotFocus 1"}));
+    DWORD start = 1;
+    DWORD end = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0U);
+    EXPECT_EQ(end, 5U);  // "0.100"
+}
+
+TEST(Win32MainWindow, RepaintPaintsNowAndTakesNoInput) {
+    Win32MainWindow window;
+    RecordingEvents events;
+    window.SetEvents(events);
+    window.FocusTxtLev(0);
+    HWND form = Form();
+    HWND bar = GetDlgItem(form, BERMWISE_IDC_PROGRESSBAR1);
+    HWND box = GetDlgItem(form, BERMWISE_IDC_TXTLEV0);
+    bool pendingBefore = false;
+    bool pendingAfter = true;
+    std::vector<std::string> heardDuringRun;
+    events.onClick = [&](int index) {
+        if (index != 0) return;
+        // The start command's busy part: Esc pressed meanwhile waits until it is over.
+        Post(box, WM_KEYDOWN, VK_ESCAPE);
+        window.SetProgressValue(50);
+        InvalidateRect(bar, nullptr, TRUE);
+        pendingBefore = GetUpdateRect(bar, nullptr, FALSE) != FALSE;
+        window.Repaint();
+        pendingAfter = GetUpdateRect(bar, nullptr, FALSE) != FALSE;
+        heardDuringRun = events.heard;
+    };
+    Post(box, WM_KEYDOWN, VK_RETURN);
+    RunUntilQuiet(window);
+    EXPECT_TRUE(pendingBefore);
+    EXPECT_FALSE(pendingAfter);
+    EXPECT_EQ(heardDuringRun, (std::vector<std::string>{"Click 0"}));
+    EXPECT_EQ(events.heard, (std::vector<std::string>{"Click 0", "Click 1"}));
+}
+
+TEST(Win32MainWindow, BoxTextsSelectionAndCaret) {
+    Win32MainWindow window;
+    HWND box = GetDlgItem(Form(), BERMWISE_IDC_TXTLEV0 + 1);
+    window.SetTxtLev(1, "１２.5");  // full-width digits, as an IME types them
+    EXPECT_EQ(window.txtLev(1), "１２.5");
+    DWORD start = 0;
+    DWORD end = 0;
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 4U);  // the caret at the end, nothing selected
+    EXPECT_EQ(end, 4U);
+    window.SelectAll(1);
+    SendMessageW(box, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+    EXPECT_EQ(start, 0U);
+    EXPECT_EQ(end, 4U);
+}
+
+std::wstring ItemText(HWND list, int row, int column) {
+    wchar_t text[64] = {};
+    LVITEMW item{};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = 64;
+    SendMessageW(list, LVM_GETITEMTEXTW, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+int ItemImage(HWND list, int row) {
+    LVITEMW item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+TEST(Win32MainWindow, ListShowsTwoHalfColumnsAndTheRowIcons) {
+    Win32MainWindow window;
+    HWND list = GetDlgItem(Form(), BERMWISE_IDC_LISTVIEW1);
+    window.SetListColumns("項目", "値");
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    ASSERT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), 2);
+    RECT inside{};
+    GetClientRect(list, &inside);
+    const auto first = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 0, 0));
+    const auto second = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0));
+    EXPECT_EQ(first, inside.right / 2);
+    EXPECT_EQ(first + second, inside.right);
+    LVCOLUMNW column{};
+    column.mask = LVCF_FMT;
+    SendMessageW(list, LVM_GETCOLUMNW, 1, reinterpret_cast<LPARAM>(&column));
+    EXPECT_EQ(column.fmt & LVCFMT_JUSTIFYMASK, LVCFMT_CENTER);
+
+    const MainViewRow old[] = {{"古い", "1", "file"}};
+    window.SetListRows(old);
+    const MainViewRow rows[] = {{"誤差", "0.010", "success"},
+                                {"入力標高", "20.123", "file"},
+                                {"目標標高", "20.000", "standard"},
+                                {"誤差", "-0.500", "error"},
+                                {"その他", "x", "unknown"}};
+    window.SetListRows(rows);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 5);  // replaced, not appended
+    EXPECT_EQ(ItemText(list, 1, 0), L"入力標高");
+    EXPECT_EQ(ItemText(list, 1, 1), L"20.123");
+    // ImageList1's order: error, standard, file, success; every icon was found.
+    HIMAGELIST images =
+        reinterpret_cast<HIMAGELIST>(SendMessageW(list, LVM_GETIMAGELIST, LVSIL_SMALL, 0));
+    ASSERT_NE(images, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(images), 4);
+    int width = 0;
+    int height = 0;
+    ImageList_GetIconSize(images, &width, &height);
+    EXPECT_EQ(width, 16);
+    EXPECT_EQ(height, 16);
+    EXPECT_EQ(ItemImage(list, 0), 3);
+    EXPECT_EQ(ItemImage(list, 1), 2);
+    EXPECT_EQ(ItemImage(list, 2), 1);
+    EXPECT_EQ(ItemImage(list, 3), 0);
+    EXPECT_EQ(ItemImage(list, 4), I_IMAGENONE);
+}
+
+TEST(Win32MainWindow, ProgressToolTipsAndWaitCursor) {
+    Win32MainWindow window;
+    HWND form = Form();
+    HWND bar = GetDlgItem(form, BERMWISE_IDC_PROGRESSBAR1);
+    window.SetProgressRange(0, 7);
+    window.SetProgressValue(3);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, TRUE, 0), 0);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETRANGE, FALSE, 0), 7);
+    EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 3);
+
+    window.SetToolTip(0, "計算開始");
+    window.SetToolTip(1, "x");
+    window.SetToolTip(1, "bermwiseの終了");  // replaced, not added
+    HWND tips = nullptr;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND w, LPARAM found) {
+            wchar_t kind[32] = {};
+            GetClassNameW(w, kind, 32);
+            if (std::wstring(kind) == TOOLTIPS_CLASSW) *reinterpret_cast<HWND*>(found) = w;
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tips));
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
+    const std::pair<int, const wchar_t*> expected[] = {{IDOK, L"計算開始"},
+                                                       {IDCANCEL, L"bermwiseの終了"}};
+    for (const auto& [id, text] : expected) {
+        wchar_t shown[64] = {};
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = form;
+        tool.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(form, id));
+        tool.lpszText = shown;
+        SendMessageW(tips, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_STREQ(shown, text);
+    }
+
+    HWND box = GetDlgItem(form, BERMWISE_IDC_TXTLEV0);
+    const LPARAM overBox = MAKELPARAM(HTCLIENT, WM_MOUSEMOVE);
+    window.SetWaitCursor(true);
+    EXPECT_EQ(SendMessageW(form, WM_SETCURSOR, reinterpret_cast<WPARAM>(box), overBox), TRUE);
+    EXPECT_EQ(GetCursor(), LoadCursorW(nullptr, IDC_WAIT));
+    window.SetWaitCursor(false);
+    EXPECT_EQ(SendMessageW(form, WM_SETCURSOR, reinterpret_cast<WPARAM>(box), overBox), FALSE);
+}
+
+// A message box shown from an event belongs to the window, so it stays in front of it.
+struct StandardError final : platform::Dialogs {
+    int shown = 0;
+    void ShowMessage(const std::string&, const std::string&, platform::MessageIcon) override {
+        ++shown;
+    }
+};
+
+TEST(Win32MainWindow, MessageBoxFromAnEventBelongsToTheWindow) {
+    Win32MainWindow window;
+    RecordingEvents events;
+    window.SetEvents(events);
+    window.FocusTxtLev(0);
+    StandardError fallback;
+    platform::win32::Win32Dialogs dialogs(fallback);
+    static HWND owner = nullptr;
+    owner = nullptr;
+    events.onClick = [&](int) {
+        // Answered from a timer, which the box's own loop runs.
+        SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR timer, DWORD) {
+            KillTimer(nullptr, timer);
+            HWND box = FindWindowW(L"#32770", L"BermWise");
+            if (box == nullptr) return;
+            owner = GetWindow(box, GW_OWNER);
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+        dialogs.ShowMessage("BermWise", "ﾌｧｲﾙが不正です。", platform::MessageIcon::Error);
+    };
+    Post(GetDlgItem(Form(), BERMWISE_IDC_TXTLEV0), WM_KEYDOWN, VK_RETURN);
+    RunUntilQuiet(window);
+    EXPECT_EQ(owner, Form());
+    EXPECT_EQ(fallback.shown, 0);
+    // Coming back from the box is no entering of the box that had the focus.
+    EXPECT_EQ(events.heard, (std::vector<std::string>{"Click 0"}));
+}
+
+}  // namespace
+}  // namespace bermwise
