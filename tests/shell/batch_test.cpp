@@ -469,7 +469,14 @@ TEST(RunBatch, HistoryOnDiskInUtf8) {
 
     // A project name the host's code page writes in two bytes a character, UTF-8 in three.
     const std::string project = dir.File("盛土.kvp");
-    bermwise::test::WriteBytes(project, kSite);
+    // Through the platform, which names files in UTF-8 on every system.
+    std::vector<std::string> site;
+    for (std::size_t start = 0, end; start < kSite.size(); start = end + 1) {
+        end = kSite.find('\n', start);
+        if (end == std::string::npos) end = kSite.size();
+        site.push_back(kSite.substr(start, end - start));
+    }
+    ASSERT_TRUE(text.ReplaceLines(project, site));
     const std::vector<std::string> settings = {"history = 1", "iteration = 1", "level = 12",
                                                "kvfile = " + project};
     ASSERT_TRUE(text.ReplaceLines(dir.File("batch.txt"), settings));

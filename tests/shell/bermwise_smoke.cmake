@@ -60,7 +60,11 @@ endif()
 file(WRITE "${WORK}/secant.txt"
      "method = secant\nhistory = 1\niteration = 20\nallow = 0.001\nlevel = 13.0\n"
      "kvfile = site.kvp\n")
-expect_run(0 "^$" "-c secant.txt")
+if(WINE_RUN)
+    expect_run(0 "^$" -c secant.txt)  # one text on Windows, as above
+else()
+    expect_run(0 "^$" "-c secant.txt")
+endif()
 execute_process(COMMAND iconv -f CP932 -t UTF-8 "${WORK}/bermwise.log" OUTPUT_VARIABLE log)
 string(REPLACE "\r\n" "\n" lines "${log}")
 if(NOT lines MATCHES "^#  No  収束   誤差   エラーメッセージ\n    1    0 *-?[0-9.E-]+ 正常終了しました。\n$")
