@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cwchar>
 
+#include "platform/win32/leftovers.h"
+
 namespace bermwise::platform::win32 {
 namespace {
 
@@ -21,7 +23,7 @@ std::wstring RandomSuffix() {
     mix ^= mix >> 32;
     static constexpr wchar_t kLetters[] = L"abcdefghijklmnopqrstuvwxyz0123456789";
     std::wstring suffix;
-    for (int i = 0; i < 6; ++i) {
+    for (std::size_t i = 0; i < kTemporarySuffixLength; ++i) {
         suffix.push_back(kLetters[mix % 36]);
         mix /= 36;
     }
@@ -43,8 +45,9 @@ std::optional<Temporary> Temporary::Beside(const std::wstring& target) {
     const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
     const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);
     if (name.empty()) return std::nullopt;
+    RemoveLeftovers(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::wstring path = folder + L".bermwise-tmp." + name + L"." + RandomSuffix();
+        std::wstring path = folder + std::wstring(kTemporaryPrefix) + name + L"." + RandomSuffix();
         FileHandle file(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
         if (file.valid()) return Temporary(std::move(file), std::move(path));

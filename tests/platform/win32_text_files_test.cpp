@@ -121,5 +121,37 @@ TEST(Win32TextFiles, ANewFileAndAReplacedOneKeepTheirPlace) {
     EXPECT_FALSE(text.ReplaceLines(dir.File("no folder/x.log"), std::vector<std::string>{"x"}));
 }
 
+/// Sets the file's last write time far back, as a file a killed run left long ago has it.
+void Backdate(const std::string& path) {
+    FILETIME old{};
+    old.dwHighDateTime = 0x01D00000;  // early 2015, long before this test started
+    const HANDLE handle = CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    EXPECT_NE(SetFileTime(handle, nullptr, nullptr, &old), 0);
+    CloseHandle(handle);
+}
+
+TEST(Win32TextFiles, TheNextWriteRemovesOnlyTheTargetsLeftoversOfEarlierRuns) {
+    TempDir dir;
+    const std::string file = dir.File("site.kvp");
+    WriteBytes(file, "old\r\n");
+    // A killed run's leftover, one of a run still writing (modified after our start), one of
+    // another file, and a name that only begins like a temporary.
+    for (const char* name : {".bermwise-tmp.site.kvp.k1lled", ".bermwise-tmp.site.kvp.runnin",
+                             ".bermwise-tmp.other.kvp.k1lled", ".bermwise-tmp.site.kvp.k1lled.x"}) {
+        WriteBytes(dir.File(name), "partial");
+    }
+    Backdate(dir.File(".bermwise-tmp.site.kvp.k1lled"));
+    Backdate(dir.File(".bermwise-tmp.other.kvp.k1lled"));
+    Backdate(dir.File(".bermwise-tmp.site.kvp.k1lled.x"));
+    Win32TextFiles text;
+    ASSERT_TRUE(text.ReplaceLines(file, std::vector<std::string>{"new"}));
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{
+                                ".bermwise-tmp.other.kvp.k1lled", ".bermwise-tmp.site.kvp.k1lled.x",
+                                ".bermwise-tmp.site.kvp.runnin", "site.kvp"}));
+    EXPECT_EQ(ReadBytes(file), "new\r\n");
+}
+
 }  // namespace
 }  // namespace bermwise::platform::win32
