@@ -37,10 +37,10 @@ struct Range {
 
 bool Shown(double v, bool log) { return std::isfinite(v) && (!log || v > 0); }
 
-AxisScale ScaleFor(const AxisSpec& spec, Range range) {
-    if (spec.includeZero && !spec.log) range.Add(0);
-    if (range.Empty()) return spec.log ? LogScale(1, 10) : LinearScale(0, 1);
-    return spec.log ? LogScale(range.lo, range.hi) : LinearScale(range.lo, range.hi);
+AxisScale ScaleFor(const AxisSpec& axis, Range range) {
+    if (axis.includeZero && !axis.log) range.Add(0);
+    if (range.Empty()) return axis.log ? LogScale(1, 10) : LinearScale(0, 1);
+    return axis.log ? LogScale(range.lo, range.hi) : LinearScale(range.lo, range.hi);
 }
 
 // A frame on the page and the scales that map data into it.
