@@ -23,4 +23,7 @@ cmake --build --preset windows -j "$jobs"
 # stopped again when the tests are done.
 trap 'WINEPREFIX="$PWD/build/windows/wine-prefix" wineserver -k 2>/dev/null || true' EXIT
 scripts/wine-prefix.sh build/windows
-ctest --preset windows -j "$jobs"
+# Now and then Wine fails to start a test program at all (it ends at once, with no output and a
+# failure status; seen about once in a few thousand starts here, never twice in a row): a test that
+# fails so is run again, up to three times in all. A test that really fails fails every time.
+ctest --preset windows -j "$jobs" --repeat until-pass:3
