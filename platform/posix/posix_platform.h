@@ -8,6 +8,7 @@
 
 #include "platform/cp932/cp932_text_files.h"
 #include "platform/platform.h"
+#include "platform/stderr_dialogs.h"
 
 namespace bermwise::platform::posix {
 
@@ -69,13 +70,8 @@ class PosixClock final : public Clock {
     std::string NowGeneralDate() override;
 };
 
-/// Message boxes for runs without a display: "title: text" and a line feed on standard error,
-/// answered at once. Safe to call from several threads: each message is written whole, never
-/// interleaved with another one.
-class StderrDialogs final : public Dialogs {
-  public:
-    void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
-};
+/// Message boxes on standard error, shared with the other backend.
+using platform::StderrDialogs;
 
 /// Owns one of each POSIX service; services() hands them out for a ScopedServices (registry
 /// and window list are left null here; their backends are installed beside these).

@@ -16,6 +16,7 @@
 
 #include "platform/cp932/cp932_text_files.h"
 #include "platform/platform.h"
+#include "platform/stderr_dialogs.h"
 
 namespace bermwise::platform::win32 {
 
@@ -79,13 +80,8 @@ public:
     std::string NowGeneralDate() override;
 };
 
-/// Message boxes for runs without a window: "title: text" and a line feed on standard error
-/// (UTF-8), answered at once. The console companion uses them; the window programs fall back to
-/// them when they have no desktop to show a box on.
-class StderrDialogs final : public Dialogs {
-public:
-    void ShowMessage(const std::string& title, const std::string& text, MessageIcon icon) override;
-};
+/// Message boxes on standard error, shared with the other backend.
+using platform::StderrDialogs;
 
 /// HKEY_CURRENT_USER itself. String values are REG_SZ written as UTF-16; ReadString measures a
 /// value in code page 932 bytes, as the host's own fixed buffers do, so a value that would not

@@ -105,14 +105,6 @@ std::string Win32Clock::NowGeneralDate() {
     return length > 0 ? std::string(text, static_cast<std::size_t>(length)) : std::string();
 }
 
-void StderrDialogs::ShowMessage(const std::string& title, const std::string& text,
-                                MessageIcon /*icon*/) {
-    std::string message = title;
-    message.append(": ").append(text).push_back('\n');
-    std::fwrite(message.data(), 1, message.size(), stderr);
-    std::fflush(stderr);
-}
-
 void ExitOnCrash() noexcept {
     // No "program has stopped working" box either: a crash of a batch run must not wait for a
     // user who is not there.
