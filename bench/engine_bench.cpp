@@ -27,6 +27,7 @@ constexpr int kElements = 999;
 class NullSink final : public platform::TextSink {
 public:
     void WriteLine(std::string_view line) override { bytes_ += line.size(); }
+    void WriteLines(std::string_view lines) override { bytes_ += lines.size(); }
     bool Commit() override { return bytes_ > 0 || bytes_ == 0; }
 
 private:

@@ -19,6 +19,15 @@ T& Require(T* member) {
 
 }  // namespace
 
+void TextSink::WriteLines(std::string_view lines) {
+    while (!lines.empty()) {
+        const std::size_t end = lines.find("\r\n");
+        WriteLine(lines.substr(0, end));
+        if (end == std::string_view::npos) return;
+        lines.remove_prefix(end + 2);
+    }
+}
+
 const Services& Current() noexcept { return Installed(); }
 
 ScopedServices::ScopedServices(const Services& services) noexcept : previous_(Installed()) {

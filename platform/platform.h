@@ -29,6 +29,11 @@ public:
     /// page cannot hold (and malformed UTF-8 bytes) are written as "?". Lines written after a
     /// failed write or after Commit() are dropped.
     virtual void WriteLine(std::string_view line) = 0;
+    /// Appends whole lines at once: lines holds each line followed by CR LF, and is written as
+    /// WriteLine of each line would write it. For writers that form large blocks of lines
+    /// (result tables); this default splits the block and calls WriteLine, a backend writes the
+    /// block in one piece. A last line without its CR LF is written as a line all the same.
+    virtual void WriteLines(std::string_view lines);
     /// Flushes everything to disk and renames the temporary over the target. False when any
     /// write, the flush or the rename failed; the old file is then untouched.
     [[nodiscard]] virtual bool Commit() = 0;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "project/line_format.h"
 #include "text/key_value.h"
 #include "text/number_text.h"
+#include "text/ordered_blocks.h"
 #include "text/utf8.h"
 
 namespace bermwise::project {
@@ -170,28 +172,43 @@ void WriteItems(platform::TextSink& sink, const ItemTable& items, std::string& l
     sink.WriteLine("");
 }
 
-void WriteStepReal(platform::TextSink& sink, const char* prefix, float value, std::string& line) {
-    line.assign(prefix);
-    AppendReal(line, value);
-    sink.WriteLine(line);
+char* Put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
 }
 
-void WriteStep(platform::TextSink& sink, const ResultStep& step, int rows, int columns,
-               std::string& line) {
-    sink.WriteLine("    [STEP]");
-    WriteStepReal(sink, "    time=", step.Time, line);
-    WriteStepReal(sink, "    disp=", step.Displacement, line);
-    WriteStepReal(sink, "    bk=", step.Bank, line);
-    WriteStepReal(sink, "    bkh=", step.BankHeight, line);
-    sink.WriteLine("    values={   \\");
+char* PutLineEnd(char* out) { return Put(out, "\r\n"); }
+
+char* PutStepReal(char* out, std::string_view prefix, float value) {
+    out = text::WriteFileReal(Put(out, prefix), value);
+    return PutLineEnd(out);
+}
+
+constexpr std::size_t kColumn = 10;
+// A values row at most: each number right-aligned in its column or longer, a comma after it,
+// the continuation, CR LF, and the room WriteRealRight may write beyond the last number.
+std::size_t RowRoom(int columns) {
+    return static_cast<std::size_t>(columns) * (std::max(kColumn, text::kFileRealRoom) + 1) +
+           2 * text::kFileRealRoom + 5;
+}
+// The lines of a step besides its rows, with the numbers of its four step lines.
+constexpr std::size_t kStepLinesRoom = 256;
+
+// The text of one step, CR LF after each line, formed at the start of text, which keeps its size
+// from step to step so that nothing is cleared first; returns its length.
+std::size_t FormStep(const ResultStep& step, int rows, int columns, std::string& text) {
+    const std::size_t room =
+        kStepLinesRoom + static_cast<std::size_t>(std::max(rows, 0)) * RowRoom(columns);
+    if (text.size() < room) text.resize(room);
+    char* const start = text.data();
+    char* out = Put(start, "    [STEP]\r\n");
+    out = PutStepReal(out, "    time=", step.Time);
+    out = PutStepReal(out, "    disp=", step.Displacement);
+    out = PutStepReal(out, "    bk=", step.Bank);
+    out = PutStepReal(out, "    bkh=", step.BankHeight);
+    out = Put(out, "    values={   \\\r\n");
     bool complete = true;  // every row so far held a value for every item
-    constexpr std::size_t kColumn = 10;
-    // A row is formed in place: its numbers, their commas and the continuation.
-    line.resize(static_cast<std::size_t>(columns) * (std::max(kColumn, text::kFileRealRoom) + 1) +
-                2 * text::kFileRealRoom + 3);
     for (int r = 1; r <= rows; ++r) {
-        char* const start = line.data();
-        char* out = start;
         if (complete && r <= step.Values.Count() && step.Values(r).Count() >= columns) {
             const float* row = step.Values(r).data();
             for (int c = 0; c < columns; ++c) {
@@ -202,28 +219,49 @@ void WriteStep(platform::TextSink& sink, const ResultStep& step, int rows, int c
         } else {
             complete = false;
         }
-        *out++ = ' ';
-        *out++ = ' ';
-        *out++ = '\\';
-        sink.WriteLine(std::string_view(start, static_cast<std::size_t>(out - start)));
+        out = PutLineEnd(Put(out, "  \\"));
     }
-    sink.WriteLine("           }");
-    sink.WriteLine("");
+    out = Put(out, "           }\r\n\r\n");
+    return static_cast<std::size_t>(out - start);
 }
+
+// Below this many numbers the steps are formed on the caller's thread: starting threads would
+// cost more than they save.
+constexpr std::int64_t kParallelValues = 200000;
 
 }  // namespace
 
 void WriteResultSection(platform::TextSink& sink, const ResultSection& results, std::string& line) {
+    const std::int64_t values = std::int64_t{std::max(results.Divisions.Count, 0)} *
+                                std::max(results.Items.Count, 0) *
+                                std::max(std::min(results.StepCount, results.Steps.Count()), 0);
+    WriteResultSection(sink, results, line,
+                       values >= kParallelValues ? text::OrderedBlockThreads() : 0U);
+}
+
+void WriteResultSection(platform::TextSink& sink, const ResultSection& results, std::string& line,
+                        unsigned threads) {
     if (results.Divisions.Count <= 0) return;
     std::string scratch;
     sink.WriteLine("[RESULT]");
     WriteDivisions(sink, results.Divisions, line);
     WriteItems(sink, results.Items, line, scratch);
     const int steps = std::min(results.StepCount, results.Steps.Count());
+    const int rows = results.Divisions.Count;
     const int columns = std::max(results.Items.Count, 0);
+    // Each step's text depends on that step alone: several threads form them, the sink takes
+    // them in order.
+    text::OrderedBlocks<int> blocks(
+        threads,
+        [&](const int s, std::string& text) {
+            return FormStep(results.Steps(s), rows, columns, text);
+        },
+        [&](std::string_view text) { sink.WriteLines(text); });
     for (int s = 1; s <= steps; ++s) {
-        WriteStep(sink, results.Steps(s), results.Divisions.Count, columns, line);
+        blocks.Next() = s;
+        blocks.Submit();
     }
+    blocks.Finish();
 }
 
 }  // namespace bermwise::project

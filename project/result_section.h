@@ -44,5 +44,10 @@ private:
 /// complete, since the reader fills rows in order and would shift later values into the wrong
 /// elements.
 void WriteResultSection(platform::TextSink& sink, const ResultSection& results, std::string& line);
+/// WriteResultSection with the steps formed by threads more threads (0: on the caller's thread
+/// alone) and written in order; the text is the same for any number. The overload above picks
+/// text::OrderedBlockThreads() for large sections and none for small ones.
+void WriteResultSection(platform::TextSink& sink, const ResultSection& results, std::string& line,
+                        unsigned threads);
 
 }  // namespace bermwise::project

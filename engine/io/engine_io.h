@@ -3,14 +3,17 @@
 // into the project's result section.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/engine_state.h"
 #include "platform/platform.h"
 #include "project/project.h"
+#include "text/ordered_blocks.h"
 
 namespace bermwise::engine {
 
@@ -50,8 +53,27 @@ void CheckInput(EngineState& st, project::ProjectData& project, const SelfWeight
 /// at its path as a whole: lines go to a temporary beside it, and Close() renames it over the
 /// old file; the old file is never left half-replaced. One line buffer is reused for every
 /// line, so writing allocates nothing once it has grown to the longest line.
+///
+/// The blocks of the output steps are taken as numbers (StepBlock) and their text is formed by
+/// worker threads of this file while the calculation goes on; the file holds them in the order
+/// they were submitted, with the lines of WriteLine() in between where they were written.
 class ResultFile {
 public:
+    /// The numbers of one output step's block, as the calculation's thread formed and checked
+    /// them: the heading's four values (when headed) and kValues values per element line.
+    struct StepBlock {
+        static constexpr int kValues = 11;
+        bool headed = false;
+        std::array<double, 4> heading{};
+        std::vector<double> values;  // kValues per line, lines * kValues in use
+        std::size_t lines = 0;
+    };
+
+    ResultFile();
+    ~ResultFile();
+    ResultFile(const ResultFile&) = delete;
+    ResultFile& operator=(const ResultFile&) = delete;
+
     /// Starts the replacement of path; false (nothing changed) when no temporary can be made.
     [[nodiscard]] bool Open(const std::string& path);
     [[nodiscard]] bool IsOpen() const noexcept { return sink_ != nullptr; }
@@ -59,13 +81,32 @@ public:
     [[nodiscard]] std::string& Line() noexcept { return line_; }
     /// Writes Line() (when open) and empties it. Write faults are not reported here.
     void WriteLine();
+    /// Sets the number of threads that form the step blocks of this file (0: the calculation's
+    /// thread forms each block when it is submitted); only before the first step block, later
+    /// calls change nothing.
+    void UseThreads(unsigned threads);
+    [[nodiscard]] bool ThreadsChosen() const noexcept { return threadsChosen_; }
+    /// The block for the next output step, emptied, with room for elements lines; hand it over
+    /// with SubmitStep(). Only while open.
+    [[nodiscard]] StepBlock& NextStep(int elements);
+    /// Hands the block of NextStep() over; its text follows everything written before.
+    void SubmitStep() noexcept;
     /// Commits what was written; true when the file now holds it. A file that is not open
     /// gives true and changes nothing.
     [[nodiscard]] bool Close();
 
 private:
+    // Waits until every block submitted has reached the sink; false when forming one failed.
+    bool Drain() noexcept;
+
     std::unique_ptr<platform::TextSink> sink_;
     std::string line_;
+    unsigned threads_ = 0;
+    bool threadsChosen_ = false;
+    bool pending_ = false;  // blocks submitted since the last Drain()
+    bool blockFault_ = false;
+    // Destroyed before the sink it writes to.
+    std::unique_ptr<text::OrderedBlocks<StepBlock>> blocks_;
 };
 
 /// Writes the header block (tag, element count, one line per element, the bottom) when pass is

@@ -1,8 +1,11 @@
 // engine/io/result_file.cpp - the result CSV file and the recording of output steps into
 // the project's result section.
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/fault_flags.h"
@@ -13,7 +16,7 @@ namespace bermwise::engine {
 namespace {
 
 constexpr int kResultItems = 8;
-constexpr int kCsvValues = 11;
+constexpr int kCsvValues = ResultFile::StepBlock::kValues;
 
 // S(i), the settlement of the top of element i: the compression of i and everything below it.
 using SettlementColumn = std::array<double, kElementLimit + 1>;
@@ -121,22 +124,123 @@ void PrepareSteps(EngineState& st, project::ResultSection& results, int firstSte
     results.Steps.Reserve(outputs);
 }
 
+// The whole output of a small calculation is formed on its own thread: starting threads would
+// cost more than they save.
+constexpr std::int64_t kParallelLines = 20000;
+
+unsigned StepBlockThreads(const EngineState& st) {
+    std::int64_t outputs = 0;
+    for (int s = 1; s <= st.StepCount; ++s) {
+        if (st.StepOutput(s) != 0) ++outputs;
+    }
+    return outputs * st.ElemCount >= kParallelLines ? text::OrderedBlockThreads() : 0U;
+}
+
+char* Put(char* out, std::string_view text) {
+    std::memcpy(out, text.data(), text.size());
+    return out + text.size();
+}
+
+// The text of a step block, CR LF after each line, at the start of text (see OrderedBlocks).
+std::size_t FormStepBlock(const ResultFile::StepBlock& block, std::string& text) {
+    constexpr std::size_t kLineRoom = kCsvValues * (text::kScientificRoom + 1) + 2;
+    constexpr std::size_t kHeadingRoom = 512;  // the two heading lines
+    const std::size_t room = kHeadingRoom + block.lines * kLineRoom;
+    if (text.size() < room) text.resize(room);
+    char* const start = text.data();
+    char* out = start;
+    if (block.headed) {
+        out = text::WriteFormatScientific(Put(out, "TIME,"), block.heading[0]);
+        out = text::WriteFormatScientific(Put(out, ",全沈下量,"), block.heading[1]);
+        out = text::WriteFormatScientific(Put(out, ",標高,"), block.heading[2]);
+        out = text::WriteFormatScientific(Put(out, ",層厚,"), block.heading[3]);
+        out = Put(out,
+                  "\r\n沈下量,収縮量,ひずみ,ヘッド,間隙水圧,有効応力,圧密降伏応力,体積圧縮係数,"
+                  "透水係数,間隙比,△Cu\r\n");
+    }
+    const double* value = block.values.data();
+    for (std::size_t l = 0; l < block.lines; ++l) {
+        for (int k = 0; k < kCsvValues; ++k) {
+            out = text::WriteFormatScientific(out, *value++);
+            *out++ = ',';
+        }
+        out = Put(out, "\r\n");
+    }
+    return static_cast<std::size_t>(out - start);
+}
+
 }  // namespace
 
+ResultFile::ResultFile() = default;
+ResultFile::~ResultFile() = default;
+
 bool ResultFile::Open(const std::string& path) {
+    blocks_.reset();
+    threadsChosen_ = false;
+    pending_ = false;
+    blockFault_ = false;
     sink_ = platform::Text().CreateReplacement(path);
     line_.clear();
     return sink_ != nullptr;
 }
 
 void ResultFile::WriteLine() {
-    if (sink_ != nullptr) sink_->WriteLine(line_);
+    // A line follows the blocks submitted before it.
+    static_cast<void>(Drain());
+    if (sink_ != nullptr && !blockFault_) sink_->WriteLine(line_);
     line_.clear();
 }
 
+void ResultFile::UseThreads(unsigned threads) {
+    if (threadsChosen_) return;
+    threads_ = threads;
+    threadsChosen_ = true;
+}
+
+ResultFile::StepBlock& ResultFile::NextStep(int elements) {
+    if (blocks_ == nullptr) {
+        threadsChosen_ = true;
+        blocks_ = std::make_unique<text::OrderedBlocks<StepBlock>>(
+            threads_, FormStepBlock, [this](std::string_view text) {
+                if (sink_ != nullptr) sink_->WriteLines(text);
+            });
+    }
+    StepBlock& block = blocks_->Next();
+    block.headed = false;
+    block.lines = 0;
+    const std::size_t room = static_cast<std::size_t>(std::max(elements, 0)) * StepBlock::kValues;
+    if (block.values.size() < room) block.values.resize(room);
+    return block;
+}
+
+void ResultFile::SubmitStep() noexcept {
+    if (blocks_ == nullptr) return;
+    try {
+        blocks_->Submit();
+        pending_ = true;
+    } catch (...) {
+        blockFault_ = true;
+    }
+}
+
+bool ResultFile::Drain() noexcept {
+    if (blocks_ != nullptr && pending_) {
+        try {
+            blocks_->Finish();
+        } catch (...) {
+            blockFault_ = true;
+        }
+        pending_ = false;
+    }
+    return !blockFault_;
+}
+
 bool ResultFile::Close() {
+    const bool formed = Drain();
+    blocks_.reset();
     if (sink_ == nullptr) return true;
-    const bool committed = sink_->Commit();
+    // A block that could not be formed leaves the old file as it was.
+    const bool committed = formed && sink_->Commit();
     sink_.reset();
     return committed;
 }
@@ -178,41 +282,28 @@ void WriteResultHeader(const EngineState& st, ResultFile& file, std::int16_t pas
 void WriteStepResult(const EngineState& st, std::int16_t step, ResultFile& file, double startLevel,
                      const project::ProjectData& project) {
     if (st.StepOutput(step) == 0) return;
+    if (!file.ThreadsChosen()) file.UseThreads(StepBlockThreads(st));
     SettlementColumn S{};
     SettlementOfTops(st, S);
     const double top = st.ElemCount >= 1 ? S[1] : 0.0;
 
-    const std::array<double, 4> heading = {st.StepTime(step), -top, st.SurfaceLevel,
-                                           st.SurfaceLevel + top - startLevel};
-    RequireSound(heading);
-    std::string& line = file.Line();
-    line = "TIME,";
-    text::AppendFormatScientific(line, heading[0]);
-    line += ",全沈下量,";
-    text::AppendFormatScientific(line, heading[1]);
-    line += ",標高,";
-    text::AppendFormatScientific(line, heading[2]);
-    line += ",層厚,";
-    text::AppendFormatScientific(line, heading[3]);
-    file.WriteLine();
-    line =
-        "沈下量,収縮量,ひずみ,ヘッド,間隙水圧,有効応力,圧密降伏応力,体積圧縮係数,透水係数,"
-        "間隙比,△Cu";
-    file.WriteLine();
+    ResultFile::StepBlock& block = file.NextStep(st.ElemCount);
+    // What was formed before a fault is written all the same: the file shows where it stopped.
+    struct SubmitWhenLeft {
+        ResultFile& file;
+        ~SubmitWhenLeft() { file.SubmitStep(); }
+    } submit{file};
+    block.heading = {st.StepTime(step), -top, st.SurfaceLevel, st.SurfaceLevel + top - startLevel};
+    RequireSound(block.heading);
+    block.headed = true;
 
     std::array<double, kCsvValues> values{};
-    // An element's line is formed in place and copied into the line buffer once.
-    std::array<char, kCsvValues*(text::kScientificRoom + 1)> row{};
+    double* out = block.values.data();
     for (int i = 1; i <= st.ElemCount; ++i) {
         ElementValues(st, i, S, project, values);
         RequireSound(values);
-        char* out = row.data();
-        for (const double x : values) {
-            out = text::WriteFormatScientific(out, x);
-            *out++ = ',';
-        }
-        line.assign(row.data(), out);
-        file.WriteLine();
+        out = std::copy(values.begin(), values.end(), out);
+        ++block.lines;
     }
 }
 

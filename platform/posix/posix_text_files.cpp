@@ -99,6 +99,15 @@ class PosixTextSink final : public TextSink {
         if (buffer_.size() >= kFlushSize) Flush();
     }
 
+    void WriteLines(std::string_view lines) override {
+        if (failed_ || finished_) return;
+        // CR LF pass the encoder as they are and it takes every other byte on its own merits,
+        // so a block encodes exactly as its lines one by one would.
+        Cp932::Instance().Encode(lines, buffer_);
+        if (!lines.empty() && !lines.ends_with("\r\n")) buffer_.append("\r\n");
+        if (buffer_.size() >= kFlushSize) Flush();
+    }
+
     /// Bytes written as they are: a file whose own format is UTF-8.
     void WriteBytes(std::string_view bytes) {
         if (failed_ || finished_) return;

@@ -66,6 +66,15 @@ public:
         if (buffer_.size() >= kFlushSize) Flush();
     }
 
+    void WriteLines(std::string_view lines) override {
+        if (failed_ || finished_) return;
+        // CR LF pass the encoder as they are and it takes every other byte on its own merits,
+        // so a block encodes exactly as its lines one by one would.
+        Cp932::Instance().Encode(lines, buffer_);
+        if (!lines.empty() && !lines.ends_with("\r\n")) buffer_.append("\r\n");
+        if (buffer_.size() >= kFlushSize) Flush();
+    }
+
     bool Commit() override {
         if (finished_) return false;
         finished_ = true;
