@@ -113,6 +113,7 @@ class PosixTextSink final : public TextSink {
         if (failed_ || finished_) return;
         Flush();
         if (!failed_ && !WriteAll(file_.get(), bytes.data(), bytes.size())) failed_ = true;
+        written_ += bytes.size();
     }
 
     bool Commit() override {
@@ -134,6 +135,16 @@ class PosixTextSink final : public TextSink {
     void Flush() {
         // Disk full, quota, I/O error: the old file must stay.
         if (!failed_ && !WriteAll(file_.get(), buffer_.data(), buffer_.size())) failed_ = true;
+#ifdef __linux__
+        // The disk starts on what is written while the rest is still being formed, so the
+        // fsync of Commit() waits only for the last pieces. Only a hint: it promises nothing
+        // that the fsync does not check.
+        if (!failed_ && !buffer_.empty()) {
+            ::sync_file_range(file_.get(), static_cast<off_t>(written_),
+                              static_cast<off_t>(buffer_.size()), SYNC_FILE_RANGE_WRITE);
+        }
+#endif
+        written_ += buffer_.size();
         buffer_.clear();
     }
 
@@ -153,6 +164,7 @@ class PosixTextSink final : public TextSink {
     std::string temporary_;
     std::string target_;
     std::string buffer_;
+    std::size_t written_ = 0;  // bytes in the temporary so far
     bool failed_ = false;
     bool finished_ = false;
     bool committed_ = false;

@@ -154,6 +154,44 @@ TEST(WriteStepResult, AFlagRaisedBeforeTheBlockEndsItAsAFault) {
     EXPECT_TRUE(os.text.Lines(kCsv).empty());
 }
 
+// Threads that form the step blocks must not change a byte, nor where a fault cuts the file.
+class ResultThreadsTest : public ::testing::TestWithParam<unsigned> {};
+
+std::vector<std::string> StepsThenAFault(unsigned threads) {
+    test::FakePlatform os;
+    State s;
+    EngineState& st = TheEngineState();
+    ResultFile file;
+    EXPECT_TRUE(file.Open(kCsv));
+    file.UseThreads(threads);
+    WriteResultHeader(st, file, 1, s.p);
+    for (int k = 1; k <= 30; ++k) {
+        st.StepTime(1) = 5.0 * k;
+        st.ElemSettle(2) = 0.01 * k;
+        st.ElemStress(1) = 1.0 / k;
+        WriteStepResult(st, 1, file, 10.0, s.p);
+    }
+    // A line written between blocks stays between them.
+    file.Line() = "between";
+    file.WriteLine();
+    WriteStepResult(st, 1, file, 10.0, s.p);
+    st.ElemPerm(2) = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_THROW(WriteStepResult(st, 1, file, 10.0, s.p), EngineFault);
+    EXPECT_TRUE(file.Close());
+    return os.text.Lines(kCsv);
+}
+
+TEST_P(ResultThreadsTest, BlocksFormedByThreadsAreTheBlocksOfOne) {
+    const std::vector<std::string> one = StepsThenAFault(0);
+    // the header, 31 whole blocks and the line between, and the cut block's first three lines
+    ASSERT_EQ(one.size(), 6u + 31 * 4 + 1 + 3);
+    EXPECT_EQ(one[6 + 30 * 4], "between");
+    EXPECT_EQ(one.back().substr(0, 10), "-3.000E-1,");  // element 1; element 2 is not finite
+    EXPECT_EQ(StepsThenAFault(GetParam()), one);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ResultThreadsTest, ::testing::Values(1U, 3U, 7U));
+
 TEST(ResultFile, ReplacesTheOldFileOnlyWhenItCanBeCommitted) {
     test::FakePlatform os;
     os.text.Put(kCsv, "old\n");

@@ -3,10 +3,29 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/line_blocks.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise::platform {
 namespace {
+
+// A sink that has only WriteLine: blocks reach it through the default, split into lines.
+class LineSink final : public TextSink {
+public:
+    void WriteLine(std::string_view line) override { lines.emplace_back(line); }
+    bool Commit() override { return true; }
+    std::vector<std::string> lines;
+};
+
+TEST(TextSink, SplitsABlockIntoItsLinesByDefault) {
+    const std::vector<std::string> lines = test::LinesForBlocks();
+    LineSink sink;
+    test::WriteInBlocks(sink, lines);
+    EXPECT_EQ(sink.lines, lines);
+    LineSink ends;
+    ends.WriteLines("a\r\n\r\nb\r\n");
+    EXPECT_EQ(ends.lines, (std::vector<std::string>{"a", "", "b"}));
+}
 
 TEST(ScopedServices, InstallsForItsScopeAndPutsTheOldSetBack) {
     const Services outside = Current();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/posix/posix_platform.h"
+#include "tests/platform/line_blocks.h"
 #include "tests/support/temp_dir.h"
 #include "text/key_value.h"
 #include "text/utf8.h"
@@ -99,6 +100,20 @@ TEST(PosixTextFiles, WritesCodePage932WithCrLf) {
     ASSERT_TRUE(text.ReplaceLines(file, std::vector<std::string>{}));
     EXPECT_EQ(ReadBytes(file), "");
     EXPECT_EQ(Listing(dir), std::vector<std::string>{"out.kvp"});
+}
+
+TEST(PosixTextFiles, WritesBlocksOfLinesAsTheLinesOneByOne) {
+    TempDir dir;
+    PosixTextFiles text;
+    const std::vector<std::string> lines = test::LinesForBlocks();
+    ASSERT_TRUE(text.ReplaceLines(dir.File("lines.csv"), lines));
+    std::unique_ptr<TextSink> sink = text.CreateReplacement(dir.File("blocks.csv"));
+    ASSERT_NE(sink, nullptr);
+    test::WriteInBlocks(*sink, lines);
+    ASSERT_TRUE(sink->Commit());
+    const std::string bytes = ReadBytes(dir.File("lines.csv"));
+    EXPECT_EQ(bytes.substr(0, 10), "KVCSV10#\r\n");
+    EXPECT_TRUE(ReadBytes(dir.File("blocks.csv")) == bytes);
 }
 
 TEST(PosixTextFiles, ReplacesAUtf8FileWithItsExactBytes) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/win32/win32_platform.h"
+#include "tests/platform/line_blocks.h"
 #include "tests/support/temp_dir.h"
 
 namespace bermwise::platform::win32 {
@@ -41,6 +42,20 @@ TEST(Win32TextFiles, CodePage932SurvivesAReadAndAWriteByteForByte) {
     EXPECT_TRUE(text.ReplaceLines(file, *lines));
     EXPECT_EQ(ReadBytes(file), bytes);
     EXPECT_EQ(text.AnsiByteLength((*lines)[1]), 8);  // each raw byte counts one
+}
+
+TEST(Win32TextFiles, WritesBlocksOfLinesAsTheLinesOneByOne) {
+    TempDir dir;
+    Win32TextFiles text;
+    const std::vector<std::string> lines = test::LinesForBlocks();
+    ASSERT_TRUE(text.ReplaceLines(dir.File("lines.csv"), lines));
+    std::unique_ptr<TextSink> sink = text.CreateReplacement(dir.File("blocks.csv"));
+    ASSERT_NE(sink, nullptr);
+    test::WriteInBlocks(*sink, lines);
+    ASSERT_TRUE(sink->Commit());
+    const std::string bytes = ReadBytes(dir.File("lines.csv"));
+    EXPECT_EQ(bytes.substr(0, 10), "KVCSV10#\r\n");
+    EXPECT_TRUE(ReadBytes(dir.File("blocks.csv")) == bytes);
 }
 
 TEST(Win32TextFiles, ReadsWhatIsSplitOverEveryKindOfLineEnd) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "project/project.h"
+#include "project/result_section.h"
 #include "tests/project/project_fixtures.h"
 #include "tests/support/fakes.h"
 
@@ -319,6 +321,67 @@ TEST(ResultWriter, RowsBelowAnIncompleteRowAreLeftOut) {
     EXPECT_TRUE(back.Values(2).Empty());
     EXPECT_TRUE(back.Values(3).Empty());
 }
+
+// Keeps the lines a writer gives it, the blocks of lines split by the sink's own default.
+class LineSink final : public platform::TextSink {
+public:
+    void WriteLine(std::string_view line) override { lines.emplace_back(line); }
+    bool Commit() override { return true; }
+    std::vector<std::string> lines;
+};
+
+// Steps of every kind: rows of different lengths, a short row with rows after it, a step with
+// fewer rows than elements, numbers of every form the writer has.
+ResultSection ManySteps(int steps, int rows) {
+    ResultSection r;
+    r.Divisions.Count = rows;
+    for (int i = 1; i <= rows + 1; ++i) {
+        r.Divisions.Depth.Append(-0.5F * static_cast<float>(i - 1));
+        r.Divisions.ModelNo.Append(i % 3);
+    }
+    r.Items.Count = 3;
+    for (const char* name : {"沈下量", "ひずみ", "△Cu"}) {
+        r.Items.Name.Append(name);
+        r.Items.Code.Append(1);
+    }
+    r.StepCount = steps;
+    for (int s = 1; s <= steps; ++s) {
+        ResultStep step;
+        step.Time = 0.25F * static_cast<float>(s);
+        step.Displacement = -1e-5F * static_cast<float>(s * s);
+        step.Bank = 12345.678F / static_cast<float>(s);
+        step.BankHeight = 3.0F;
+        const int stored = s % 5 == 0 ? rows / 2 : rows;
+        step.Values = Table<Table<float>>(stored);
+        for (int i = 1; i <= stored; ++i) {
+            const int columns = s % 7 == 0 && i == 3 ? 2 : 3;  // one short row
+            for (int c = 1; c <= columns; ++c) {
+                const float magnitude = static_cast<float>(std::pow(10.0, (i + c + s) % 11 - 5));
+                step.Values(i).Append((i % 2 == 0 ? -1.0F : 1.0F) * magnitude *
+                                      (1.0F + 0.001F * static_cast<float>(s)));
+            }
+        }
+        r.Steps.Append(std::move(step));
+    }
+    return r;
+}
+
+class ResultThreadsTest : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(ResultThreadsTest, StepsFormedByThreadsReadAsFormedByOne) {
+    test::FakePlatform os;  // measures the item names
+    const ResultSection results = ManySteps(60, 40);
+    std::string line;
+    LineSink one;
+    WriteResultSection(one, results, line, 0);
+    // the head, 41 boundaries, 3 items and, per step, its 8 lines besides the 40 rows
+    ASSERT_EQ(one.lines.size(), 1u + 43 + 6 + 60u * (8 + 40));
+    LineSink several;
+    WriteResultSection(several, results, line, GetParam());
+    EXPECT_EQ(several.lines, one.lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ResultThreadsTest, ::testing::Values(1U, 3U, 7U));
 
 // ---------------------------------------------------------------------------------------------
 // Safe replacement

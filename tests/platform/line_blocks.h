@@ -1,0 +1,50 @@
+// tests/platform/line_blocks.h - lines that a backend's sink must write the same way whether
+// they come one at a time or as blocks: every kind of character and malformed UTF-8 at a line's
+// end, where a block has CR LF after it and a line has nothing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace bermwise::test {
+
+inline std::vector<std::string> LinesForBlocks() {
+    std::vector<std::string> lines = {
+        "KVCSV10#",
+        "",
+        "沈下量,収縮量,△Cu",
+        "ｿ\U0001F600 \uF7FF\U000F8790",  // half-width, no code page, raw byte, duplicate
+        "cut\xE3",                          // malformed: a lead byte and its line's end
+        "cut\xE3\x81",
+        "\xF0\x9F",
+        "\x80 lone continuation",
+        "lone\rcarriage return",
+    };
+    for (int i = 0; i < 300; ++i) lines.push_back(std::to_string(i * 7919) + ",1.000E-3,");
+    return lines;
+}
+
+/// Writes lines to sink: as blocks of a growing number of lines with CR LF after each, a line
+/// on its own now and then, and the last one as a block without its CR LF.
+inline void WriteInBlocks(platform::TextSink& sink, const std::vector<std::string>& lines) {
+    std::size_t i = 0;
+    std::size_t size = 1;
+    std::string block;
+    while (i + 1 < lines.size()) {
+        block.clear();
+        for (std::size_t n = 0; n < size && i + 1 < lines.size(); ++n, ++i) {
+            block += lines[i];
+            block += "\r\n";
+        }
+        sink.WriteLines(block);
+        sink.WriteLines("");  // writes nothing
+        if (i + 1 < lines.size()) sink.WriteLine(lines[i++]);
+        ++size;
+    }
+    sink.WriteLines(lines.back());
+}
+
+}  // namespace bermwise::test
