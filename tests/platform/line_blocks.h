@@ -4,10 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/platform.h"
+#include "tests/support/temp_dir.h"
 
 namespace bermwise::test {
 
@@ -45,6 +49,21 @@ inline void WriteInBlocks(platform::TextSink& sink, const std::vector<std::strin
         ++size;
     }
     sink.WriteLines(lines.back());
+}
+
+/// Writes LinesForBlocks() through text to one file line by line and to another in blocks: the
+/// two must hold the same bytes.
+inline void ExpectBlocksWrittenAsLines(platform::TextFiles& text, const std::string& byLines,
+                                       const std::string& byBlocks) {
+    const std::vector<std::string> lines = LinesForBlocks();
+    ASSERT_TRUE(text.ReplaceLines(byLines, lines));
+    std::unique_ptr<platform::TextSink> sink = text.CreateReplacement(byBlocks);
+    ASSERT_NE(sink, nullptr);
+    WriteInBlocks(*sink, lines);
+    ASSERT_TRUE(sink->Commit());
+    const std::string bytes = ReadBytes(byLines);
+    EXPECT_EQ(bytes.substr(0, 10), "KVCSV10#\r\n");
+    EXPECT_TRUE(ReadBytes(byBlocks) == bytes);
 }
 
 }  // namespace bermwise::test

@@ -105,15 +105,7 @@ TEST(PosixTextFiles, WritesCodePage932WithCrLf) {
 TEST(PosixTextFiles, WritesBlocksOfLinesAsTheLinesOneByOne) {
     TempDir dir;
     PosixTextFiles text;
-    const std::vector<std::string> lines = test::LinesForBlocks();
-    ASSERT_TRUE(text.ReplaceLines(dir.File("lines.csv"), lines));
-    std::unique_ptr<TextSink> sink = text.CreateReplacement(dir.File("blocks.csv"));
-    ASSERT_NE(sink, nullptr);
-    test::WriteInBlocks(*sink, lines);
-    ASSERT_TRUE(sink->Commit());
-    const std::string bytes = ReadBytes(dir.File("lines.csv"));
-    EXPECT_EQ(bytes.substr(0, 10), "KVCSV10#\r\n");
-    EXPECT_TRUE(ReadBytes(dir.File("blocks.csv")) == bytes);
+    test::ExpectBlocksWrittenAsLines(text, dir.File("lines.csv"), dir.File("blocks.csv"));
 }
 
 TEST(PosixTextFiles, ReplacesAUtf8FileWithItsExactBytes) {

@@ -47,15 +47,7 @@ TEST(Win32TextFiles, CodePage932SurvivesAReadAndAWriteByteForByte) {
 TEST(Win32TextFiles, WritesBlocksOfLinesAsTheLinesOneByOne) {
     TempDir dir;
     Win32TextFiles text;
-    const std::vector<std::string> lines = test::LinesForBlocks();
-    ASSERT_TRUE(text.ReplaceLines(dir.File("lines.csv"), lines));
-    std::unique_ptr<TextSink> sink = text.CreateReplacement(dir.File("blocks.csv"));
-    ASSERT_NE(sink, nullptr);
-    test::WriteInBlocks(*sink, lines);
-    ASSERT_TRUE(sink->Commit());
-    const std::string bytes = ReadBytes(dir.File("lines.csv"));
-    EXPECT_EQ(bytes.substr(0, 10), "KVCSV10#\r\n");
-    EXPECT_TRUE(ReadBytes(dir.File("blocks.csv")) == bytes);
+    test::ExpectBlocksWrittenAsLines(text, dir.File("lines.csv"), dir.File("blocks.csv"));
 }
 
 TEST(Win32TextFiles, ReadsWhatIsSplitOverEveryKindOfLineEnd) {
