@@ -190,6 +190,23 @@ TEST_P(ResultThreadsTest, BlocksFormedByThreadsAreTheBlocksOfOne) {
     EXPECT_EQ(StepsThenAFault(GetParam()), one);
 }
 
+TEST_P(ResultThreadsTest, AFullDiskWhileBlocksAreWrittenLeavesTheOldFile) {
+    test::FakePlatform os;
+    os.text.Put(kCsv, "old\n");
+    os.text.Fail(test::WriteFault::DiskFull, kCsv, 50);
+    State s;
+    TheEngineState().StepOutput(2) = kTrue;
+    ResultFile file;
+    ASSERT_TRUE(file.Open(kCsv));
+    file.UseThreads(GetParam());
+    for (int k = 0; k < 20; ++k) {
+        WriteStepResult(TheEngineState(), 1, file, 10.0, s.p);
+        WriteStepResult(TheEngineState(), 2, file, 10.0, s.p);
+    }
+    EXPECT_FALSE(file.Close());
+    EXPECT_EQ(os.text.Text(kCsv), "old\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, ResultThreadsTest, ::testing::Values(1U, 3U, 7U));
 
 TEST(ResultFile, ReplacesTheOldFileOnlyWhenItCanBeCommitted) {
