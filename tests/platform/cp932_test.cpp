@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -147,6 +149,29 @@ TEST(Cp932, CountsTheBytesItWrites) {
 
 // Files are read and written on several threads at once in a batch: the first use of the tables
 // may come from all of them together, and every thread must see them whole.
+// The views of a file's lines are its lines: ASCII lines where they stand, the others decoded,
+// on files of several parts with every kind of line end falling anywhere, a part's end included.
+TEST(Cp932, GivesTheSameLinesAsViewsAsCopies) {
+    std::mt19937 random(932);
+    constexpr std::string_view kPieces[] = {"\r\n", "\n", "\r", "ab", "1.000E-3,", "\x95\x5C",
+                                            "\x83",  "\xFF", " ", "\\"};
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1} << 10, std::size_t{9} << 20}) {
+        std::string bytes;
+        while (bytes.size() < size) bytes += kPieces[random() % std::size(kPieces)];
+        const std::vector<std::string> copies = Cp932::Instance().DecodeLines(bytes);
+        auto block = std::make_unique<char[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), block.get());
+        TextLines views = Cp932::Instance().DecodeLineViews(std::move(block), bytes.size());
+        // A move keeps every view valid: the lines do not move with the object.
+        const TextLines moved = std::move(views);
+        SCOPED_TRACE(size);
+        ASSERT_EQ(moved.size(), copies.size());
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            ASSERT_EQ(moved[i], copies[i]) << "line " << i;
+        }
+    }
+}
+
 TEST(Cp932, ServesManyThreadsFromTheFirstUseOn) {
     const std::string bytes = "\x95\x5C\x94\x5C\x83\x5C abc \xB1\xB2 \x80\xFD";
     const std::string text = "表能ソ abc ｱｲ \uF780\uF7FD";
