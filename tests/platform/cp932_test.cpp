@@ -5,11 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/cp932/cp932_text_files.h"
 
 namespace bermwise::platform {
 namespace {
@@ -169,6 +175,67 @@ TEST(Cp932, GivesTheSameLinesAsViewsAsCopies) {
         for (std::size_t i = 0; i < copies.size(); ++i) {
             ASSERT_EQ(moved[i], copies[i]) << "line " << i;
         }
+    }
+}
+
+// A file read through ReadGrowing, as every backend reads: the size it had when it was opened is
+// a hint only. bytes is the file as it is at each read; change may change it before a read.
+struct ChangingFile {
+    explicit ChangingFile(std::string text) : bytes(std::move(text)) {}
+    std::string bytes;
+    std::function<void(ChangingFile&)> change = [](ChangingFile&) {};
+    bool fail = false;
+    std::mutex mutex;  // the parts are read on several threads
+    long long ReadAt(char* buffer, std::size_t room, std::size_t offset) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (fail) return -1;
+        change(*this);
+        if (offset >= bytes.size()) return 0;
+        const std::size_t got = std::min(room, bytes.size() - offset);
+        std::copy_n(bytes.data() + offset, got, buffer);
+        return static_cast<long long>(got);
+    }
+};
+
+std::optional<std::string> ReadChanging(ChangingFile& file, std::size_t expected,
+                                        std::size_t maxBytes = SIZE_MAX) {
+    const std::optional<FileBytes> read = ReadGrowing(
+        expected, maxBytes,
+        [&](char* buffer, std::size_t room, std::size_t offset) { return file.ReadAt(buffer, room, offset); });
+    if (!read) return std::nullopt;
+    return std::string(read->View());
+}
+
+TEST(ReadGrowing, ReadsAFileAsItIsWhileItsPartsAreRead) {
+    std::string large(std::size_t{20} << 20, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 4093) large[i] = static_cast<char>('a' + i % 26);
+    {
+        ChangingFile file{large};
+        EXPECT_EQ(ReadChanging(file, large.size()), large);
+        EXPECT_EQ(ReadChanging(file, large.size(), 1000), large.substr(0, 1000));
+    }
+    {
+        // Grown since it was opened: the rest is read after the parts.
+        ChangingFile file{large + "tail"};
+        EXPECT_EQ(ReadChanging(file, large.size()), large + "tail");
+    }
+    {
+        // Cut short while its parts are read: read again whole, as it is now.
+        ChangingFile file{large};
+        file.change = [](ChangingFile& f) { f.bytes.resize(std::size_t{3} << 20); };
+        EXPECT_EQ(ReadChanging(file, large.size()), large.substr(0, std::size_t{3} << 20));
+    }
+    {
+        ChangingFile file{large};
+        file.fail = true;
+        EXPECT_EQ(ReadChanging(file, large.size()), std::nullopt);
+        EXPECT_EQ(ReadChanging(file, 10), std::nullopt);
+    }
+    {
+        ChangingFile file{"small"};
+        EXPECT_EQ(ReadChanging(file, 0), "small");
+        EXPECT_EQ(ReadChanging(file, 100), "small");
+        EXPECT_EQ(ReadChanging(file, 5, 0), "");
     }
 }
 
