@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -15,15 +16,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/parallel.h"
+
 namespace bermwise::text {
 
-/// Threads that one writer of ordered blocks may use besides its own: one fewer than the
-/// processors, at most 7, 0 on a single processor (the blocks are then formed on the
-/// submitting thread). Each writer owns its threads, so several calculations at once (a batch)
-/// never wait on each other's blocks.
+/// Threads that one writer of ordered blocks may use besides its own: the system's bound of
+/// platform::WorkerThreads less the submitting thread (so at most 7), 0 on a single processor
+/// (the blocks are then formed on the submitting thread). Each writer owns its threads, so
+/// several calculations at once (a batch) never wait on each other's blocks.
 [[nodiscard]] inline unsigned OrderedBlockThreads() {
-    const unsigned hardware = std::thread::hardware_concurrency();
-    return hardware <= 1 ? 0U : std::min(hardware, 8U) - 1U;
+    return platform::WorkerThreads(std::numeric_limits<std::size_t>::max()) - 1;
 }
 
 /// A ring of slots, each holding one block's input (Input, reused from block to block, so a
