@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -34,9 +35,10 @@ namespace bermwise::text {
 /// threads form the texts with format(input, buffer), which writes the block at the start of
 /// the slot's buffer (kept from block to block, so it may size it once and never clear it) and
 /// returns its length; whichever worker finds the oldest block formed passes it to
-/// deliver(text), one block at a time and strictly in submission order. format and deliver run on the workers (on the producer's thread when there are
-/// none); deliver is never called by two threads at once. An exception from either stops
-/// every later delivery and is rethrown by Finish().
+/// deliver(text), one block at a time and strictly in submission order. format and deliver run
+/// on the workers (on the producer's thread when there are none, also when the system has no
+/// thread to give); deliver is never called by two threads at once. An exception from either
+/// stops every later delivery and is rethrown by Finish().
 template <class Input>
 class OrderedBlocks {
 public:
@@ -48,7 +50,13 @@ public:
           deliver_(std::move(deliver)),
           slots_(workers == 0 ? 1 : 2 * static_cast<std::size_t>(workers) + 2) {
         threads_.reserve(workers);
-        for (unsigned w = 0; w < workers; ++w) threads_.emplace_back([this] { Work(); });
+        for (unsigned w = 0; w < workers; ++w) {
+            try {
+                threads_.emplace_back([this] { Work(); });
+            } catch (const std::system_error&) {
+                break;  // a system out of threads: the threads there are do the work
+            }
+        }
     }
 
     OrderedBlocks(const OrderedBlocks&) = delete;
@@ -127,9 +135,7 @@ private:
     void Work() {
         std::unique_lock<std::mutex> lock(mutex_);
         for (;;) {
-            work_.wait(lock, [&] {
-                return stopping_ || (!fault_ && formedUpTo_ < submitted_);
-            });
+            work_.wait(lock, [&] { return stopping_ || (!fault_ && formedUpTo_ < submitted_); });
             if (stopping_) return;
             Slot& slot = SlotOf(formedUpTo_++);
             slot.state = State::Forming;

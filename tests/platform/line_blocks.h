@@ -3,12 +3,12 @@
 // end, where a block has CR LF after it and a line has nothing.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "platform/platform.h"
 #include "tests/support/temp_dir.h"
@@ -21,7 +21,7 @@ inline std::vector<std::string> LinesForBlocks() {
         "",
         "沈下量,収縮量,△Cu",
         "ｿ\U0001F600 \uF7FF\U000F8790",  // half-width, no code page, raw byte, duplicate
-        "cut\xE3",                          // malformed: a lead byte and its line's end
+        "cut\xE3",                       // malformed: a lead byte and its line's end
         "cut\xE3\x81",
         "\xF0\x9F",
         "\x80 lone continuation",

@@ -41,7 +41,8 @@ TEST_P(OrderedBlocksTest, DeliversEveryBlockWholeInSubmissionOrder) {
     }
     blocks.Finish();
     ASSERT_EQ(delivered.size(), static_cast<std::size_t>(kBlocks));
-    for (int b = 0; b < kBlocks; ++b) EXPECT_EQ(delivered[static_cast<std::size_t>(b)], Expected(b));
+    for (int b = 0; b < kBlocks; ++b)
+        EXPECT_EQ(delivered[static_cast<std::size_t>(b)], Expected(b));
 }
 
 TEST_P(OrderedBlocksTest, AFailureToFormStopsThatBlockAndEveryLaterOne) {
