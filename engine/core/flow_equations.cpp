@@ -1,7 +1,9 @@
 // engine/core/flow_equations.cpp - flow equations of a time step and the band solver.
 #include "engine/core/flow_equations.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace bermwise::engine {
@@ -22,6 +24,17 @@ void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& 
     const std::span<const double> thick = st.ElemCurThick.First(n);
     double* const f = rhs.data();
 
+    // The harmonic coupling of two consolidating neighbours is the same number seen from either
+    // side: 2 k1 k2 and 2 k2 k1 are the one exact product rounded once (doubling is exact), and
+    // sums and products commute. So the lower element takes the value its upper neighbour formed
+    // for the same face instead of dividing twice again. Only a doubling that overflows would
+    // tell the two sides apart (by its flag); such permeabilities take both divisions as before.
+    constexpr double kLargestHalf = std::numeric_limits<double>::max() / 2;
+    const auto exactlyShared = [](double a, double b) {
+        return std::fabs(a) <= kLargestHalf && std::fabs(b) <= kLargestHalf;
+    };
+    double faceAbove = 0;     // the coupling over the upper face of element e + 1, when known
+    bool faceKnown = false;  // faceAbove holds it
     for (int e = 0; e < n; ++e) {  // element e + 1
         double* const row = band.data() + static_cast<std::size_t>(e) * width;
         for (int c = 0; c < columns; ++c) row[c] = 0;
@@ -31,6 +44,9 @@ void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& 
         };
         const auto consolidating = [&](int k) { return consol[static_cast<std::size_t>(k)] == 1; };
         double* const diag = row + (diagonal - 1);
+        const bool aboveKnown = faceKnown;
+        const double sharedAbove = faceAbove;
+        faceKnown = false;
         if (!consolidating(e)) {
             // A drainage or boundary element keeps its pressure and drains its neighbours.
             *diag = 1;
@@ -50,6 +66,8 @@ void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& 
             } else {
                 const double kn = at(perm, e + 1);
                 below = 2 * k * kn / (k + kn) / (h * at(thick, e + 1));
+                faceAbove = below;
+                faceKnown = exactlyShared(k, kn);
             }
         }
         double above = 0;
@@ -58,6 +76,8 @@ void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& 
                 above = 2 * k / (h * h);
             } else if (variant == kOwnPermeabilityVariant) {
                 above = k / (h * h);
+            } else if (aboveKnown) {
+                above = sharedAbove;
             } else {
                 const double kn = at(perm, e - 1);
                 above = 2 * k * kn / (k + kn) / (h * at(thick, e - 1));

@@ -1,6 +1,7 @@
 // tests/engine/flow_equations_test.cpp - the rows of the implicit flow equations.
 #include <gtest/gtest.h>
 
+#include "engine/core/fault_flags.h"
 #include "engine/core/flow_equations.h"
 
 namespace bermwise::engine {
@@ -70,6 +71,45 @@ TEST(AssembleFlowEquations, TheVariantsDifferOnlyBetweenConsolidatingNeighbours)
     EXPECT_DOUBLE_EQ(k(2, 1), 2 * 0.6 * 0.2 / 0.8 / (2 * 1));
     EXPECT_DOUBLE_EQ(k(2, 3), 2 * 0.6 * 0.1 / 0.7 / (2 * 0.5));
     EXPECT_DOUBLE_EQ(k(3, 1), 2 * 0.1 * 0.6 / 0.7 / (0.5 * 2));
+}
+
+// Each face's harmonic coupling, written from the side of the element whose row holds it, to
+// the last bit: the row of the lower element must hold what its own formula gives.
+TEST(AssembleFlowEquations, EachRowHoldsTheHarmonicCouplingOfItsOwnFormulaExactly) {
+    BandMatrix k;
+    Table<double> rhs;
+    const Element column[] = {{1, 0.37, 3.1e-4, 0.011, 5},  {1, 1.3, 7.7e-3, 0.02, 6},
+                              {0, 0, 0, 0, 1},              {1, 0.71, 1.9e-5, 0.013, 7},
+                              {1, 2.9, 4.3e-2, 0.004, 8},   {1, 0.113, 6.1e-7, 0.03, 9}};
+    SetColumn({column[0], column[1], column[2], column[3], column[4], column[5]}, k, rhs);
+    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    const auto face = [](const Element& own, const Element& other) {
+        return 2 * own.perm * other.perm / (own.perm + other.perm) / (own.thick * other.thick);
+    };
+    for (int i = 1; i <= 6; ++i) {
+        SCOPED_TRACE(i);
+        const Element& e = column[i - 1];
+        if (e.consol != 1) continue;
+        if (i > 1 && column[i - 2].consol == 1) {
+            EXPECT_EQ(k(i, 1), face(e, column[i - 2]));
+        }
+        if (i < 6 && column[i].consol == 1) {
+            EXPECT_EQ(k(i, 3), face(e, column[i]));
+        }
+    }
+    EXPECT_EQ(k(4, 1), 2 * column[3].perm / (column[3].thick * column[3].thick));  // held above
+}
+
+// A permeability whose doubling overflows raises the overflow flag in the lower element's row,
+// even when the upper element's row formed the same face without overflowing.
+TEST(AssembleFlowEquations, AnOverflowingCouplingOfTheLowerElementStillRaisesTheFlag) {
+    BandMatrix k;
+    Table<double> rhs;
+    SetColumn({{1, 1, 1e-10, 0.01, 4}, {1, 1, 1e308, 0.01, 4}}, k, rhs);
+    ClearFaultFlags();
+    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    EXPECT_TRUE(FaultFlagsRaised());
+    ClearFaultFlags();
 }
 
 TEST(AssembleFlowEquations, TheEndsOfTheColumnAreImpermeable) {
