@@ -37,7 +37,10 @@ void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& 
     bool faceKnown = false;  // faceAbove holds it
     for (int e = 0; e < n; ++e) {  // element e + 1
         double* const row = band.data() + static_cast<std::size_t>(e) * width;
-        for (int c = 0; c < columns; ++c) row[c] = 0;
+        // The diagonal and its two neighbours are written below on every path; only the
+        // columns beyond them are cleared here (none in the three-column band of every step).
+        for (int c = 0; c < diagonal - 2; ++c) row[c] = 0;
+        for (int c = diagonal + 1; c < columns; ++c) row[c] = 0;
         const double u = pore[static_cast<std::size_t>(e)];
         const auto at = [](std::span<const double> t, int k) {
             return t[static_cast<std::size_t>(k)];
@@ -49,7 +52,9 @@ void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& 
         faceKnown = false;
         if (!consolidating(e)) {
             // A drainage or boundary element keeps its pressure and drains its neighbours.
+            diag[-1] = 0;
             *diag = 1;
+            diag[1] = 0;
             f[e] = u;
             continue;
         }
