@@ -2,6 +2,8 @@
 // of a time step.
 #include "engine/control/loads.h"
 
+#include <cstdint>
+
 namespace bermwise::engine {
 namespace {
 
@@ -10,10 +12,18 @@ constexpr int kRemovalLoad = 1;
 constexpr int kHeadLoad = 2;
 
 // A total-stress increment: every element carries it; consolidating ones first as pore pressure.
+// The range is checked once; the loop then has no branch, so that the compiler can add to
+// several elements at a time, each entry getting the very sum it got one by one.
 void AddToColumn(EngineState& st, double increment, ElemTable<double>& ElemLoadPore) {
-    for (int j = 1; j <= st.ElemCount; ++j) {
-        ElemLoadPore(j) = ElemLoadPore(j) + increment;
-        if (st.ElemConsol(j) == 1) st.ElemPore(j) = st.ElemPore(j) + increment;
+    const int n = st.ElemCount;
+    if (n <= 0) return;
+    double* const loadPore = ElemLoadPore.First(n).data();
+    double* const pore = st.ElemPore.First(n).data();
+    const std::int16_t* const consol = st.ElemConsol.First(n).data();
+    for (int k = 0; k < n; ++k) {
+        loadPore[k] = loadPore[k] + increment;
+        const double added = pore[k] + increment;
+        pore[k] = consol[k] == 1 ? added : pore[k];
     }
 }
 

@@ -81,11 +81,24 @@ void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
 
 void UpdateCurrentThickness(EngineState& st, const ElemTable<double>& ElemDSettle,
                             const project::ProjectData& project) {
-    for (int i = 1; i <= st.ElemCount; ++i) {
-        const int layer = st.ElemPropLayer(i);
-        if (layer <= 0 || project.Layers.Models(layer).Ech == 0) continue;
-        const double t = st.ElemCurThick(i) - ElemDSettle(i);
-        st.ElemCurThick(i) = t >= kTolerance ? t : kTolerance;
+    // The element range is checked once; the layer records keep their checked access.
+    const int n = st.ElemCount;
+    if (n <= 0) return;
+    const std::int16_t* const propLayer = st.ElemPropLayer.First(n).data();
+    double* const curThick = st.ElemCurThick.First(n).data();
+    const double* const dSettle = ElemDSettle.First(n).data();
+    int lastLayer = 0;  // elements of a layer come in a run: its record is looked up once
+    bool follows = false;
+    for (int k = 0; k < n; ++k) {
+        const int layer = propLayer[k];
+        if (layer <= 0) continue;
+        if (layer != lastLayer) {
+            follows = project.Layers.Models(layer).Ech != 0;
+            lastLayer = layer;
+        }
+        if (!follows) continue;
+        const double t = curThick[k] - dSettle[k];
+        curThick[k] = t >= kTolerance ? t : kTolerance;
     }
 }
 
