@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "engine/core/elementary.h"
 #include "engine/core/pair_tables.h"
@@ -185,6 +186,15 @@ int SegmentOfWholeTable(const float* P, int n, double p) {
     return 0;
 }
 
+/// True when the n pressures never decrease (no NaN among them): each segment then holds one
+/// interval of stresses, and a stress in it is found in that segment and no other.
+bool NonDecreasing(const float* P, int n) {
+    for (int s = 1; s < n; ++s) {
+        if (!(P[s - 1] <= P[s])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int SegmentOf(const project::PairTable& table, double p) {
@@ -200,6 +210,8 @@ int SegmentOf(const project::PairTable& table, double p) {
 }
 
 double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMemo& memo) {
+    if (memo.table == &table && memo.from <= p && p < memo.below)
+        return memo.v1 + memo.rise * Log(AtLeastSmallestStress(p) / memo.pa) / memo.log;
     const bool whole = WholeTable(table);
     const int s = whole ? SegmentOfWholeTable(table.P.data(), table.Count, p) : SegmentOf(table, p);
     double pa = 0;
@@ -220,7 +232,21 @@ double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMem
         v2 = table.Value(s + 1);
     }
     if (memo.table != &table || memo.segment != s) {
-        memo = {&table, s, Log(pb / pa)};
+        memo.table = &table;
+        memo.segment = s;
+        memo.log = Log(pb / pa);
+    }
+    memo.from = 1;  // no interval unless the table gives one
+    memo.below = 0;
+    if (whole && s >= 1 && NonDecreasing(table.P.data(), table.Count)) {
+        // Below the table the first segment holds, at or above its last pressure the last.
+        const float* P = table.P.data();
+        const int n = table.Count;
+        memo.from = s == 1 ? -std::numeric_limits<double>::infinity() : P[s - 1];
+        memo.below = s == n - 1 ? std::numeric_limits<double>::infinity() : P[s];
+        memo.pa = pa;
+        memo.v1 = v1;
+        memo.rise = v2 - v1;
     }
     return v1 + (v2 - v1) * Log(AtLeastSmallestStress(p) / pa) / memo.log;
 }
