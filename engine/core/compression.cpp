@@ -209,9 +209,7 @@ int SegmentOf(const project::PairTable& table, double p) {
     return 0;
 }
 
-double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMemo& memo) {
-    if (memo.table == &table && memo.from <= p && p < memo.below)
-        return memo.v1 + memo.rise * Log(AtLeastSmallestStress(p) / memo.pa) / memo.log;
+double VoidRatioByScan(const project::PairTable& table, double p, SegmentLogMemo& memo) {
     const bool whole = WholeTable(table);
     const int s = whole ? SegmentOfWholeTable(table.P.data(), table.Count, p) : SegmentOf(table, p);
     double pa = 0;

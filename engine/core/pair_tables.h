@@ -2,6 +2,7 @@
 // the compression increments (private to engine/core).
 #pragma once
 
+#include "engine/core/elementary.h"
 #include "project/project.h"
 
 namespace bermwise::engine {
@@ -31,7 +32,19 @@ struct SegmentLogMemo {
 /// then, which the table turns into an index fault instead of a plausible value.
 int SegmentOf(const project::PairTable& table, double p);
 
-/// The void ratio of a p - e table at stress p (VoidRatioFromTable without the element).
-double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMemo& memo);
+/// VoidRatioOnTable for a stress outside the memo's interval: the segment by the scan, the
+/// memo filled for it.
+double VoidRatioByScan(const project::PairTable& table, double p, SegmentLogMemo& memo);
+
+/// The void ratio of a p - e table at stress p (VoidRatioFromTable without the element). Inline,
+/// so that a stress inside the kept interval costs the passes over the elements no call
+/// besides the logarithm's.
+inline double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMemo& memo) {
+    constexpr double kSmallestStress = 0.0001;  // stresses entering the logarithm are floored
+    if (memo.table == &table && memo.from <= p && p < memo.below)
+        return memo.v1 +
+               memo.rise * Log((p < kSmallestStress ? kSmallestStress : p) / memo.pa) / memo.log;
+    return VoidRatioByScan(table, p, memo);
+}
 
 }  // namespace bermwise::engine
