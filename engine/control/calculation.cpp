@@ -49,9 +49,10 @@ void EnterPhase(Phase& marker, Phase next) {
     ClearFaultFlags();
 }
 
+constexpr char kFlagFault[] = "floating-point overflow, division by zero or invalid operation";
+
 void LeavePhase() {
-    if (FaultFlagsRaised())
-        throw EngineFault("floating-point overflow, division by zero or invalid operation");
+    if (FaultFlagsRaised()) throw EngineFault(kFlagFault);
 }
 
 // A safety net beside the flags: a NaN carried in from a value can pass through arithmetic
@@ -240,13 +241,7 @@ private:
         RequireFinite(st_.SurfaceLevel);
         LeavePhase();
 
-        EnterPhase(phase_, Phase::Assembly);
-        AssembleFlowEquations(st_, t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth, dt, gw_,
-                              project_.Property.SolverMethod);
-        LeavePhase();
-
-        EnterPhase(phase_, Phase::Solve);
-        SolveBandSystem(t_.FlowMatrix, t_.FlowRhs, n, kHalfBandwidth);
+        SolveFlowEquations(dt);
         CopyRequiringFinite(t_.FlowRhs, st_.ElemPore, n);
         LeavePhase();
 
@@ -278,6 +273,31 @@ private:
         }
         ComputeBuoyLoad(st_, s, t_.StepSettle, t_.BuoyLoadNew, project_);
         LeavePhase();
+    }
+
+    // The step's flow equations, assembled and solved; returns in the solve's phase. Assembly
+    // and elimination run as one pass, which says whose flags it raised, so that the code is
+    // the one the two phases give one after the other.
+    void SolveFlowEquations(double dt) {
+        const int variant = project_.Property.SolverMethod;
+        EnterPhase(phase_, Phase::Assembly);
+        switch (AssembleAndSolveFlowEquations(st_, t_.FlowMatrix, t_.FlowRhs, dt, gw_, variant)) {
+            case FlowSolution::Solved:
+                phase_ = Phase::Solve;
+                return;
+            case FlowSolution::AssemblyFlags:
+                throw EngineFault(kFlagFault);
+            case FlowSolution::SolveFlags:
+                phase_ = Phase::Solve;
+                throw EngineFault(kFlagFault);
+            case FlowSolution::NotTried:
+                break;
+        }
+        AssembleFlowEquations(st_, t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth, dt, gw_,
+                              variant);
+        LeavePhase();
+        EnterPhase(phase_, Phase::Solve);
+        SolveBandSystem(t_.FlowMatrix, t_.FlowRhs, st_.ElemCount, kHalfBandwidth);
     }
 
     // The submergence loads of the next pass: those of the first pass as they came; later ones
