@@ -129,27 +129,54 @@ private:
 };
 
 // Steps i = 1..n - 1 of the three-diagonal elimination (rows i and i + 1) and the back
-// substitution, on rows of `columns` entries with the diagonal in column 2.
-struct TridiagonalSweep {
-    double* band;
-    std::size_t columns;
-    double* f;
-    [[nodiscard]] double& K(int row, int column) const {
-        return band[static_cast<std::size_t>(row - 1) * columns +
-                    static_cast<std::size_t>(column - 1)];
+// substitution, on rows of `columns` entries with the diagonal in column 2. The pivot and the
+// right-hand side that each step hands to the next stay in registers, so that the chain of
+// dependent divisions does not also wait for a store and a load per row; the band and F
+// receive every number as the elimination entry by entry writes it.
+class TridiagonalSweep {
+public:
+    TridiagonalSweep(double* band, std::size_t columns, double* f)
+        : band_(band), columns_(columns), f_(f) {}
+
+    // Once row 1 is complete.
+    void Start() {
+        pivot_ = K(1, 2);
+        rhs_ = f_[0];
     }
-    void Eliminate(int i) const {
-        const double pivot = K(i, 2);
-        K(i, 3) /= pivot;
-        f[i - 1] /= pivot;
+
+    // Step i, once rows i and i + 1 are complete.
+    void Eliminate(int i) {
+        const double pivot = pivot_;
+        const double upper = K(i, 3) / pivot;
+        K(i, 3) = upper;
+        const double rhs = rhs_ / pivot;
+        f_[i - 1] = rhs;
         const double factor = K(i + 1, 1);
-        K(i + 1, 2) -= factor * K(i, 3);
-        f[i] -= factor * f[i - 1];
+        pivot_ = K(i + 1, 2) - factor * upper;
+        K(i + 1, 2) = pivot_;
+        rhs_ = f_[i] - factor * rhs;
+        f_[i] = rhs_;
     }
-    void SubstituteBack(int n) const {
-        f[n - 1] /= K(n, 2);
-        for (int r = n - 1; r >= 1; --r) f[r - 1] -= K(r, 3) * f[r];
+
+    void SubstituteBack(int n) {
+        double x = f_[n - 1] / K(n, 2);
+        f_[n - 1] = x;
+        for (int r = n - 1; r >= 1; --r) {
+            x = f_[r - 1] - K(r, 3) * x;
+            f_[r - 1] = x;
+        }
     }
+
+private:
+    [[nodiscard]] double& K(int row, int column) const {
+        return band_[static_cast<std::size_t>(row - 1) * columns_ +
+                     static_cast<std::size_t>(column - 1)];
+    }
+    double* band_;
+    std::size_t columns_;
+    double* f_;
+    double pivot_ = 0;  // K(i, 2) of the next step, as eliminated so far
+    double rhs_ = 0;    // F(i) of the next step, as eliminated so far
 };
 
 }  // namespace
@@ -168,11 +195,12 @@ FlowSolution AssembleAndSolveFlowEquations(const EngineState& st, BandMatrix& K,
     RowAssembler rows(st, K, rhs, 3, 2, dt, gw, variant);
     const int n = rows.Rows();
     if (n < 1) return FlowSolution::NotTried;  // the solver's own fault, in its own phase
-    const TridiagonalSweep sweep{K.FirstRows(n).data(), static_cast<std::size_t>(K.Columns()),
-                                 rhs.data()};
+    TridiagonalSweep sweep(K.FirstRows(n).data(), static_cast<std::size_t>(K.Columns()),
+                           rhs.data());
     // Row e + 1 is complete before step e eliminates with it; nothing of the assembly reads the
     // band, so each number is formed from the same operands as by the two passes.
     rows.Fill(0);
+    sweep.Start();
     for (int e = 1; e < n; ++e) {
         rows.Fill(e);
         sweep.Eliminate(e);
@@ -200,7 +228,8 @@ void SolveBandSystem(BandMatrix& K, Table<double>& F, int n, int nb) {
     if (nb == 2) {
         // The three-diagonal case of every step, written out: the same operations in the same
         // order as the general loops below, without their bookkeeping.
-        const TridiagonalSweep sweep{band.data(), columns, rhs};
+        TridiagonalSweep sweep(band.data(), columns, rhs);
+        sweep.Start();
         for (int i = 1; i <= n - 1; ++i) sweep.Eliminate(i);
         sweep.SubstituteBack(n);
         return;
