@@ -104,7 +104,10 @@ void UpdateCurrentThickness(EngineState& st, const ElemTable<double>& ElemDSettl
 
 void UpdateSettlement(EngineState& st, int s, Table<double>& StepSettle) {
     double total = 0;
-    for (int i = st.ElemCount; i >= 1; --i) total += st.ElemSettle(i);
+    if (st.ElemCount > 0) {  // the range checked once; summed from the bottom up as always
+        const double* const settle = st.ElemSettle.First(st.ElemCount).data();
+        for (int k = st.ElemCount - 1; k >= 0; --k) total += settle[k];
+    }
     StepSettle(s) = total;
     // The first step's settlement is not taken off the surface; the host does the same.
     if (s >= 2) st.SurfaceLevel = st.SurfaceLevel - StepSettle(s) + StepSettle(s - 1);
