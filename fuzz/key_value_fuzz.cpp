@@ -36,11 +36,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         start = end + 1;
     }
     const std::size_t physical = lines.size();
+    // The same lines with their contents found in advance: the span of each logical line, found
+    // without joining it, must be what ReadKeyValue joins.
+    text::LineReader found(platform::TextLines(lines), "#");
+    text::KeyValueLine joined;
     text::LineReader file(std::move(lines));
     text::KeyValueLine line;
     std::vector<std::string> items(16);
     std::size_t logical = 0;
     while (text::ReadKeyValue(file, line, "#")) {
+        const text::LogicalLineSpan span = text::NextLogicalLine(found, "#");
+        if (!span.any || !text::ReadKeyValue(found, joined, "#")) Fail("a span was not found");
+        if (found.Position() != span.last) Fail("the span does not end where the line does");
+        if (joined.Line != line.Line) Fail("found contents join to another line");
+        if (!span.key.empty() && span.key != line.Key) Fail("the span's key is not the line's");
         if (++logical > physical) Fail("more logical lines than physical ones");
         if (line.Line.empty()) Fail("an empty logical line was returned");
         if (!Trimmed(line.Key)) Fail("the key is not trimmed");
@@ -55,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (items[i].size() > line.Value.size()) Fail("an item longer than its list");
         }
     }
+    if (text::NextLogicalLine(found, "#").any) Fail("a span beyond the last line");
     if (!line.Key.empty() || !line.Value.empty() || !line.Line.empty() ||
         line.IsList != text::kFalse) {
         Fail("the record was not cleared at the end");

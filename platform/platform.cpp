@@ -48,4 +48,13 @@ Registry& CurrentUserRegistry() { return Require(Installed().registry); }
 WindowList& Windows() { return Require(Installed().windows); }
 FileLocks& Locks() { return Require(Installed().locks); }
 
+TextLines::TextLines(std::vector<std::string> lines) : owned_(std::move(lines)) {
+    // The strings stay where they are when owned_ moves: the views follow them.
+    lines_.assign(owned_.begin(), owned_.end());
+}
+
+std::vector<std::string> TextLines::Strings() const {
+    return {lines_.begin(), lines_.end()};
+}
+
 }  // namespace bermwise::platform

@@ -34,6 +34,34 @@ public:
     [[nodiscard]] virtual bool Commit() = 0;
 };
 
+/// A text file's lines decoded to UTF-8 and held in as few blocks as the file allows: the ASCII
+/// lines stand in the file's own bytes, the others in one block of decoded text. A line is a view
+/// that stays valid as long as its TextLines does, moves included; reading a file of a million
+/// lines costs no allocation per line.
+class TextLines {
+public:
+    TextLines() = default;
+    /// Lines held as strings of their own (for text made in memory).
+    explicit TextLines(std::vector<std::string> lines);
+    /// Lines that are views into bytes or decoded, which the TextLines keeps.
+    TextLines(std::unique_ptr<char[]> bytes, std::unique_ptr<std::string> decoded,
+              std::vector<std::string_view> lines) noexcept
+        : bytes_(std::move(bytes)), decoded_(std::move(decoded)), lines_(std::move(lines)) {}
+
+    [[nodiscard]] std::size_t size() const noexcept { return lines_.size(); }
+    [[nodiscard]] bool empty() const noexcept { return lines_.empty(); }
+    [[nodiscard]] std::string_view operator[](std::size_t i) const noexcept { return lines_[i]; }
+    [[nodiscard]] std::span<const std::string_view> Lines() const noexcept { return lines_; }
+    /// Copies of the lines, for readers that keep them.
+    [[nodiscard]] std::vector<std::string> Strings() const;
+
+private:
+    std::unique_ptr<char[]> bytes_;        // the file as read
+    std::unique_ptr<std::string> decoded_;  // on the heap: a move must not move its characters
+    std::vector<std::string> owned_;
+    std::vector<std::string_view> lines_;
+};
+
 /// The host's text files (code page 932, CR LF), seen by us as UTF-8 lines.
 struct TextFiles {
     virtual ~TextFiles() = default;
@@ -42,6 +70,12 @@ struct TextFiles {
     /// code points that every writer here turns back into the same bytes. nullopt when the file
     /// cannot be read.
     virtual std::optional<std::vector<std::string>> ReadLines(const std::string& path) = 0;
+    /// The lines of ReadLines, by the same rules, as views (for files of a million lines).
+    virtual std::optional<TextLines> ReadTextLines(const std::string& path) {
+        std::optional<std::vector<std::string>> lines = ReadLines(path);
+        if (!lines) return std::nullopt;
+        return TextLines(std::move(*lines));
+    }
     /// Up to maxBytes raw bytes from the start of the file; nullopt when it cannot be opened.
     virtual std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) = 0;
     /// Decodes raw code-page bytes to UTF-8 by the same rules as ReadLines (no line splitting).

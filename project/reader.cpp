@@ -182,10 +182,11 @@ Record* Newest(std::int32_t count, Table<Record>& table) {
 
 class ProjectFileReader {
 public:
-    explicit ProjectFileReader(ProjectData& project)
-        : project_(project), results_(project.Results) {}
+    ProjectFileReader(ProjectData& project, const text::LineReader& file)
+        : project_(project), results_(project.Results, file) {}
 
-    void Apply(const text::KeyValueLine& line) {
+    /// line was read from physical lines [first, last) of the file.
+    void Apply(const text::KeyValueLine& line, std::size_t first, std::size_t last) {
         const std::string key = text::AsciiLower(line.Key);
         if (const auto section = SectionOf(key)) {
             section_ = *section;
@@ -206,13 +207,25 @@ public:
                 ApplyProcessLine(key, heading, line.Value);
                 break;
             case Section::Result:
-                results_.Apply(key, heading, line);
+                results_.Apply(key, heading, line, first, last);
                 break;
             case Section::Options:
             case Section::None:
                 break;
         }
     }
+
+    /// Whether the logical line of span is a step's value list, taken without joining it.
+    bool TakeUnjoined(const text::LogicalLineSpan& span) {
+        if (section_ != Section::Result || span.key.empty()) return false;
+        const std::string key = text::AsciiLower(span.key);
+        if (SectionOf(key) || !ResultSectionReader::IsValueListKey(key)) return false;
+        results_.NoteValues(span.first, span.last);
+        return true;
+    }
+
+    /// Ends the reading: what was kept for later is converted now.
+    void Finish() { results_.Finish(); }
 
 private:
     void ApplyLayerLine(const std::string& key, bool heading, const std::string& value) {
@@ -284,8 +297,8 @@ bool ReadProject(const std::string& path, ProjectData& project, bool showMessage
     ResetProject(project);
     // The file can still vanish between the tag check and the reading; that is the same
     // unreadable file to the user.
-    std::optional<std::vector<std::string>> lines;
-    if (HasProjectTag(path)) lines = platform::Text().ReadLines(path);
+    std::optional<platform::TextLines> lines;
+    if (HasProjectTag(path)) lines = platform::Text().ReadTextLines(path);
     if (!lines) {
         if (showMessage) {
             platform::Ui().ShowMessage(kProgramTitle, kFormatMessage, platform::MessageIcon::Error);
@@ -299,10 +312,22 @@ bool ReadProject(const std::string& path, ProjectData& project, bool showMessage
     project.Results.Items.Count = 0;
     project.Results.StepCount = 0;
 
-    text::LineReader file(std::move(*lines));
+    text::LineReader file(std::move(*lines), "#");
     text::KeyValueLine line;
-    ProjectFileReader reader(project);
-    while (text::ReadKeyValue(file, line, "#")) reader.Apply(line);
+    ProjectFileReader reader(project, file);
+    for (;;) {
+        // The value lists of the steps are most of the file: they are joined and converted
+        // later, on several threads.
+        const text::LogicalLineSpan span = text::NextLogicalLine(file, "#");
+        if (span.any && reader.TakeUnjoined(span)) {
+            file.Skip(span.last);
+            continue;
+        }
+        const std::size_t first = file.Position();
+        if (!text::ReadKeyValue(file, line, "#")) break;
+        reader.Apply(line, first, file.Position());
+    }
+    reader.Finish();
     TrimToCounts(project);
     return true;
 }

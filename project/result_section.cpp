@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/parallel.h"
 #include "project/line_format.h"
 #include "text/key_value.h"
 #include "text/number_text.h"
@@ -34,8 +35,14 @@ void ReadStepReal(ResultSection& results, float ResultStep::*field, const std::s
 
 }  // namespace
 
-void ResultSectionReader::Apply(std::string_view key, bool heading,
-                                const text::KeyValueLine& line) {
+bool ResultSectionReader::IsValueListKey(std::string_view key) noexcept {
+    // The writer calls its value list "values", but the host takes any other key for it.
+    return key != "[step]" && key != "divlay" && key != "item" && key != "time" &&
+           key != "disp" && key != "bk" && key != "bkh";
+}
+
+void ResultSectionReader::Apply(std::string_view key, bool heading, const text::KeyValueLine& line,
+                                std::size_t first, std::size_t last) {
     if (key == "[step]") {
         AddStep(results_);
     } else if (heading) {
@@ -52,9 +59,8 @@ void ResultSectionReader::Apply(std::string_view key, bool heading,
         ReadStepReal(results_, &ResultStep::Bank, line.Value);
     } else if (key == "bkh") {
         ReadStepReal(results_, &ResultStep::BankHeight, line.Value);
-    } else {
-        // The writer calls its value list "values", but the host takes any other key for it.
-        ReadValues(line.Value);
+    } else if (IsValueListKey(key)) {
+        NoteValues(first, last);
     }
 }
 
@@ -94,18 +100,66 @@ void ResultSectionReader::ReadItems(const std::string& value) {
     table.Count = static_cast<std::int32_t>(pairs);
 }
 
-void ResultSectionReader::ReadValues(const std::string& value) {
-    ResultStep* step = NewestStep(results_);
-    if (step == nullptr) return;
-    const int rows = std::max(results_.Divisions.Count, 0);
-    const int columns = std::max(results_.Items.Count, 0);
-    const std::size_t room = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-    if (!RealItems(items_.Split(value, room), numbers_)) return;
+void ResultSectionReader::NoteValues(std::size_t first, std::size_t last) {
+    if (NewestStep(results_) == nullptr) return;
+    ValueList& list = valueLists_.emplace_back();
+    list.step = results_.StepCount;
+    list.rows = std::max(results_.Divisions.Count, 0);
+    list.columns = std::max(results_.Items.Count, 0);
+    list.first = first;
+    list.last = last;
+}
 
-    // One block for the step: the rows the numbers fill completely, the rest empty.
-    const int filled =
-        columns > 0 ? std::min(static_cast<int>(numbers_.size()) / columns, rows) : 0;
-    step->Values.Assign(rows, columns, filled, numbers_.data());
+namespace {
+
+/// Room for converting one value list, kept from list to list.
+struct ConversionRoom {
+    text::KeyValueLine line;
+    ListItems items;
+    std::vector<float> numbers;
+};
+
+}  // namespace
+
+void ResultSectionReader::Finish() {
+    const std::vector<ValueList> lists = std::move(valueLists_);
+    valueLists_.clear();
+    // Fills the list's step with its values: the rows the numbers fill completely, the rest
+    // empty. The physical lines are read again as they were the first time, from a state of
+    // their own.
+    auto convert = [&](const ValueList& list, ConversionRoom& room) {
+        text::LineReader part = file_.Part(list.first, list.last);
+        if (!text::ReadKeyValue(part, room.line, "#")) return;
+        const std::size_t size =
+            static_cast<std::size_t>(list.rows) * static_cast<std::size_t>(list.columns);
+        if (!RealItems(room.items.Split(room.line.Value, size), room.numbers)) return;
+        const int filled =
+            list.columns > 0
+                ? std::min(static_cast<int>(room.numbers.size()) / list.columns, list.rows)
+                : 0;
+        results_.Steps(list.step).Values.Assign(list.rows, list.columns, filled,
+                                                room.numbers.data());
+    };
+    // A step with more than one list takes them in file order, each replacing the one before
+    // when it converts: those are converted here, one after the other (the writers never write
+    // them). Every other list fills a step of its own, at the same time as the others.
+    std::vector<int> listsOfStep(static_cast<std::size_t>(results_.Steps.Count()) + 1, 0);
+    for (const ValueList& list : lists) ++listsOfStep[static_cast<std::size_t>(list.step)];
+    std::vector<const ValueList*> alone;
+    ConversionRoom room;
+    for (const ValueList& list : lists) {
+        if (listsOfStep[static_cast<std::size_t>(list.step)] > 1) {
+            convert(list, room);
+        } else {
+            alone.push_back(&list);
+        }
+    }
+    const unsigned threads = platform::WorkerThreads(alone.size());
+    std::vector<ConversionRoom> rooms(threads);
+    // Distinct steps: no two threads touch the same one, and the table does not change size.
+    platform::ForEachInParallel(alone.size(), threads, [&](std::size_t i, unsigned thread) {
+        convert(*alone[i], rooms[thread]);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

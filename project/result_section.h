@@ -23,19 +23,43 @@ inline constexpr std::size_t kItemListRoom = 500;
 /// Keys and headings are passed in lower case; heading tells a line without "=". A line that cannot
 /// be applied (a step key before the first [step], a number that does not convert) leaves
 /// everything as it was.
+///
+/// The value lists of the steps (nearly all of a project's bytes) are converted by Finish, on
+/// several threads when there are many: each is read again from the physical lines it stood
+/// on, converted with the element and item counts in force where it stood, and fills its step
+/// as it would have there.
 class ResultSectionReader {
 public:
-    explicit ResultSectionReader(ResultSection& results) : results_(results) {}
-    void Apply(std::string_view key, bool heading, const text::KeyValueLine& line);
+    /// Results read from the lines of file, which must outlive Finish.
+    ResultSectionReader(ResultSection& results, const text::LineReader& file)
+        : results_(results), file_(file) {}
+    /// line was read from physical lines [first, last) of the file.
+    void Apply(std::string_view key, bool heading, const text::KeyValueLine& line,
+               std::size_t first, std::size_t last);
+    /// Whether a line of this key (lower case, with "=") is a step's value list.
+    [[nodiscard]] static bool IsValueListKey(std::string_view key) noexcept;
+    /// A step's value list on physical lines [first, last), met before the lines are joined.
+    void NoteValues(std::size_t first, std::size_t last);
+    /// Converts the value lists met so far into their steps; called once the file has been read
+    /// whole. A list that does not convert leaves its step as it was.
+    void Finish();
 
 private:
+    /// Where a step's value list stood, and the counts in force there.
+    struct ValueList {
+        int step = 0;
+        int rows = 0;
+        int columns = 0;
+        std::size_t first = 0, last = 0;  // its physical lines
+    };
+
     void ReadDivisions(const std::string& value);
     void ReadItems(const std::string& value);
-    void ReadValues(const std::string& value);
 
     ResultSection& results_;
+    const text::LineReader& file_;
     ListItems items_;
-    std::vector<float> numbers_;
+    std::vector<ValueList> valueLists_;
 };
 
 /// Writes the [RESULT] section of results to sink, nothing when it has no element

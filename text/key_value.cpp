@@ -2,8 +2,11 @@
 // settings file: comments, continued lines, key and value, brace lists.
 #include "text/key_value.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "platform/parallel.h"
 
 #include "text/text_detail.h"
 
@@ -87,14 +90,45 @@ std::string Unquote(std::string_view text, std::string_view quote) {
     return std::string(UnquoteView(text, FirstCharacter(quote, kDoubleQuote)));
 }
 
+LineReader::LineReader(platform::TextLines lines) : owned_(std::move(lines)) {
+    lines_ = owned_.Lines();
+}
+
+LineReader::LineReader(platform::TextLines lines, std::string_view commentChar)
+    : LineReader(std::move(lines)) {
+    contentComment_ = FirstCharacter(commentChar, kDefaultComment);
+    found_.resize(lines_.size());
+    // Lines are found in blocks, so that a thread has enough to do for its start to pay.
+    constexpr std::size_t kBlock = 1 << 14;
+    const std::size_t blocks = (lines_.size() + kBlock - 1) / kBlock;
+    platform::ForEachInParallel(
+        blocks, platform::WorkerThreads(blocks), [&](std::size_t block, unsigned) {
+            const std::size_t end = std::min(lines_.size(), (block + 1) * kBlock);
+            for (std::size_t i = block * kBlock; i < end; ++i) {
+                found_[i] = TrimBlanks(StripCommentView(lines_[i], contentComment_));
+            }
+        });
+    contents_ = found_;
+}
+
+LineReader LineReader::Part(std::size_t first, std::size_t last) const {
+    LineReader part;
+    part.lines_ = lines_.subspan(first, last - first);
+    if (!contents_.empty()) part.contents_ = contents_.subspan(first, last - first);
+    part.contentComment_ = contentComment_;
+    return part;
+}
+
 bool ReadKeyValue(LineReader& file, KeyValueLine& line, std::string_view commentChar) {
     const std::string_view comment = FirstCharacter(commentChar, kDefaultComment);
     // Collected in place (the caller's Line keeps its capacity from call to call), so joining
     // the physical lines of a long list stays linear.
     std::string& logical = line.Line;
     logical.clear();
+    const bool found = file.ContentsFoundFor(comment);
     while (!file.AtEnd()) {
-        logical.append(TrimBlanks(StripCommentView(file.Next(), comment)));
+        logical.append(found ? file.NextFoundContent()
+                             : TrimBlanks(StripCommentView(file.Next(), comment)));
         if (logical.empty()) continue;  // blank or comment-only line before anything collected
         if (logical.back() != '\\') break;
         // A continued line: drop its one final backslash; the next line is appended directly.
@@ -120,6 +154,39 @@ bool ReadKeyValue(LineReader& file, KeyValueLine& line, std::string_view comment
     line.Value.assign(value);
     line.IsList = (StartsWith(line.Value, "{") && EndsWith(line.Value, "}")) ? kTrue : kFalse;
     return true;
+}
+
+LogicalLineSpan NextLogicalLine(const LineReader& file, std::string_view commentChar) {
+    LogicalLineSpan span;
+    span.first = span.last = file.Position();
+    if (!file.ContentsFoundFor(FirstCharacter(commentChar, kDefaultComment))) return span;
+    // ReadKeyValue's joining, with the joined text reduced to its length and the backslashes it
+    // ends in: those decide whether the line goes on, and one is taken off for each line it
+    // continues on.
+    std::size_t size = 0;
+    std::size_t backslashes = 0;
+    std::size_t i = file.Position();
+    const std::size_t end = file.LineCount();
+    while (i < end) {
+        const std::string_view content = file.FoundContent(i++);
+        if (size == 0 && !content.empty()) {
+            const std::size_t equals = content.find('=');
+            span.key = equals == std::string_view::npos ? std::string_view{}
+                                                        : TrimBlanks(content.substr(0, equals));
+        }
+        const std::size_t trailing =
+            content.size() - std::min(content.size(), content.find_last_not_of('\\') + 1);
+        backslashes = trailing == content.size() ? backslashes + trailing : trailing;
+        size += content.size();
+        if (size == 0) continue;
+        if (backslashes == 0) break;
+        --size;
+        --backslashes;
+    }
+    span.last = i;
+    span.any = size > 0;
+    if (!span.any) span.key = {};
+    return span;
 }
 
 namespace {

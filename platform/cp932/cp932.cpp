@@ -6,6 +6,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/parallel.h"
+
 namespace bermwise::platform {
 namespace {
 
@@ -232,12 +234,13 @@ std::size_t Cp932::ByteLength(std::string_view utf8) const {
     return length;
 }
 
-std::vector<std::string> Cp932::DecodeLines(std::string_view bytes) const {
-    std::vector<std::string> lines;
-    // A 40 MB result file has half a million lines: growing the vector step by step would
-    // move them all again and again. (Files with lone CR line ends only grow it as before.)
-    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    // Split before decoding: CR and LF are never the second byte of a double-byte character.
+namespace {
+
+/// Calls line(begin, end) for each line of bytes, split at CR LF, lone CR or lone LF; a line end
+/// at the very end adds no empty line. CR and LF are never the second byte of a double-byte
+/// character, so the bytes can be split before they are decoded.
+template <class Line>
+void ForEachLine(std::string_view bytes, Line&& line) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p < end) {
@@ -248,12 +251,96 @@ std::vector<std::string> Cp932::DecodeLines(std::string_view bytes) const {
         if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(lineEnd - p))) {
             lineEnd = static_cast<const char*>(cr);
         }
-        std::string& line = lines.emplace_back();
-        line.reserve(static_cast<std::size_t>(lineEnd - p));
-        Decode(std::string_view(p, static_cast<std::size_t>(lineEnd - p)), line);
+        line(p, lineEnd);
         p = lineEnd;
         if (p < end && *p++ == '\r' && p < end && *p == '\n') ++p;  // CR LF is one line end
     }
+}
+
+}  // namespace
+
+namespace {
+
+/// The lines of one part of a file: views into the file's bytes, or into decoded for the lines
+/// that are not ASCII (placed once decoded has stopped growing).
+struct PartLines {
+    struct Placed {
+        std::size_t line, offset, length;
+    };
+    std::vector<std::string_view> lines;
+    std::string decoded;
+    std::vector<Placed> placed;
+};
+
+/// Where the parts of a file of size bytes start: each at the start of a line (after a LF), so
+/// that the parts split into lines as the whole file does.
+std::vector<std::size_t> PartStarts(std::string_view all) {
+    constexpr std::size_t kPartSize = std::size_t{4} << 20;
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = kPartSize; at < all.size(); at = starts.back() + kPartSize) {
+        const void* lf = std::memchr(all.data() + at, '\n', all.size() - at);
+        if (lf == nullptr) break;
+        const auto start = static_cast<std::size_t>(static_cast<const char*>(lf) - all.data()) + 1;
+        if (start >= all.size()) break;
+        starts.push_back(start);
+    }
+    return starts;
+}
+
+}  // namespace
+
+TextLines Cp932::DecodeLineViews(std::unique_ptr<char[]> bytes, std::size_t size) const {
+    const std::string_view all(bytes.get(), size);
+    const std::vector<std::size_t> starts = PartStarts(all);
+    std::vector<PartLines> parts(starts.size());
+    ForEachInParallel(parts.size(), WorkerThreads(parts.size()), [&](std::size_t k, unsigned) {
+        const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : all.size();
+        PartLines& part = parts[k];
+        ForEachLine(all.substr(starts[k], end - starts[k]), [&](const char* begin, const char* last) {
+            const auto length = static_cast<std::size_t>(last - begin);
+            const auto* first = reinterpret_cast<const unsigned char*>(begin);
+            if (AsciiRunLength(first, first + length) == length) {
+                part.lines.emplace_back(begin, length);
+                return;
+            }
+            const std::size_t offset = part.decoded.size();
+            Decode(std::string_view(begin, length), part.decoded);
+            part.placed.push_back({part.lines.size(), offset, part.decoded.size() - offset});
+            part.lines.emplace_back();
+        });
+    });
+    std::size_t count = 0, decodedSize = 0;
+    for (const PartLines& part : parts) {
+        count += part.lines.size();
+        decodedSize += part.decoded.size();
+    }
+    std::vector<std::string_view> lines;
+    lines.reserve(count);
+    auto decoded = std::make_unique<std::string>();
+    decoded->reserve(decodedSize);
+    for (const PartLines& part : parts) {
+        const std::size_t firstLine = lines.size();
+        const std::size_t firstByte = decoded->size();
+        lines.insert(lines.end(), part.lines.begin(), part.lines.end());
+        decoded->append(part.decoded);
+        for (const PartLines::Placed& p : part.placed) {
+            lines[firstLine + p.line] =
+                std::string_view(decoded->data() + firstByte + p.offset, p.length);
+        }
+    }
+    return TextLines(std::move(bytes), std::move(decoded), std::move(lines));
+}
+
+std::vector<std::string> Cp932::DecodeLines(std::string_view bytes) const {
+    std::vector<std::string> lines;
+    // A 40 MB result file has half a million lines: growing the vector step by step would
+    // move them all again and again. (Files with lone CR line ends only grow it as before.)
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    ForEachLine(bytes, [&](const char* begin, const char* end) {
+        std::string& line = lines.emplace_back();
+        line.reserve(static_cast<std::size_t>(end - begin));
+        Decode(std::string_view(begin, static_cast<std::size_t>(end - begin)), line);
+    });
     return lines;
 }
 

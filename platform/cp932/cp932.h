@@ -19,9 +19,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/platform.h"
 
 namespace bermwise::platform {
 
@@ -37,6 +40,9 @@ public:
     /// A whole file's bytes as UTF-8 lines, split at CR LF, lone CR or lone LF; a line end at the
     /// very end adds no empty line.
     [[nodiscard]] std::vector<std::string> DecodeLines(std::string_view bytes) const;
+    /// The lines of DecodeLines as views: an ASCII line stands where it is in bytes, which the
+    /// lines keep; only the others are decoded, into one block.
+    [[nodiscard]] TextLines DecodeLineViews(std::unique_ptr<char[]> bytes, std::size_t size) const;
     /// Appends the code-page bytes of a UTF-8 text to out. Malformed UTF-8 is written as one
     /// "?" per byte that does not belong to a valid sequence.
     void Encode(std::string_view utf8, std::string& out) const;

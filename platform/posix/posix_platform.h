@@ -22,10 +22,12 @@ namespace bermwise::platform::posix {
 /// file keeps the permission bits of the old one; a new file gets 0644 less the umask.
 class PosixTextFiles final : public Cp932TextFiles {
   public:
-    std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
     std::unique_ptr<TextSink> CreateReplacement(const std::string& path) override;
     /// The bytes of text as they are, through the same temporary, sync and rename.
     [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
+
+  protected:
+    std::optional<FileBytes> ReadBytes(const std::string& path, std::size_t maxBytes) override;
 };
 
 /// Files by name through stat and unlink. Names with a double quote, "*" or "?" never exist

@@ -21,34 +21,6 @@
 namespace bermwise::platform::posix {
 namespace {
 
-/// Reads up to maxBytes from the start of the file; nullopt when it cannot be opened or read.
-std::optional<std::string> ReadBytes(const std::string& path, std::size_t maxBytes) {
-    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) return std::nullopt;
-    struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
-    std::string bytes;
-    // The size is a hint only: a file that grows or shrinks while read is read as it is.
-    std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    bytes.resize(std::min(maxBytes, expected + 1));
-    std::size_t have = 0;
-    for (;;) {
-        if (have == bytes.size()) {
-            if (have >= maxBytes) break;
-            bytes.resize(std::min(maxBytes, have < 4096 ? 4096 : have * 2));
-        }
-        const ssize_t got = ::read(file.get(), bytes.data() + have, bytes.size() - have);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        have += static_cast<std::size_t>(got);
-    }
-    bytes.resize(have);
-    return bytes;
-}
-
 /// 0644 less the umask, read without changing it where the system shows it.
 mode_t ReadNewFileMode() {
     mode_t mask = 0;
@@ -151,9 +123,25 @@ class PosixTextSink final : public TextSink {
 
 }  // namespace
 
-std::optional<std::string> PosixTextFiles::ReadPrefix(const std::string& path,
-                                                      std::size_t maxBytes) {
-    return ReadBytes(path, maxBytes);
+std::optional<FileBytes> PosixTextFiles::ReadBytes(const std::string& path,
+                                                   std::size_t maxBytes) {
+    Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return std::nullopt;
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+    const std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    return ReadGrowing(expected, maxBytes,
+                       [&](char* buffer, std::size_t room, std::size_t offset) -> long long {
+                           if (offset > static_cast<std::size_t>(
+                                            std::numeric_limits<off_t>::max())) {
+                               return -1;
+                           }
+                           for (;;) {
+                               const ssize_t got = ::pread(file.get(), buffer, room,
+                                                           static_cast<off_t>(offset));
+                               if (got >= 0 || errno != EINTR) return got;
+                           }
+                       });
 }
 
 namespace {

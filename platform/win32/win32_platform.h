@@ -27,10 +27,12 @@ namespace bermwise::platform::win32 {
 /// target (FILE_ATTRIBUTE_READONLY) is refused before any temporary is made.
 class Win32TextFiles final : public Cp932TextFiles {
 public:
-    std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
     std::unique_ptr<TextSink> CreateReplacement(const std::string& path) override;
     /// The bytes of text as they are, through the same temporary, flush and move.
     [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
+
+protected:
+    std::optional<FileBytes> ReadBytes(const std::string& path, std::size_t maxBytes) override;
 };
 
 /// Files by name through GetFileAttributesW and DeleteFileW. A folder, a hidden or system file,

@@ -12,44 +12,6 @@
 namespace bermwise::platform::win32 {
 namespace {
 
-/// Reads up to maxBytes from the start of the file; nullopt when it cannot be opened or read
-/// (a folder cannot be opened as a file).
-std::optional<std::string> ReadBytes(const std::string& path, std::size_t maxBytes) {
-    if (path.empty()) return std::nullopt;
-    // Others may go on reading, writing or replacing the file while we read it, as they may on
-    // POSIX: the host keeps its project open.
-    FileHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                nullptr));
-    if (!file.valid()) return std::nullopt;
-    LARGE_INTEGER size{};
-    std::size_t expected = 0;
-    if (GetFileSizeEx(file.get(), &size) != 0 && size.QuadPart > 0) {
-        expected = static_cast<std::size_t>(size.QuadPart);
-    }
-    std::string bytes;
-    // The size is a hint only: a file that grows or shrinks while read is read as it is.
-    bytes.resize(std::min(maxBytes, expected + 1));
-    std::size_t have = 0;
-    for (;;) {
-        if (have == bytes.size()) {
-            if (have >= maxBytes) break;
-            bytes.resize(std::min(maxBytes, have < 4096 ? 4096 : have * 2));
-        }
-        const DWORD request =
-            static_cast<DWORD>(std::min<std::size_t>(bytes.size() - have, 1u << 30));
-        DWORD got = 0;
-        if (ReadFile(file.get(), bytes.data() + have, request, &got, nullptr) == 0) {
-            return std::nullopt;
-        }
-        if (got == 0) break;
-        have += got;
-    }
-    bytes.resize(have);
-    return bytes;
-}
-
 constexpr std::size_t kFlushSize = 1 << 20;
 
 class Win32TextSink final : public TextSink {
@@ -90,9 +52,35 @@ private:
 
 }  // namespace
 
-std::optional<std::string> Win32TextFiles::ReadPrefix(const std::string& path,
-                                                      std::size_t maxBytes) {
-    return ReadBytes(path, maxBytes);
+std::optional<FileBytes> Win32TextFiles::ReadBytes(const std::string& path,
+                                                   std::size_t maxBytes) {
+    if (path.empty()) return std::nullopt;
+    // Others may go on reading, writing or replacing the file while we read it, as they may on
+    // POSIX: the host keeps its project open. A folder cannot be opened as a file.
+    FileHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
+                                nullptr));
+    if (!file.valid()) return std::nullopt;
+    LARGE_INTEGER size{};
+    std::size_t expected = 0;
+    if (GetFileSizeEx(file.get(), &size) != 0 && size.QuadPart > 0) {
+        expected = static_cast<std::size_t>(size.QuadPart);
+    }
+    return ReadGrowing(
+        expected, maxBytes, [&](char* buffer, std::size_t room, std::size_t offset) -> long long {
+            // A read at an offset of its own, so that the parts of a large file can be read
+            // on several threads through the one handle.
+            OVERLAPPED at{};
+            at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+            at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+            const DWORD request = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
+            DWORD got = 0;
+            if (ReadFile(file.get(), buffer, request, &got, &at) == 0) {
+                return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+            }
+            return got;
+        });
 }
 
 std::unique_ptr<TextSink> Win32TextFiles::CreateReplacement(const std::string& path) {

@@ -4,10 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/cp932/cp932_text_files.h"
 
 namespace bermwise::platform {
 namespace {
@@ -147,6 +155,90 @@ TEST(Cp932, CountsTheBytesItWrites) {
 
 // Files are read and written on several threads at once in a batch: the first use of the tables
 // may come from all of them together, and every thread must see them whole.
+// The views of a file's lines are its lines: ASCII lines where they stand, the others decoded,
+// on files of several parts with every kind of line end falling anywhere, a part's end included.
+TEST(Cp932, GivesTheSameLinesAsViewsAsCopies) {
+    std::mt19937 random(932);
+    constexpr std::string_view kPieces[] = {"\r\n", "\n", "\r", "ab", "1.000E-3,", "\x95\x5C",
+                                            "\x83",  "\xFF", " ", "\\"};
+    for (const std::size_t size : {std::size_t{0}, std::size_t{1} << 10, std::size_t{9} << 20}) {
+        std::string bytes;
+        while (bytes.size() < size) bytes += kPieces[random() % std::size(kPieces)];
+        const std::vector<std::string> copies = Cp932::Instance().DecodeLines(bytes);
+        auto block = std::make_unique<char[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), block.get());
+        TextLines views = Cp932::Instance().DecodeLineViews(std::move(block), bytes.size());
+        // A move keeps every view valid: the lines do not move with the object.
+        const TextLines moved = std::move(views);
+        SCOPED_TRACE(size);
+        ASSERT_EQ(moved.size(), copies.size());
+        for (std::size_t i = 0; i < copies.size(); ++i) {
+            ASSERT_EQ(moved[i], copies[i]) << "line " << i;
+        }
+    }
+}
+
+// A file read through ReadGrowing, as every backend reads: the size it had when it was opened is
+// a hint only. bytes is the file as it is at each read; change may change it before a read.
+struct ChangingFile {
+    explicit ChangingFile(std::string text) : bytes(std::move(text)) {}
+    std::string bytes;
+    std::function<void(ChangingFile&)> change = [](ChangingFile&) {};
+    bool fail = false;
+    std::mutex mutex;  // the parts are read on several threads
+    long long ReadAt(char* buffer, std::size_t room, std::size_t offset) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (fail) return -1;
+        change(*this);
+        if (offset >= bytes.size()) return 0;
+        const std::size_t got = std::min(room, bytes.size() - offset);
+        std::copy_n(bytes.data() + offset, got, buffer);
+        return static_cast<long long>(got);
+    }
+};
+
+std::optional<std::string> ReadChanging(ChangingFile& file, std::size_t expected,
+                                        std::size_t maxBytes = SIZE_MAX) {
+    const std::optional<FileBytes> read = ReadGrowing(
+        expected, maxBytes,
+        [&](char* buffer, std::size_t room, std::size_t offset) { return file.ReadAt(buffer, room, offset); });
+    if (!read) return std::nullopt;
+    return std::string(read->View());
+}
+
+TEST(ReadGrowing, ReadsAFileAsItIsWhileItsPartsAreRead) {
+    std::string large(std::size_t{20} << 20, 'x');
+    for (std::size_t i = 0; i < large.size(); i += 4093) large[i] = static_cast<char>('a' + i % 26);
+    {
+        ChangingFile file{large};
+        EXPECT_EQ(ReadChanging(file, large.size()), large);
+        EXPECT_EQ(ReadChanging(file, large.size(), 1000), large.substr(0, 1000));
+    }
+    {
+        // Grown since it was opened: the rest is read after the parts.
+        ChangingFile file{large + "tail"};
+        EXPECT_EQ(ReadChanging(file, large.size()), large + "tail");
+    }
+    {
+        // Cut short while its parts are read: read again whole, as it is now.
+        ChangingFile file{large};
+        file.change = [](ChangingFile& f) { f.bytes.resize(std::size_t{3} << 20); };
+        EXPECT_EQ(ReadChanging(file, large.size()), large.substr(0, std::size_t{3} << 20));
+    }
+    {
+        ChangingFile file{large};
+        file.fail = true;
+        EXPECT_EQ(ReadChanging(file, large.size()), std::nullopt);
+        EXPECT_EQ(ReadChanging(file, 10), std::nullopt);
+    }
+    {
+        ChangingFile file{"small"};
+        EXPECT_EQ(ReadChanging(file, 0), "small");
+        EXPECT_EQ(ReadChanging(file, 100), "small");
+        EXPECT_EQ(ReadChanging(file, 5, 0), "");
+    }
+}
+
 TEST(Cp932, ServesManyThreadsFromTheFirstUseOn) {
     const std::string bytes = "\x95\x5C\x94\x5C\x83\x5C abc \xB1\xB2 \x80\xFD";
     const std::string text = "表能ソ abc ｱｲ \uF780\uF7FD";

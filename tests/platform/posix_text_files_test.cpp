@@ -46,6 +46,9 @@ TEST_P(ReadLinesTest, SplitsAtEveryKindOfLineEnd) {
     WriteBytes(file, GetParam().bytes);
     PosixTextFiles text;
     EXPECT_EQ(text.ReadLines(file), GetParam().lines);
+    const std::optional<TextLines> views = text.ReadTextLines(file);
+    ASSERT_TRUE(views.has_value());
+    EXPECT_EQ(views->Strings(), GetParam().lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -176,6 +179,25 @@ TEST(PosixTextFiles, ReadsAndWritesLargeFilesWhole) {
     PosixTextFiles text;
     ASSERT_TRUE(text.ReplaceLines(dir.File("big.csv"), lines));
     EXPECT_EQ(text.ReadLines(dir.File("big.csv")), lines);
+}
+
+// A file of 20 MB is read in parts at once: every byte must land where it belongs, however the
+// parts fall, and a prefix of it is still only that prefix.
+TEST(PosixTextFiles, ReadsALargeFileInPartsByteForByte) {
+    TempDir dir;
+    std::string bytes(std::size_t{20} << 20, '\0');
+    std::mt19937_64 random(7);
+    for (char& c : bytes) c = static_cast<char>(random() % 251);
+    const std::string file = dir.File("large.kvp");
+    WriteBytes(file, bytes);
+    PosixTextFiles text;
+    EXPECT_EQ(text.ReadPrefix(file, bytes.size()), bytes);
+    EXPECT_EQ(text.ReadPrefix(file, bytes.size() + 1), bytes);
+    const std::size_t part = (std::size_t{17} << 20) + 3;
+    EXPECT_EQ(text.ReadPrefix(file, part), bytes.substr(0, part));
+    const std::optional<TextLines> lines = text.ReadTextLines(file);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(lines->Strings(), text.ReadLines(file));
 }
 
 class Replacement : public ::testing::Test {

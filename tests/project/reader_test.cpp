@@ -2,6 +2,7 @@
 // their conversions, pair lists and the [result] section, on small inline files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -514,6 +515,65 @@ TEST(ResultSection, ValueListWithANumberOutOfRangeIsSkipped) {
         "values={3,1e39}\n");
     ASSERT_EQ(p.Results.Steps(1).Values(1).Count(), 2);
     EXPECT_EQ(p.Results.Steps(1).Values(1)(1), 1.0F);
+}
+
+// Many steps, as a calculation writes them, but with the turns a hand-edited file can take: the
+// value lists are converted after the whole file has been read, each as it would have been where
+// it stood.
+TEST(ResultSection, EveryValueListFillsItsStepAsWhereItStood) {
+    std::string file = "KVP12#\n[result]\ndivlay={0,1,-1,1,-2,1}\nitem={a,0,b,1}\n";
+    constexpr int kSteps = 60;
+    for (int s = 1; s <= kSteps; ++s) {
+        file += "[step]\ntime=" + std::to_string(s) + "\n";
+        const std::string first = std::to_string(100 * s);
+        if (s == 20) {
+            file += "divlay={0,1,-1,1,-2,1,-3,1}\n";  // three elements from here on
+        }
+        const int rows = s >= 20 ? 3 : 2;
+        std::string list;
+        for (int v = 0; v < 2 * rows; ++v) list += std::to_string(100 * s + v) + ",";
+        list.pop_back();
+        switch (s % 5) {
+            case 0:  // one row per physical line, with comments and blanks around
+                file += "    VALUES={   \\\n";
+                for (int r = 0; r < rows; ++r) {
+                    file += "  " + std::to_string(100 * s + 2 * r) + ", " +
+                            std::to_string(100 * s + 2 * r + 1) + (r + 1 < rows ? ",  \\" : "  \\") +
+                            "  # row\n";
+                }
+                file += "           }\n\n";
+                break;
+            case 1:  // the key itself continued
+                file += "val\\\nues={" + list + "}\n";
+                break;
+            case 2:  // a list that does not convert leaves the step's rows empty
+                file += "values={1e39," + list + "}\n";
+                break;
+            case 3:  // a second list replaces the first
+                file += "values={1,2,3,4,5,6,7,8}\nvalues={" + list + "}\n";
+                break;
+            default:
+                file += "values={" + list + "}\n";
+        }
+    }
+    const ProjectData p = ReadInline(file);
+    ASSERT_EQ(p.Results.StepCount, kSteps);
+    for (int s = 1; s <= kSteps; ++s) {
+        SCOPED_TRACE(s);
+        const ResultStep& step = p.Results.Steps(s);
+        EXPECT_EQ(step.Time, static_cast<float>(s));
+        // The elements there were at the list (at its [step] when the list did not convert).
+        ASSERT_EQ(step.Values.Count(), s >= 20 ? 3 : 2);
+        for (int r = 1; r <= step.Values.Count(); ++r) {
+            if (s % 5 == 2) {
+                EXPECT_TRUE(step.Values(r).Empty()) << "row " << r;
+                continue;
+            }
+            ASSERT_EQ(step.Values(r).Count(), 2) << "row " << r;
+            EXPECT_EQ(step.Values(r)(1), static_cast<float>(100 * s + 2 * (r - 1)));
+            EXPECT_EQ(step.Values(r)(2), static_cast<float>(100 * s + 2 * (r - 1) + 1));
+        }
+    }
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bermwise::text {
@@ -78,13 +80,34 @@ void PrintTo(const Logical& l, std::ostream* os) {
 }
 
 /// All logical lines of a file, and checks that the call after the last one clears the record.
+/// The file is read three ways, which must agree: line by line; with every line's content found
+/// in advance; and by spans, each predicted by NextLogicalLine before ReadKeyValue reads it and
+/// then read again as a part of its own.
 std::vector<Logical> ReadAll(std::vector<std::string> physical, std::string_view comment = "#") {
+    LineReader found(platform::TextLines(physical), comment);
     LineReader reader(std::move(physical));
     KeyValueLine line;
+    KeyValueLine again;
     std::vector<Logical> logical;
     while (ReadKeyValue(reader, line, comment)) {
         logical.push_back({line.Key, line.Value, line.IsList, line.Line});
+        const LogicalLineSpan span = NextLogicalLine(found, comment);
+        EXPECT_TRUE(span.any);
+        EXPECT_EQ(span.first, found.Position());
+        if (!span.key.empty()) {
+            EXPECT_EQ(span.key, line.Key);
+        }
+        LineReader part = found.Part(span.first, span.last);
+        EXPECT_TRUE(ReadKeyValue(part, again, comment));
+        EXPECT_TRUE(part.AtEnd());
+        EXPECT_EQ(again.Line, line.Line);
+        EXPECT_TRUE(ReadKeyValue(found, again, comment));
+        EXPECT_EQ(found.Position(), span.last);
+        EXPECT_EQ(again.Line, line.Line);
+        EXPECT_EQ(again.Value, line.Value);
     }
+    EXPECT_FALSE(NextLogicalLine(found, comment).any);
+    EXPECT_FALSE(ReadKeyValue(found, again, comment));
     EXPECT_EQ(line.Key, "");
     EXPECT_EQ(line.Value, "");
     EXPECT_EQ(line.IsList, kFalse);
@@ -182,6 +205,22 @@ TEST(ReadKeyValue, JoinsAHundredKilobyteListOfContinuedLines) {
     EXPECT_EQ(SplitList(line.Value, items), 20000);
     EXPECT_EQ(items[0], "0");
     EXPECT_EQ(items[19999], "19999");
+}
+
+// Lines of blanks, backslashes, quotes, comments and "=" in every order: the spans found without
+// joining must be those ReadKeyValue joins (ReadAll checks them line by line).
+TEST(NextLogicalLine, FindsTheLinesReadKeyValueJoins) {
+    std::mt19937 random(20261218);
+    constexpr std::string_view kPieces[] = {"\\", "\\", "\\", " ", "a", "=", "#", "\"", "\t", "{1,"};
+    for (int file = 0; file < 2000; ++file) {
+        std::vector<std::string> physical(random() % 8);
+        for (std::string& text : physical) {
+            for (auto n = random() % 6; n > 0; --n) text += kPieces[random() % std::size(kPieces)];
+        }
+        SCOPED_TRACE(file);
+        ReadAll(physical);
+        if (::testing::Test::HasFailure()) break;
+    }
 }
 
 struct ListCase {
