@@ -48,9 +48,10 @@ void ForEachInParallel(std::size_t count, unsigned threads, Work&& work) {
     };
     {
         std::vector<std::jthread> helpers;
-        const unsigned extra = std::min<std::size_t>(threads, count) > 1
-                                   ? static_cast<unsigned>(std::min<std::size_t>(threads, count)) - 1
-                                   : 0;
+        const unsigned extra =
+            std::min<std::size_t>(threads, count) > 1
+                ? static_cast<unsigned>(std::min<std::size_t>(threads, count)) - 1
+                : 0;
         helpers.reserve(extra);
         for (unsigned t = 1; t <= extra; ++t) {
             try {

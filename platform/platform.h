@@ -56,7 +56,7 @@ public:
     [[nodiscard]] std::vector<std::string> Strings() const;
 
 private:
-    std::unique_ptr<char[]> bytes_;        // the file as read
+    std::unique_ptr<char[]> bytes_;         // the file as read
     std::unique_ptr<std::string> decoded_;  // on the heap: a move must not move its characters
     std::vector<std::string> owned_;
     std::vector<std::string_view> lines_;

@@ -37,8 +37,8 @@ void ReadStepReal(ResultSection& results, float ResultStep::*field, const std::s
 
 bool ResultSectionReader::IsValueListKey(std::string_view key) noexcept {
     // The writer calls its value list "values", but the host takes any other key for it.
-    return key != "[step]" && key != "divlay" && key != "item" && key != "time" &&
-           key != "disp" && key != "bk" && key != "bkh";
+    return key != "[step]" && key != "divlay" && key != "item" && key != "time" && key != "disp" &&
+           key != "bk" && key != "bkh";
 }
 
 void ResultSectionReader::Apply(std::string_view key, bool heading, const text::KeyValueLine& line,

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "platform/parallel.h"
-
 #include "text/text_detail.h"
 
 namespace bermwise::text {

@@ -68,9 +68,9 @@ public:
 private:
     LineReader() = default;
 
-    platform::TextLines owned_;                // the lines, unless this reads a part
-    std::span<const std::string_view> lines_;  // owned_ or a part of another reader's
-    std::vector<std::string_view> found_;      // every line's content, when found in advance
+    platform::TextLines owned_;                   // the lines, unless this reads a part
+    std::span<const std::string_view> lines_;     // owned_ or a part of another reader's
+    std::vector<std::string_view> found_;         // every line's content, when found in advance
     std::span<const std::string_view> contents_;  // found_ or a part of another reader's
     std::string contentComment_;                  // the comment character they were found for
     std::size_t next_ = 0;

@@ -296,18 +296,19 @@ TextLines Cp932::DecodeLineViews(std::unique_ptr<char[]> bytes, std::size_t size
     ForEachInParallel(parts.size(), WorkerThreads(parts.size()), [&](std::size_t k, unsigned) {
         const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : all.size();
         PartLines& part = parts[k];
-        ForEachLine(all.substr(starts[k], end - starts[k]), [&](const char* begin, const char* last) {
-            const auto length = static_cast<std::size_t>(last - begin);
-            const auto* first = reinterpret_cast<const unsigned char*>(begin);
-            if (AsciiRunLength(first, first + length) == length) {
-                part.lines.emplace_back(begin, length);
-                return;
-            }
-            const std::size_t offset = part.decoded.size();
-            Decode(std::string_view(begin, length), part.decoded);
-            part.placed.push_back({part.lines.size(), offset, part.decoded.size() - offset});
-            part.lines.emplace_back();
-        });
+        ForEachLine(
+            all.substr(starts[k], end - starts[k]), [&](const char* begin, const char* last) {
+                const auto length = static_cast<std::size_t>(last - begin);
+                const auto* first = reinterpret_cast<const unsigned char*>(begin);
+                if (AsciiRunLength(first, first + length) == length) {
+                    part.lines.emplace_back(begin, length);
+                    return;
+                }
+                const std::size_t offset = part.decoded.size();
+                Decode(std::string_view(begin, length), part.decoded);
+                part.placed.push_back({part.lines.size(), offset, part.decoded.size() - offset});
+                part.lines.emplace_back();
+            });
     });
     std::size_t count = 0, decodedSize = 0;
     for (const PartLines& part : parts) {

@@ -23,23 +23,30 @@ struct FileBytes {
     [[nodiscard]] std::string_view View() const noexcept { return {data.get(), size}; }
 };
 
+/// Room for a file's bytes, not cleared: the system's plain allocation.
+inline std::unique_ptr<char[]> NewBytes(std::size_t size) {
+    return std::unique_ptr<char[]>(new char[size]);
+}
+
 /// Reads a file of about `expected` bytes, up to maxBytes, through readAt(buffer, room, offset),
 /// which gives the number of bytes it read at that offset, 0 at the end of the file or -1 when
-/// reading failed. The size is a hint only: a file that grows or shrinks while it is read is read
+/// reading failed, into room that allocate(size) gives (a backend may ask the system for large
+/// pages there). The size is a hint only: a file that grows or shrinks while it is read is read
 /// as it is. A large file is read in parts on several threads at once (the copying from the
 /// system's cache is most of the time of reading a project of a hundred megabytes).
-template <class ReadAt>
-std::optional<FileBytes> ReadGrowing(std::size_t expected, std::size_t maxBytes, ReadAt&& readAt) {
+template <class ReadAt, class Allocate = decltype(&NewBytes)>
+std::optional<FileBytes> ReadGrowing(std::size_t expected, std::size_t maxBytes, ReadAt&& readAt,
+                                     Allocate&& allocate = NewBytes) {
     FileBytes bytes;
     // One byte beyond the expected size, so that the end of the file is found without growing.
     std::size_t room = std::min(maxBytes, expected + 1);
-    bytes.data.reset(new char[room]);
+    bytes.data = allocate(room);
     // Reads [offset, offset + size) whole; the bytes read, which are fewer only at the end.
     auto readRange = [&](std::size_t offset, std::size_t size) -> long long {
         std::size_t have = 0;
         while (have < size) {
-            const long long got = readAt(bytes.data.get() + offset + have, size - have,
-                                         offset + have);
+            const long long got =
+                readAt(bytes.data.get() + offset + have, size - have, offset + have);
             if (got < 0) return -1;
             if (got == 0) break;
             have += static_cast<std::size_t>(got);
@@ -66,7 +73,7 @@ std::optional<FileBytes> ReadGrowing(std::size_t expected, std::size_t maxBytes,
         if (bytes.size == room) {
             if (room >= maxBytes) break;
             const std::size_t grown = std::min(maxBytes, room < 4096 ? 4096 : room * 2);
-            std::unique_ptr<char[]> larger(new char[grown]);
+            std::unique_ptr<char[]> larger = allocate(grown);
             std::copy_n(bytes.data.get(), bytes.size, larger.get());
             bytes.data = std::move(larger);
             room = grown;

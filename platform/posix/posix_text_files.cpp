@@ -1,6 +1,7 @@
 // platform/posix/posix_text_files.cpp - the host's text files: whole-file reads split into
 // lines, and replacements through a temporary file beside the target.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -123,6 +125,28 @@ class PosixTextSink final : public TextSink {
 
 }  // namespace
 
+namespace {
+
+/// Room for a file's bytes. Room of megabytes is given in large pages where the system has them:
+/// a project of a hundred megabytes then costs a few hundred page faults to fill and to free,
+/// not tens of thousands.
+std::unique_ptr<char[]> NewFileBytes(std::size_t size) {
+    std::unique_ptr<char[]> bytes = NewBytes(size);
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    if (size >= 2 * kLargePage) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(bytes.get());
+        const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1);
+        const std::uintptr_t last = (begin + size) & ~(kLargePage - 1);
+#ifdef MADV_HUGEPAGE
+        // Advice only: without it (or without large pages) the bytes are read all the same.
+        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+    }
+    return bytes;
+}
+
+}  // namespace
+
 std::optional<FileBytes> PosixTextFiles::ReadBytes(const std::string& path,
                                                    std::size_t maxBytes) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -141,7 +165,8 @@ std::optional<FileBytes> PosixTextFiles::ReadBytes(const std::string& path,
                                                            static_cast<off_t>(offset));
                                if (got >= 0 || errno != EINTR) return got;
                            }
-                       });
+                       },
+                       NewFileBytes);
 }
 
 namespace {

@@ -159,8 +159,8 @@ TEST(Cp932, CountsTheBytesItWrites) {
 // on files of several parts with every kind of line end falling anywhere, a part's end included.
 TEST(Cp932, GivesTheSameLinesAsViewsAsCopies) {
     std::mt19937 random(932);
-    constexpr std::string_view kPieces[] = {"\r\n", "\n", "\r", "ab", "1.000E-3,", "\x95\x5C",
-                                            "\x83",  "\xFF", " ", "\\"};
+    constexpr std::string_view kPieces[] = {"\r\n",     "\n",   "\r",   "ab", "1.000E-3,",
+                                            "\x95\x5C", "\x83", "\xFF", " ",  "\\"};
     for (const std::size_t size : {std::size_t{0}, std::size_t{1} << 10, std::size_t{9} << 20}) {
         std::string bytes;
         while (bytes.size() < size) bytes += kPieces[random() % std::size(kPieces)];
@@ -199,9 +199,10 @@ struct ChangingFile {
 
 std::optional<std::string> ReadChanging(ChangingFile& file, std::size_t expected,
                                         std::size_t maxBytes = SIZE_MAX) {
-    const std::optional<FileBytes> read = ReadGrowing(
-        expected, maxBytes,
-        [&](char* buffer, std::size_t room, std::size_t offset) { return file.ReadAt(buffer, room, offset); });
+    const std::optional<FileBytes> read =
+        ReadGrowing(expected, maxBytes, [&](char* buffer, std::size_t room, std::size_t offset) {
+            return file.ReadAt(buffer, room, offset);
+        });
     if (!read) return std::nullopt;
     return std::string(read->View());
 }

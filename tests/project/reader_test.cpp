@@ -538,8 +538,8 @@ TEST(ResultSection, EveryValueListFillsItsStepAsWhereItStood) {
                 file += "    VALUES={   \\\n";
                 for (int r = 0; r < rows; ++r) {
                     file += "  " + std::to_string(100 * s + 2 * r) + ", " +
-                            std::to_string(100 * s + 2 * r + 1) + (r + 1 < rows ? ",  \\" : "  \\") +
-                            "  # row\n";
+                            std::to_string(100 * s + 2 * r + 1) +
+                            (r + 1 < rows ? ",  \\" : "  \\") + "  # row\n";
                 }
                 file += "           }\n\n";
                 break;

@@ -211,7 +211,8 @@ TEST(ReadKeyValue, JoinsAHundredKilobyteListOfContinuedLines) {
 // joining must be those ReadKeyValue joins (ReadAll checks them line by line).
 TEST(NextLogicalLine, FindsTheLinesReadKeyValueJoins) {
     std::mt19937 random(20261218);
-    constexpr std::string_view kPieces[] = {"\\", "\\", "\\", " ", "a", "=", "#", "\"", "\t", "{1,"};
+    constexpr std::string_view kPieces[] = {"\\", "\\", "\\", " ",  "a",
+                                            "=",  "#",  "\"", "\t", "{1,"};
     for (int file = 0; file < 2000; ++file) {
         std::vector<std::string> physical(random() % 8);
         for (std::string& text : physical) {
