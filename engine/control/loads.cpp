@@ -27,8 +27,8 @@ void AddToColumn(EngineState& st, double increment, ElemTable<double>& ElemLoadP
         loadPore[k] = loadPore[k] + increment;
         const std::uint64_t chosen = consol[k] == 1 ? ~std::uint64_t{0} : 0;
         const auto kept = std::bit_cast<std::uint64_t>(pore[k]);
-        const auto added = std::bit_cast<std::uint64_t>(std::bit_cast<double>(kept & chosen) +
-                                                        increment);
+        const auto added =
+            std::bit_cast<std::uint64_t>(std::bit_cast<double>(kept & chosen) + increment);
         pore[k] = std::bit_cast<double>((added & chosen) | (kept & ~chosen));
     }
 }

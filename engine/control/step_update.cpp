@@ -70,8 +70,7 @@ void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
             const double e1 = e0[k] + 1;
             const double elastic = cs[k] / e1 * Log(initYield[k] / initStress[k]) * kLog10E;
             const double total = settle[k] / thick[k] + strain0[k];
-            const double hardened =
-                initYield[k] * Exp(e1 * (total - elastic) / (cc[k] * kLog10E));
+            const double hardened = initYield[k] * Exp(e1 * (total - elastic) / (cc[k] * kLog10E));
             if (hardened > yield[k]) yield[k] = hardened;
         }
         if (model[k] == 3 && stress[k] <= 0)

@@ -107,8 +107,7 @@ double CompressibilityOf(const EngineState& st, const MvColumn& c, int k,
                 return c.mv[k];
             }
             double strain = 0;
-            BilogStrain(st, sigma - kHalfStressStep, sigma + kHalfStressStep, index, k + 1,
-                        strain);
+            BilogStrain(st, sigma - kHalfStressStep, sigma + kHalfStressStep, index, k + 1, strain);
             return std::fabs(strain) / kStressStep;
         }
         case 5:
@@ -157,8 +156,7 @@ double PermeabilityOf(const MvColumn& c, int j, const project::ModelRecord& laye
     }
     double ek = e;
     if (model == 3) {
-        ek = e0 -
-             (1 + e0) * (kLog10E * cs / (1 + e0)) * Log(c.initStress[j] / c.initYield[j]) + e -
+        ek = e0 - (1 + e0) * (kLog10E * cs / (1 + e0)) * Log(c.initStress[j] / c.initYield[j]) + e -
              e0;
     }
     if (layer.LambdaK == 0) return kr;

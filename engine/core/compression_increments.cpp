@@ -108,9 +108,7 @@ double CcIncrement(const CompressionColumn& c, int k, const Increment& x,
         if (x.dSigma > 0) {
             if (pc <= p1) return lambda * Log(p2 / p1) * x.h0;
             if (p2 < pc) return (mu * r * x.dSigma / pc + kappa * Log(p2 / p1)) * x.h0;
-            return (lambda * Log(p2 / pc) + kappa * Log(pc / p1) +
-                    mu * r * (pc - p1) / pc) *
-                   x.h0;
+            return (lambda * Log(p2 / pc) + kappa * Log(pc / p1) + mu * r * (pc - p1) / pc) * x.h0;
         }
         return kappa * Log(Floored(p2) / p1) * x.h0;
     }
@@ -133,8 +131,7 @@ double CcIncrement(const CompressionColumn& c, int k, const Increment& x,
         } else if (ocr2 <= limit && p2 <= pc) {
             strain = rho * Log(ps / p1) + kappa * Log(p2 / ps);
         } else if (ocr2 <= limit) {
-            strain =
-                rho * Log(ps / p1) + kappa * Log(pc / ps) + lambda * Log(p2 / pc);
+            strain = rho * Log(ps / p1) + kappa * Log(pc / ps) + lambda * Log(p2 / pc);
         } else if (p2 <= pc) {
             strain = rho * Log(p2 / p1);
         } else {

@@ -1,12 +1,12 @@
 // engine/core/flow_equations.cpp - flow equations of a time step and the band solver.
 #include "engine/core/flow_equations.h"
 
-#include "engine/core/fault_flags.h"
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <span>
+
+#include "engine/core/fault_flags.h"
 
 namespace bermwise::engine {
 
@@ -18,7 +18,11 @@ class RowAssembler {
 public:
     RowAssembler(const EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
                  int diagonal, double dt, double gw, int variant)
-        : n_(st.ElemCount), columns_(columns), diagonal_(diagonal), dt_(dt), gw_(gw),
+        : n_(st.ElemCount),
+          columns_(columns),
+          diagonal_(diagonal),
+          dt_(dt),
+          gw_(gw),
           variant_(variant) {
         if (diagonal < 2 || diagonal + 1 > columns || columns > K.Columns() || n_ > rhs.Count())
             throw TableIndexError("flow equations larger than their storage");
@@ -124,7 +128,7 @@ private:
     const double* perm_ = nullptr;
     const double* thick_ = nullptr;
     double* f_ = nullptr;
-    double faceAbove_ = 0;     // the coupling over the upper face of the next row, when known
+    double faceAbove_ = 0;    // the coupling over the upper face of the next row, when known
     bool faceKnown_ = false;  // faceAbove_ holds it
 };
 
@@ -188,8 +192,8 @@ void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& 
     for (int e = 0; e < rows.Rows(); ++e) rows.Fill(e);
 }
 
-FlowSolution AssembleAndSolveFlowEquations(const EngineState& st, BandMatrix& K,
-                                           Table<double>& rhs, double dt, double gw, int variant) {
+FlowSolution AssembleAndSolveFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& rhs,
+                                           double dt, double gw, int variant) {
     if (variant != kOwnPermeabilityVariant && variant != kHarmonicMeanVariant)
         return FlowSolution::NotTried;
     RowAssembler rows(st, K, rhs, 3, 2, dt, gw, variant);

@@ -4,8 +4,8 @@
 
 #include <bit>
 #include <cfenv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/compression.h"
@@ -150,8 +150,8 @@ TEST(VoidRatioOnTable, AKeptSegmentGivesTheBitsOfAFreshLookUp) {
         {{10, 2.2f}, {100, 1.8f}, {50, 1.9f}, {1000, 1.3f}},   // not increasing
         {{20, 1.6f}, {400, 1.1f}},
     };
-    const double walk[] = {500, 70,  99.99999, 100, 100.00001, 5,    1e-6, 10, 9.999, 1000,
-                           1e5, 999, 70,       30,  500,       60.5, 20,   400, 1e-3, 450};
+    const double walk[] = {500, 70,  99.99999, 100, 100.00001, 5,    1e-6, 10,  9.999, 1000,
+                           1e5, 999, 70,       30,  500,       60.5, 20,   400, 1e-3,  450};
     for (const auto& pairs : tables) {
         const project::ProjectData p = ProjectWith(TableLayer(5, 10, 1, pairs, 1));
         const project::PairTable& table = p.Layers.Models(1).PTable;

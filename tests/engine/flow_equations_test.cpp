@@ -1,4 +1,6 @@
 // tests/engine/flow_equations_test.cpp - the rows of the implicit flow equations.
+#include "engine/core/flow_equations.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/fault_flags.h"
-#include "engine/core/flow_equations.h"
 
 namespace bermwise::engine {
 namespace {
@@ -82,9 +83,9 @@ TEST(AssembleFlowEquations, TheVariantsDifferOnlyBetweenConsolidatingNeighbours)
 TEST(AssembleFlowEquations, EachRowHoldsTheHarmonicCouplingOfItsOwnFormulaExactly) {
     BandMatrix k;
     Table<double> rhs;
-    const Element column[] = {{1, 0.37, 3.1e-4, 0.011, 5},  {1, 1.3, 7.7e-3, 0.02, 6},
-                              {0, 0, 0, 0, 1},              {1, 0.71, 1.9e-5, 0.013, 7},
-                              {1, 2.9, 4.3e-2, 0.004, 8},   {1, 0.113, 6.1e-7, 0.03, 9}};
+    const Element column[] = {
+        {1, 0.37, 3.1e-4, 0.011, 5}, {1, 1.3, 7.7e-3, 0.02, 6},  {0, 0, 0, 0, 1},
+        {1, 0.71, 1.9e-5, 0.013, 7}, {1, 2.9, 4.3e-2, 0.004, 8}, {1, 0.113, 6.1e-7, 0.03, 9}};
     SetColumn({column[0], column[1], column[2], column[3], column[4], column[5]}, k, rhs);
     AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
     const auto face = [](const Element& own, const Element& other) {
@@ -179,9 +180,14 @@ std::uint64_t Bits(double x) { return std::bit_cast<std::uint64_t>(x); }
 TEST(AssembleAndSolveFlowEquations, GivesTheBitsOfTheAssemblyAndTheSolveOneAfterTheOther) {
     const std::vector<std::vector<Element>> columns = {
         {{1, 0.5, 3e-4, 0.01, 12}},
-        {{0, 0, 0, 0, 3}, {1, 0.37, 3.1e-4, 0.011, 25}, {1, 1.3, 7.7e-3, 0.02, 26},
-         {0, 0, 0, 0, 1}, {1, 0.71, 1.9e-5, 0.013, 27}, {1, 2.9, 4.3e-2, 0, 28},
-         {1, 0.113, 6.1e-7, 0.03, 29}, {0, 0, 0, 0, 0}},
+        {{0, 0, 0, 0, 3},
+         {1, 0.37, 3.1e-4, 0.011, 25},
+         {1, 1.3, 7.7e-3, 0.02, 26},
+         {0, 0, 0, 0, 1},
+         {1, 0.71, 1.9e-5, 0.013, 27},
+         {1, 2.9, 4.3e-2, 0, 28},
+         {1, 0.113, 6.1e-7, 0.03, 29},
+         {0, 0, 0, 0, 0}},
         {{1, 1, 0.2, 0.01, 10}, {1, 2, 0.6, 0.02, 11}, {1, 0.5, 0.1, 0.01, 9}},
     };
     for (const auto& column : columns) {
@@ -227,11 +233,12 @@ TEST(AssembleAndSolveFlowEquations, SaysWhetherTheAssemblyOrTheSolveRaisedTheFla
         int variant;
         FlowSolution outcome;
     } cases[] = {
-        {"no thickness", {{1, 1, 0.3, 0.01, 4}, {1, 0, 0.3, 0.01, 4}}, 1,
+        {"no thickness",
+         {{1, 1, 0.3, 0.01, 4}, {1, 0, 0.3, 0.01, 4}},
+         1,
          FlowSolution::AssemblyFlags},
         {"no storage", {{1, 1, 0.3, 0, 4}, {1, 1, 0.3, 0, 4}}, 1, FlowSolution::SolveFlags},
-        {"no storage, own k", {{1, 1, 0.3, 0, 4}, {1, 1, 0.3, 0, 4}}, 0,
-         FlowSolution::SolveFlags},
+        {"no storage, own k", {{1, 1, 0.3, 0, 4}, {1, 1, 0.3, 0, 4}}, 0, FlowSolution::SolveFlags},
         {"unknown variant", {{1, 1, 0.3, 0.01, 4}}, 2, FlowSolution::NotTried},
         {"no element", {}, 1, FlowSolution::NotTried},
     };

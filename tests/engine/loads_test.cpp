@@ -1,11 +1,12 @@
 // tests/engine/loads_test.cpp - fill and removal, the submergence load and water-head changes.
+#include "engine/control/loads.h"
+
 #include <gtest/gtest.h>
 
 #include <cfenv>
 #include <cmath>
 #include <limits>
 
-#include "engine/control/loads.h"
 #include "engine/control/initial_state.h"
 #include "tests/engine/project_builder.h"
 

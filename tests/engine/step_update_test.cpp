@@ -108,7 +108,7 @@ TEST(UpdateStressState, TheVoidRatiosOfAColumnAreTheirFormulasAndTheThinOnesRais
         double e0;
         double dSettle;
         double voidRatio;
-    } column[] = {{2, 1, 0.05, 1},          {0, 1, 0.05, 1.7},     {0.37, 2.2, 0.0131, 2.1},
+    } column[] = {{2, 1, 0.05, 1},           {0, 1, 0.05, 1.7},       {0.37, 2.2, 0.0131, 2.1},
                   {0.0001, 1e300, 1e300, 3}, {1.3, 0.9, -0.002, 0.8}, {-1, 1, 0.05, 0.6},
                   {0, 0, -1.7e308, 1.7e308}};
     st.ElemCount = static_cast<std::int16_t>(std::size(column));
