@@ -49,37 +49,45 @@ void EnterPhase(Phase& marker, Phase next) {
     ClearFaultFlags();
 }
 
+constexpr char kFlagFault[] = "floating-point overflow, division by zero or invalid operation";
+
 void LeavePhase() {
-    if (FaultFlagsRaised())
-        throw EngineFault("floating-point overflow, division by zero or invalid operation");
+    if (FaultFlagsRaised()) throw EngineFault(kFlagFault);
 }
 
 // A safety net beside the flags: a NaN carried in from a value can pass through arithmetic
 // without raising any. The tables checked are those every later quantity is formed from: the
 // solved pressures, the compressions, the stresses and the permeabilities.
+//
+// All exponent bits set is inf or NaN. Adding the lowest exponent bit to the exponent field
+// carries into the sign bit exactly then, so that a whole table is tested by integer ORs the
+// compiler turns into vector instructions, without a branch per entry.
+constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
+constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
+constexpr std::uint64_t kSign = 0x8000000000000000u;
+
+std::uint64_t NotFiniteBit(double x) {
+    return ((std::bit_cast<std::uint64_t>(x) & kExponent) + kExponentOne) & kSign;
+}
+
 void RequireFinite(const ElemTable<double>& table, int last) {
-    // All exponent bits set is inf or NaN; tested without branches so that the loop stays
-    // cheap beside the step's real work.
-    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
-    bool bad = false;
-    for (const double x : table.First(last))
-        bad |= (std::bit_cast<std::uint64_t>(x) & kExponent) == kExponent;
-    if (bad) throw EngineFault("a value of the step is not finite");
+    std::uint64_t bad = 0;
+    for (const double x : table.First(last)) bad |= NotFiniteBit(x);
+    if (bad != 0) throw EngineFault("a value of the step is not finite");
 }
 
 // The solved pressures (entries 1..last of from) into the element table, checked on the way:
 // one loop, its range checked once; a from shorter than last is a table fault as before.
 void CopyRequiringFinite(const Table<double>& from, ElemTable<double>& to, int last) {
-    constexpr std::uint64_t kExponent = 0x7ff0000000000000u;
     if (last > from.Count()) (void)from(last);  // the checked access's fault
     const std::span<const double> source(from.data(), static_cast<std::size_t>(std::max(last, 0)));
     const std::span<double> target = to.First(last);
-    bool bad = false;
+    std::uint64_t bad = 0;
     for (std::size_t i = 0; i < source.size(); ++i) {
         target[i] = source[i];
-        bad |= (std::bit_cast<std::uint64_t>(source[i]) & kExponent) == kExponent;
+        bad |= NotFiniteBit(source[i]);
     }
-    if (bad) throw EngineFault("a value of the step is not finite");
+    if (bad != 0) throw EngineFault("a value of the step is not finite");
 }
 
 void RequireFinite(double value) {
@@ -233,13 +241,7 @@ private:
         RequireFinite(st_.SurfaceLevel);
         LeavePhase();
 
-        EnterPhase(phase_, Phase::Assembly);
-        AssembleFlowEquations(st_, t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth, dt, gw_,
-                              project_.Property.SolverMethod);
-        LeavePhase();
-
-        EnterPhase(phase_, Phase::Solve);
-        SolveBandSystem(t_.FlowMatrix, t_.FlowRhs, n, kHalfBandwidth);
+        SolveFlowEquations(dt);
         CopyRequiringFinite(t_.FlowRhs, st_.ElemPore, n);
         LeavePhase();
 
@@ -271,6 +273,31 @@ private:
         }
         ComputeBuoyLoad(st_, s, t_.StepSettle, t_.BuoyLoadNew, project_);
         LeavePhase();
+    }
+
+    // The step's flow equations, assembled and solved; returns in the solve's phase. Assembly
+    // and elimination run as one pass, which says whose flags it raised, so that the code is
+    // the one the two phases give one after the other.
+    void SolveFlowEquations(double dt) {
+        const int variant = project_.Property.SolverMethod;
+        EnterPhase(phase_, Phase::Assembly);
+        switch (AssembleAndSolveFlowEquations(st_, t_.FlowMatrix, t_.FlowRhs, dt, gw_, variant)) {
+            case FlowSolution::Solved:
+                phase_ = Phase::Solve;
+                return;
+            case FlowSolution::AssemblyFlags:
+                throw EngineFault(kFlagFault);
+            case FlowSolution::SolveFlags:
+                phase_ = Phase::Solve;
+                throw EngineFault(kFlagFault);
+            case FlowSolution::NotTried:
+                break;
+        }
+        AssembleFlowEquations(st_, t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth, dt, gw_,
+                              variant);
+        LeavePhase();
+        EnterPhase(phase_, Phase::Solve);
+        SolveBandSystem(t_.FlowMatrix, t_.FlowRhs, st_.ElemCount, kHalfBandwidth);
     }
 
     // The submergence loads of the next pass: those of the first pass as they came; later ones

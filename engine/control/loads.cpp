@@ -2,6 +2,9 @@
 // of a time step.
 #include "engine/control/loads.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace bermwise::engine {
 namespace {
 
@@ -10,10 +13,23 @@ constexpr int kRemovalLoad = 1;
 constexpr int kHeadLoad = 2;
 
 // A total-stress increment: every element carries it; consolidating ones first as pore pressure.
+// The range is checked once; the loop then has no branch (the consolidating elements' sums are
+// chosen by a bit mask), so that the compiler adds to two elements at a time, each entry getting
+// the very sum it got one by one. A held element's lane adds the increment to zero instead of
+// to its pressure and is dropped, so it raises no flag its pressure would.
 void AddToColumn(EngineState& st, double increment, ElemTable<double>& ElemLoadPore) {
-    for (int j = 1; j <= st.ElemCount; ++j) {
-        ElemLoadPore(j) = ElemLoadPore(j) + increment;
-        if (st.ElemConsol(j) == 1) st.ElemPore(j) = st.ElemPore(j) + increment;
+    const int n = st.ElemCount;
+    if (n <= 0) return;
+    double* const loadPore = ElemLoadPore.First(n).data();
+    double* const pore = st.ElemPore.First(n).data();
+    const std::int16_t* const consol = st.ElemConsol.First(n).data();
+    for (int k = 0; k < n; ++k) {
+        loadPore[k] = loadPore[k] + increment;
+        const std::uint64_t chosen = consol[k] == 1 ? ~std::uint64_t{0} : 0;
+        const auto kept = std::bit_cast<std::uint64_t>(pore[k]);
+        const auto added =
+            std::bit_cast<std::uint64_t>(std::bit_cast<double>(kept & chosen) + increment);
+        pore[k] = std::bit_cast<double>((added & chosen) | (kept & ~chosen));
     }
 }
 

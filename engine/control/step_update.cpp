@@ -70,8 +70,7 @@ void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
             const double e1 = e0[k] + 1;
             const double elastic = cs[k] / e1 * Log(initYield[k] / initStress[k]) * kLog10E;
             const double total = settle[k] / thick[k] + strain0[k];
-            const double hardened =
-                initYield[k] * Exp(e1 * (total - elastic) / (cc[k] * kLog10E));
+            const double hardened = initYield[k] * Exp(e1 * (total - elastic) / (cc[k] * kLog10E));
             if (hardened > yield[k]) yield[k] = hardened;
         }
         if (model[k] == 3 && stress[k] <= 0)
@@ -81,17 +80,33 @@ void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
 
 void UpdateCurrentThickness(EngineState& st, const ElemTable<double>& ElemDSettle,
                             const project::ProjectData& project) {
-    for (int i = 1; i <= st.ElemCount; ++i) {
-        const int layer = st.ElemPropLayer(i);
-        if (layer <= 0 || project.Layers.Models(layer).Ech == 0) continue;
-        const double t = st.ElemCurThick(i) - ElemDSettle(i);
-        st.ElemCurThick(i) = t >= kTolerance ? t : kTolerance;
+    // The element range is checked once; the layer records keep their checked access.
+    const int n = st.ElemCount;
+    if (n <= 0) return;
+    const std::int16_t* const propLayer = st.ElemPropLayer.First(n).data();
+    double* const curThick = st.ElemCurThick.First(n).data();
+    const double* const dSettle = ElemDSettle.First(n).data();
+    int lastLayer = 0;  // elements of a layer come in a run: its record is looked up once
+    bool follows = false;
+    for (int k = 0; k < n; ++k) {
+        const int layer = propLayer[k];
+        if (layer <= 0) continue;
+        if (layer != lastLayer) {
+            follows = project.Layers.Models(layer).Ech != 0;
+            lastLayer = layer;
+        }
+        if (!follows) continue;
+        const double t = curThick[k] - dSettle[k];
+        curThick[k] = t >= kTolerance ? t : kTolerance;
     }
 }
 
 void UpdateSettlement(EngineState& st, int s, Table<double>& StepSettle) {
     double total = 0;
-    for (int i = st.ElemCount; i >= 1; --i) total += st.ElemSettle(i);
+    if (st.ElemCount > 0) {  // the range checked once; summed from the bottom up as always
+        const double* const settle = st.ElemSettle.First(st.ElemCount).data();
+        for (int k = st.ElemCount - 1; k >= 0; --k) total += settle[k];
+    }
     StepSettle(s) = total;
     // The first step's settlement is not taken off the surface; the host does the same.
     if (s >= 2) st.SurfaceLevel = st.SurfaceLevel - StepSettle(s) + StepSettle(s - 1);

@@ -3,6 +3,8 @@
 #include "engine/core/compression.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/core/elementary.h"
 #include "engine/core/pair_tables.h"
@@ -23,76 +25,124 @@ const project::ModelRecord& LayerOf(const EngineState& st, int i,
 
 double AtLeastSmallestStress(double p) { return p < kSmallestStress ? kSmallestStress : p; }
 
-// mv of element i by its model; models 0 and 1 (and unknown numbers) keep the value they have.
-double CompressibilityOf(const EngineState& st, int i, const project::ModelRecord& layer, double er,
+// Entries 1..n of the element tables the compressibility pass reads and writes, taken once with
+// their range checked (index 0 is element 1), so that the loop over the elements reads them
+// directly.
+struct MvColumn {
+    MvColumn(EngineState& st, int n)
+        : propLayer(st.ElemPropLayer.First(n).data()),
+          model(st.ElemModel.First(n).data()),
+          state(st.ElemState.First(n).data()),
+          consol(st.ElemConsol.First(n).data()),
+          stress(st.ElemStress.First(n).data()),
+          yield(st.ElemYield.First(n).data()),
+          voidRatio(st.ElemVoid.First(n).data()),
+          e0(st.ElemE0.First(n).data()),
+          cc(st.ElemCc.First(n).data()),
+          cs(st.ElemCs.First(n).data()),
+          cr(st.ElemCr.First(n).data()),
+          limOcr(st.ElemLimOcr.First(n).data()),
+          cv(st.ElemCv.First(n).data()),
+          cvs(st.ElemCvs.First(n).data()),
+          initStress(st.ElemInitStress.First(n).data()),
+          initYield(st.ElemInitYield.First(n).data()),
+          mv(st.ElemMv.First(n).data()),
+          perm(st.ElemPerm.First(n).data()) {}
+    const std::int16_t* propLayer;
+    const std::int16_t* model;
+    const std::int16_t* state;
+    const std::int16_t* consol;
+    const double* stress;
+    const double* yield;
+    const double* voidRatio;
+    const double* e0;
+    const double* cc;
+    const double* cs;
+    const double* cr;
+    const double* limOcr;
+    const double* cv;
+    const double* cvs;
+    const double* initStress;
+    const double* initYield;
+    double* mv;
+    double* perm;
+};
+
+// mv of element k + 1 by its model; models 0 and 1 (and unknown numbers) keep the value they
+// have.
+double CompressibilityOf(const EngineState& st, const MvColumn& c, int k,
+                         const project::ModelRecord& layer, double er,
                          const project::ProjectData& project, SegmentLogMemo& memo) {
-    const int state = st.ElemState(i);
+    const int state = c.state[k];
     const bool overConsolidated = state == 2 || state == -2;
-    const double sigma = st.ElemStress(i);
-    switch (st.ElemModel(i)) {
+    const double sigma = c.stress[k];
+    switch (c.model[k]) {
         case 2:
             if (overConsolidated && layer.CrMode == 1) return static_cast<double>(layer.Cr);
-            return MvFromTable(st, i, sigma, project);
+            return MvFromTable(st, k + 1, sigma, project);
         case 3: {
             if (overConsolidated) {
-                const double cr = st.ElemCr(i);
-                const double limit = st.ElemLimOcr(i);
-                double index = st.ElemCs(i);
+                const double cr = c.cr[k];
+                const double limit = c.limOcr[k];
+                double index = c.cs[k];
                 if (state == -2 && cr > 0) {
                     index = cr;
-                } else if (limit >= 1 && st.ElemYield(i) / sigma >= limit) {
+                } else if (limit >= 1 && c.yield[k] / sigma >= limit) {
                     index = cr;
                 }
                 return kLog10E * index / ((1 + er) * sigma);
             }
-            if (state == 3) return kLog10E * st.ElemCc(i) / ((1 + er) * sigma);
-            return st.ElemMv(i);
+            if (state == 3) return kLog10E * c.cc[k] / ((1 + er) * sigma);
+            return c.mv[k];
         }
         case 4: {
             // The derivative of the bilogarithmic law always starts from the present void ratio,
             // whatever Ech says.
             double index = 0;
             if (overConsolidated) {
-                index = st.ElemCs(i);
+                index = c.cs[k];
             } else if (state == 3) {
-                index = st.ElemCc(i);
+                index = c.cc[k];
             } else {
-                return st.ElemMv(i);
+                return c.mv[k];
             }
             double strain = 0;
-            BilogStrain(st, sigma - kHalfStressStep, sigma + kHalfStressStep, index, i, strain);
+            BilogStrain(st, sigma - kHalfStressStep, sigma + kHalfStressStep, index, k + 1, strain);
             return std::fabs(strain) / kStressStep;
         }
         case 5:
             if (overConsolidated && layer.CrMode == 1)
-                return kLog10E * st.ElemCs(i) / ((1 + er) * sigma);
+                return kLog10E * c.cs[k] / ((1 + er) * sigma);
             return std::fabs(VoidRatioOnTable(layer.PTable, sigma + kHalfStressStep, memo) -
                              VoidRatioOnTable(layer.PTable, sigma - kHalfStressStep, memo)) /
                    (1 + er) / kStressStep;
         default:
-            return st.ElemMv(i);
+            return c.mv[k];
     }
 }
 
-// Permeability of a consolidating element i with a layer, from the mv just computed.
-double PermeabilityOf(const EngineState& st, int i, const project::ModelRecord& layer, double mv,
-                      double gw, const project::ProjectData& project) {
-    const int model = st.ElemModel(i);
-    const int state = st.ElemState(i);
-    const double sigma = st.ElemStress(i);
-    const double pc = st.ElemYield(i);
-    const double cvc = st.ElemCv(i);
-    const double cs = st.ElemCs(i);
-    const double cr = st.ElemCr(i);
-    const double limit = st.ElemLimOcr(i);
-    const double e = st.ElemVoid(i);
-    const double e0 = st.ElemE0(i);
+// Permeability of a consolidating element j + 1 with a layer, from the mv just computed.
+double PermeabilityOf(const MvColumn& c, int j, const project::ModelRecord& layer, double mv,
+                      double gw) {
+    const int model = c.model[j];
+    const int state = c.state[j];
+    const double sigma = c.stress[j];
+    const double pc = c.yield[j];
+    const double cvc = c.cv[j];
+    const double cs = c.cs[j];
+    const double cr = c.cr[j];
+    const double limit = c.limOcr[j];
+    const double e = c.voidRatio[j];
+    const double e0 = c.e0[j];
 
     if (layer.FlowType == 0) {
         double k = cvc * mv * gw;
         if (limit >= 1 && state == 2 && model == 3 && pc / sigma >= limit) k = k * cs / cr;
-        if (model >= 2 && UsesOverconsolidatedCv(st, i, project) && sigma < pc) {
-            k = st.ElemCvs(i) * k / cvc;
+        // UsesOverconsolidatedCv of this element: its layer is the one given.
+        const bool overconsolidatedCv =
+            model == 3 || model == 4 || ((model == 2 || model == 5) && layer.CrMode == 1);
+        if (model >= 2 && overconsolidatedCv && sigma < pc) {
+            k = c.cvs[j] * k / cvc;
             if (cr > 0 && state == -2 && model == 3) k = k * cs / cr;
         }
         return k;
@@ -102,14 +152,12 @@ double PermeabilityOf(const EngineState& st, int i, const project::ModelRecord& 
         kr = layer.K0;
     } else {
         // The mv of the normally consolidated line at the initial yield stress, times cv and gw.
-        kr = kLog10E * st.ElemCc(i) / (1 + e0) / st.ElemInitYield(i) * cvc * gw;
+        kr = kLog10E * c.cc[j] / (1 + e0) / c.initYield[j] * cvc * gw;
     }
     double ek = e;
     if (model == 3) {
-        ek = e0 -
-             (1 + e0) * (kLog10E * cs / (1 + e0)) *
-                 Log(st.ElemInitStress(i) / st.ElemInitYield(i)) +
-             e - e0;
+        ek = e0 - (1 + e0) * (kLog10E * cs / (1 + e0)) * Log(c.initStress[j] / c.initYield[j]) + e -
+             e0;
     }
     if (layer.LambdaK == 0) return kr;
     return kr * Exp((ek - e0) / layer.LambdaK);
@@ -136,6 +184,15 @@ int SegmentOfWholeTable(const float* P, int n, double p) {
     return 0;
 }
 
+/// True when the n pressures never decrease (no NaN among them): each segment then holds one
+/// interval of stresses, and a stress in it is found in that segment and no other.
+bool NonDecreasing(const float* P, int n) {
+    for (int s = 1; s < n; ++s) {
+        if (!(P[s - 1] <= P[s])) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int SegmentOf(const project::PairTable& table, double p) {
@@ -150,7 +207,7 @@ int SegmentOf(const project::PairTable& table, double p) {
     return 0;
 }
 
-double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMemo& memo) {
+double VoidRatioByScan(const project::PairTable& table, double p, SegmentLogMemo& memo) {
     const bool whole = WholeTable(table);
     const int s = whole ? SegmentOfWholeTable(table.P.data(), table.Count, p) : SegmentOf(table, p);
     double pa = 0;
@@ -171,7 +228,21 @@ double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMem
         v2 = table.Value(s + 1);
     }
     if (memo.table != &table || memo.segment != s) {
-        memo = {&table, s, Log(pb / pa)};
+        memo.table = &table;
+        memo.segment = s;
+        memo.log = Log(pb / pa);
+    }
+    memo.from = 1;  // no interval unless the table gives one
+    memo.below = 0;
+    if (whole && s >= 1 && NonDecreasing(table.P.data(), table.Count)) {
+        // Below the table the first segment holds, at or above its last pressure the last.
+        const float* P = table.P.data();
+        const int n = table.Count;
+        memo.from = s == 1 ? -std::numeric_limits<double>::infinity() : P[s - 1];
+        memo.below = s == n - 1 ? std::numeric_limits<double>::infinity() : P[s];
+        memo.pa = pa;
+        memo.v1 = v1;
+        memo.rise = v2 - v1;
     }
     return v1 + (v2 - v1) * Log(AtLeastSmallestStress(p) / pa) / memo.log;
 }
@@ -218,19 +289,22 @@ bool UsesOverconsolidatedCv(const EngineState& st, int i, const project::Project
 
 void UpdateMvAndPermeability(EngineState& st, const project::ProjectData& project) {
     const double gw = project.Property.WaterUnitWeight;
+    const int n = st.ElemCount;
+    if (n <= 0) return;  // no element: nothing to check or update
+    const MvColumn c(st, n);
     SegmentLogMemo memo;
-    for (int i = 1; i <= st.ElemCount; ++i) {
-        const int layerNo = st.ElemPropLayer(i);
+    for (int k = 0; k < n; ++k) {  // element k + 1
+        const int layerNo = c.propLayer[k];
         if (layerNo <= 0) {
             // Boundary elements: no layer, no compressibility of their own, no flow.
-            st.ElemPerm(i) = 0;
+            c.perm[k] = 0;
             continue;
         }
         const project::ModelRecord& layer = project.Layers.Models(layerNo);
-        const double er = layer.Ech != 0 ? st.ElemVoid(i) : st.ElemE0(i);
-        const double mv = CompressibilityOf(st, i, layer, er, project, memo);
-        st.ElemMv(i) = mv;
-        st.ElemPerm(i) = st.ElemConsol(i) == 1 ? PermeabilityOf(st, i, layer, mv, gw, project) : 0;
+        const double er = layer.Ech != 0 ? c.voidRatio[k] : c.e0[k];
+        const double mv = CompressibilityOf(st, c, k, layer, er, project, memo);
+        c.mv[k] = mv;
+        c.perm[k] = c.consol[k] == 1 ? PermeabilityOf(c, k, layer, mv, gw) : 0;
     }
 }
 

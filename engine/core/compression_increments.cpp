@@ -1,6 +1,7 @@
 // engine/core/compression_increments.cpp - the compression of every element in one time step, by
 // its compression model.
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/compression.h"
 #include "engine/core/elementary.h"
@@ -25,6 +26,49 @@ struct Increment {
     double h0;      // initial thickness
 };
 
+// Entries 1..n of the tables the compression pass reads and writes, taken once with their range
+// checked (index 0 is element 1), so that the loop over the elements reads them directly.
+struct CompressionColumn {
+    CompressionColumn(EngineState& st, const ElemTable<double>& ElemLoadPore,
+                      ElemTable<double>& ElemDSettle, TableVoidRatios& voids, int n)
+        : loadPore(ElemLoadPore.First(n).data()),
+          pore(st.ElemPore.First(n).data()),
+          stress(st.ElemStress.First(n).data()),
+          yield(st.ElemYield.First(n).data()),
+          thick(st.ElemThick.First(n).data()),
+          mv(st.ElemMv.First(n).data()),
+          e0(st.ElemE0.First(n).data()),
+          cc(st.ElemCc.First(n).data()),
+          cs(st.ElemCs.First(n).data()),
+          cr(st.ElemCr.First(n).data()),
+          limOcr(st.ElemLimOcr.First(n).data()),
+          consol(st.ElemConsol.First(n).data()),
+          propLayer(st.ElemPropLayer.First(n).data()),
+          model(st.ElemModel.First(n).data()),
+          dSettle(ElemDSettle.First(n).data()),
+          keptStress(voids.Stress.First(n).data()),
+          keptVoid(voids.Void.First(n).data()),
+          keptTable(voids.Table.First(n).data()) {}
+    const double* loadPore;
+    const double* pore;
+    const double* stress;
+    const double* yield;
+    const double* thick;
+    const double* mv;
+    const double* e0;
+    const double* cc;
+    const double* cs;
+    const double* cr;
+    const double* limOcr;
+    const std::int16_t* consol;
+    const std::int16_t* propLayer;
+    const std::int16_t* model;
+    double* dSettle;
+    double* keptStress;
+    double* keptVoid;
+    const project::PairTable** keptTable;
+};
+
 // Mv-table model: mv of the unloading branch or of the table at the mid-step stress.
 double MvTableIncrement(const EngineState& st, int i, const Increment& x,
                         const project::ModelRecord& layer, const project::ProjectData& project) {
@@ -46,12 +90,12 @@ double MvTableIncrement(const EngineState& st, int i, const Increment& x,
 
 // Cc model without creep: e - log p with Cc above the yield stress, Cs (or the recompression
 // index cr) below it.
-double CcIncrement(const EngineState& st, int i, const Increment& x,
+double CcIncrement(const CompressionColumn& c, int k, const Increment& x,
                    const project::ModelRecord& layer) {
     if (x.dSigma == 0) return 0;
-    const double e0 = st.ElemE0(i);
-    const double lambda = kLog10E * st.ElemCc(i) / (1 + e0);
-    const double kappa = kLog10E * st.ElemCs(i) / (1 + e0);
+    const double e0 = c.e0[k];
+    const double lambda = kLog10E * c.cc[k] / (1 + e0);
+    const double kappa = kLog10E * c.cs[k] / (1 + e0);
     const double p1 = x.p1;
     const double p2 = x.p2;
     const double pc = x.pc;
@@ -60,13 +104,11 @@ double CcIncrement(const EngineState& st, int i, const Increment& x,
         // Subloading surface: an over-consolidated element compresses more than along Cs, by a
         // term that fades as Subm grows.
         const double r = p1 / pc;
-        const double mu = kLog10E * (st.ElemCc(i) - st.ElemCs(i)) / (1 + e0) / layer.Subm;
+        const double mu = kLog10E * (c.cc[k] - c.cs[k]) / (1 + e0) / layer.Subm;
         if (x.dSigma > 0) {
             if (pc <= p1) return lambda * Log(p2 / p1) * x.h0;
             if (p2 < pc) return (mu * r * x.dSigma / pc + kappa * Log(p2 / p1)) * x.h0;
-            return (lambda * Log(p2 / pc) + kappa * Log(pc / p1) +
-                    mu * r * (pc - p1) / pc) *
-                   x.h0;
+            return (lambda * Log(p2 / pc) + kappa * Log(pc / p1) + mu * r * (pc - p1) / pc) * x.h0;
         }
         return kappa * Log(Floored(p2) / p1) * x.h0;
     }
@@ -74,8 +116,8 @@ double CcIncrement(const EngineState& st, int i, const Increment& x,
     if (layer.CalcType == 1) {
         // Recompression limit: below the limiting over-consolidation ratio L the element
         // follows cr, split at ps and at pc.
-        const double rho = kLog10E * st.ElemCr(i) / (1 + e0);
-        const double limit = st.ElemLimOcr(i);
+        const double rho = kLog10E * c.cr[k] / (1 + e0);
+        const double limit = c.limOcr[k];
         if (x.dSigma < 0) return rho * Log(Floored(p2) / p1) * x.h0;
         if (pc <= p1) return lambda * Log(p2 / p1) * x.h0;
         const double ocr1 = pc / p1;
@@ -89,8 +131,7 @@ double CcIncrement(const EngineState& st, int i, const Increment& x,
         } else if (ocr2 <= limit && p2 <= pc) {
             strain = rho * Log(ps / p1) + kappa * Log(p2 / ps);
         } else if (ocr2 <= limit) {
-            strain =
-                rho * Log(ps / p1) + kappa * Log(pc / ps) + lambda * Log(p2 / pc);
+            strain = rho * Log(ps / p1) + kappa * Log(pc / ps) + lambda * Log(p2 / pc);
         } else if (p2 <= pc) {
             strain = rho * Log(p2 / p1);
         } else {
@@ -135,18 +176,17 @@ double BilogIncrement(const EngineState& st, int i, const Increment& x) {
 
 // e - log p table model; Cs holds the layer's Cr for the unloading branch. The void ratio at
 // p1 is the one kept from the last step when it ended at this very stress on this table.
-double PeTableIncrement(const EngineState& st, int i, const Increment& x,
-                        const project::ModelRecord& layer, SegmentLogMemo& memo,
-                        TableVoidRatios& voids) {
-    const double e0 = st.ElemE0(i);
+double PeTableIncrement(const CompressionColumn& c, int k, const Increment& x,
+                        const project::ModelRecord& layer, SegmentLogMemo& memo) {
+    const double e0 = c.e0[k];
     if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0))
-        return kLog10E * st.ElemCs(i) / (1 + e0) * Log(Floored(x.p2) / x.p1) * x.h0;
-    const bool kept = voids.Table(i) == &layer.PTable && voids.Stress(i) == x.p1;
-    const double e1 = kept ? voids.Void(i) : VoidRatioOnTable(layer.PTable, x.p1, memo);
+        return kLog10E * c.cs[k] / (1 + e0) * Log(Floored(x.p2) / x.p1) * x.h0;
+    const bool kept = c.keptTable[k] == &layer.PTable && c.keptStress[k] == x.p1;
+    const double e1 = kept ? c.keptVoid[k] : VoidRatioOnTable(layer.PTable, x.p1, memo);
     const double e2 = VoidRatioOnTable(layer.PTable, x.p2, memo);
-    voids.Stress(i) = x.p2;
-    voids.Void(i) = e2;
-    voids.Table(i) = &layer.PTable;
+    c.keptStress[k] = x.p2;
+    c.keptVoid[k] = e2;
+    c.keptTable[k] = &layer.PTable;
     return (e1 - e2) / (1 + e0) * x.h0;
 }
 
@@ -162,36 +202,40 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
 void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& ElemLoadPore,
                                   ElemTable<double>& ElemDSettle,
                                   const project::ProjectData& project, TableVoidRatios& voids) {
+    const int n = st.ElemCount;
+    if (n <= 0) return;  // no element: nothing to check or compute
+    const CompressionColumn c(st, ElemLoadPore, ElemDSettle, voids, n);
     SegmentLogMemo memo;
-    for (int i = 1; i <= st.ElemCount; ++i) {
+    for (int k = 0; k < n; ++k) {  // element k + 1
+        const int i = k + 1;
         Increment x{};
-        x.dSigma = ElemLoadPore(i) - st.ElemPore(i);
-        x.p1 = st.ElemStress(i);
+        x.dSigma = c.loadPore[k] - c.pore[k];
+        x.p1 = c.stress[k];
         x.p2 = x.p1 + x.dSigma;
-        x.pc = st.ElemYield(i);
-        x.h0 = st.ElemThick(i);
+        x.pc = c.yield[k];
+        x.h0 = c.thick[k];
 
-        if (st.ElemConsol(i) != 1) {
+        if (c.consol[k] != 1) {
             // A drainage-layer element compresses at once with its layer's mv; the boundary
             // elements have no thickness and give 0.
-            ElemDSettle(i) = x.h0 * st.ElemMv(i) * x.dSigma;
+            c.dSettle[k] = x.h0 * c.mv[k] * x.dSigma;
             continue;
         }
-        const project::ModelRecord& layer = project.Layers.Models(st.ElemPropLayer(i));
-        switch (st.ElemModel(i)) {
+        const project::ModelRecord& layer = project.Layers.Models(c.propLayer[k]);
+        switch (c.model[k]) {
             case 1:
-                ElemDSettle(i) = x.h0 * st.ElemMv(i) * x.dSigma;
+                c.dSettle[k] = x.h0 * c.mv[k] * x.dSigma;
                 break;
             case 2:
-                ElemDSettle(i) = MvTableIncrement(st, i, x, layer, project);
+                c.dSettle[k] = MvTableIncrement(st, i, x, layer, project);
                 break;
             case 3:
             case 4:
                 // The Cc and Cc' models may creep: SecondaryMode 1 is the closed form, any
                 // other non-zero value the rate form.
                 if (layer.SecondaryMode == 0) {
-                    ElemDSettle(i) = st.ElemModel(i) == 3 ? CcIncrement(st, i, x, layer)
-                                                          : BilogIncrement(st, i, x);
+                    c.dSettle[k] =
+                        c.model[k] == 3 ? CcIncrement(c, k, x, layer) : BilogIncrement(st, i, x);
                 } else if (layer.SecondaryMode == 1) {
                     ClosedFormCompression(st, i, x.dSigma, ElemDSettle, project);
                 } else {
@@ -199,7 +243,7 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
                 }
                 break;
             case 5:
-                ElemDSettle(i) = PeTableIncrement(st, i, x, layer, memo, voids);
+                c.dSettle[k] = PeTableIncrement(c, k, x, layer, memo);
                 break;
             default:
                 // No rule for this model number: the entry keeps what it had.

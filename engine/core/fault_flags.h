@@ -6,9 +6,11 @@
 // writer tests the flags once a line. Every x86-64 processor has SSE, so on MinGW the two status
 // registers are read directly through compiler intrinsics: the SSE unit's MXCSR (our own
 // arithmetic) and the x87 status word (MinGW's mathematical functions run on the x87 unit).
+// glibc's feclearexcept saves and reloads the whole x87 environment, several times the cost of
+// clearing its flags, and a step clears them once per phase; the same two registers serve there.
 #pragma once
 
-#if defined(__MINGW32__) && defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #include <xmmintrin.h>
 #else
 #include <cfenv>
@@ -16,7 +18,7 @@
 
 namespace bermwise::engine {
 
-#if defined(__MINGW32__) && defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 
 namespace fault_flags_detail {
 // Invalid operation (bit 0), division by zero (bit 2) and overflow (bit 3): the same bits in

@@ -1,80 +1,219 @@
 // engine/core/flow_equations.cpp - flow equations of a time step and the band solver.
 #include "engine/core/flow_equations.h"
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
+
+#include "engine/core/fault_flags.h"
 
 namespace bermwise::engine {
 
-void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
-                           int diagonal, double dt, double gw, int variant) {
-    if (variant != kOwnPermeabilityVariant && variant != kHarmonicMeanVariant) return;
-    const int n = st.ElemCount;
-    // The ranges are checked once here; the rows are then filled directly.
-    if (diagonal < 2 || diagonal + 1 > columns || columns > K.Columns() || n > rhs.Count())
-        throw TableIndexError("flow equations larger than their storage");
-    const std::span<double> band = K.FirstRows(n);
-    const auto width = static_cast<std::size_t>(K.Columns());
-    const std::span<const std::int16_t> consol = st.ElemConsol.First(n);
-    const std::span<const double> pore = st.ElemPore.First(n);
-    const std::span<const double> mv = st.ElemMv.First(n);
-    const std::span<const double> perm = st.ElemPerm.First(n);
-    const std::span<const double> thick = st.ElemCurThick.First(n);
-    double* const f = rhs.data();
+namespace {
 
-    for (int e = 0; e < n; ++e) {  // element e + 1
-        double* const row = band.data() + static_cast<std::size_t>(e) * width;
-        for (int c = 0; c < columns; ++c) row[c] = 0;
-        const double u = pore[static_cast<std::size_t>(e)];
-        const auto at = [](std::span<const double> t, int k) {
-            return t[static_cast<std::size_t>(k)];
-        };
-        const auto consolidating = [&](int k) { return consol[static_cast<std::size_t>(k)] == 1; };
-        double* const diag = row + (diagonal - 1);
-        if (!consolidating(e)) {
+// The rows of the flow equations, one at a time from the first element down; the ranges are
+// checked once when it is made, the rows are then filled directly.
+class RowAssembler {
+public:
+    RowAssembler(const EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
+                 int diagonal, double dt, double gw, int variant)
+        : n_(st.ElemCount),
+          columns_(columns),
+          diagonal_(diagonal),
+          dt_(dt),
+          gw_(gw),
+          variant_(variant) {
+        if (diagonal < 2 || diagonal + 1 > columns || columns > K.Columns() || n_ > rhs.Count())
+            throw TableIndexError("flow equations larger than their storage");
+        band_ = K.FirstRows(n_).data();
+        width_ = static_cast<std::size_t>(K.Columns());
+        consol_ = st.ElemConsol.First(n_).data();
+        pore_ = st.ElemPore.First(n_).data();
+        mv_ = st.ElemMv.First(n_).data();
+        perm_ = st.ElemPerm.First(n_).data();
+        thick_ = st.ElemCurThick.First(n_).data();
+        f_ = rhs.data();
+    }
+
+    [[nodiscard]] int Rows() const noexcept { return n_; }
+
+    // Row e + 1 (element e + 1); rows are filled in order, e = 0, 1, ...
+    void Fill(int e) {
+        double* const row = band_ + static_cast<std::size_t>(e) * width_;
+        // The diagonal and its two neighbours are written below on every path; only the
+        // columns beyond them are cleared here (none in the three-column band of every step).
+        for (int c = 0; c < diagonal_ - 2; ++c) row[c] = 0;
+        for (int c = diagonal_ + 1; c < columns_; ++c) row[c] = 0;
+        const double u = pore_[e];
+        double* const diag = row + (diagonal_ - 1);
+        const bool aboveKnown = faceKnown_;
+        const double sharedAbove = faceAbove_;
+        faceKnown_ = false;
+        if (!Consolidating(e)) {
             // A drainage or boundary element keeps its pressure and drains its neighbours.
+            diag[-1] = 0;
             *diag = 1;
-            f[e] = u;
-            continue;
+            diag[1] = 0;
+            f_[e] = u;
+            return;
         }
-        const double storage = gw * at(mv, e);
-        const double k = at(perm, e);
-        const double h = at(thick, e);
+        const double storage = gw_ * mv_[e];
+        const double k = perm_[e];
+        const double h = thick_[e];
 
         double below = 0;
-        if (e + 1 < n) {
-            if (!consolidating(e + 1)) {
+        if (e + 1 < n_) {
+            if (!Consolidating(e + 1)) {
                 below = 2 * k / (h * h);  // half an element of flow path to the held neighbour
-            } else if (variant == kOwnPermeabilityVariant) {
+            } else if (variant_ == kOwnPermeabilityVariant) {
                 below = k / (h * h);
             } else {
-                const double kn = at(perm, e + 1);
-                below = 2 * k * kn / (k + kn) / (h * at(thick, e + 1));
+                const double kn = perm_[e + 1];
+                below = 2 * k * kn / (k + kn) / (h * thick_[e + 1]);
+                faceAbove_ = below;
+                faceKnown_ = ExactlyShared(k, kn);
             }
         }
         double above = 0;
         if (e > 0) {
-            if (!consolidating(e - 1)) {
+            if (!Consolidating(e - 1)) {
                 above = 2 * k / (h * h);
-            } else if (variant == kOwnPermeabilityVariant) {
+            } else if (variant_ == kOwnPermeabilityVariant) {
                 above = k / (h * h);
+            } else if (aboveKnown) {
+                above = sharedAbove;
             } else {
-                const double kn = at(perm, e - 1);
-                above = 2 * k * kn / (k + kn) / (h * at(thick, e - 1));
+                const double kn = perm_[e - 1];
+                above = 2 * k * kn / (k + kn) / (h * thick_[e - 1]);
             }
         }
-        const double storageRate = storage / dt;
-        f[e] = -storageRate * u;
+        const double storageRate = storage / dt_;
+        f_[e] = -storageRate * u;
         const double g = below + above + storageRate;
         *diag = -g;
         if (g == 0) {
             // Neither storage nor flow: the element is held at its pressure.
             *diag = 1;
-            f[e] = u;
+            f_[e] = u;
         }
         diag[-1] = above;
         diag[1] = below;
     }
+
+private:
+    [[nodiscard]] bool Consolidating(int e) const { return consol_[e] == 1; }
+
+    // The harmonic coupling of two consolidating neighbours is the same number seen from either
+    // side: 2 k1 k2 and 2 k2 k1 are the one exact product rounded once (doubling is exact), and
+    // sums and products commute. So the lower element takes the value its upper neighbour formed
+    // for the same face instead of dividing twice again. Only a doubling that overflows would
+    // tell the two sides apart (by its flag); such permeabilities take both divisions as before.
+    static bool ExactlyShared(double a, double b) {
+        constexpr double kLargestHalf = std::numeric_limits<double>::max() / 2;
+        return std::fabs(a) <= kLargestHalf && std::fabs(b) <= kLargestHalf;
+    }
+
+    int n_;
+    int columns_;
+    int diagonal_;
+    double dt_;
+    double gw_;
+    int variant_;
+    double* band_ = nullptr;
+    std::size_t width_ = 0;
+    const std::int16_t* consol_ = nullptr;
+    const double* pore_ = nullptr;
+    const double* mv_ = nullptr;
+    const double* perm_ = nullptr;
+    const double* thick_ = nullptr;
+    double* f_ = nullptr;
+    double faceAbove_ = 0;    // the coupling over the upper face of the next row, when known
+    bool faceKnown_ = false;  // faceAbove_ holds it
+};
+
+// Steps i = 1..n - 1 of the three-diagonal elimination (rows i and i + 1) and the back
+// substitution, on rows of `columns` entries with the diagonal in column 2. The pivot and the
+// right-hand side that each step hands to the next stay in registers, so that the chain of
+// dependent divisions does not also wait for a store and a load per row; the band and F
+// receive every number as the elimination entry by entry writes it.
+class TridiagonalSweep {
+public:
+    TridiagonalSweep(double* band, std::size_t columns, double* f)
+        : band_(band), columns_(columns), f_(f) {}
+
+    // Once row 1 is complete.
+    void Start() {
+        pivot_ = K(1, 2);
+        rhs_ = f_[0];
+    }
+
+    // Step i, once rows i and i + 1 are complete.
+    void Eliminate(int i) {
+        const double pivot = pivot_;
+        const double upper = K(i, 3) / pivot;
+        K(i, 3) = upper;
+        const double rhs = rhs_ / pivot;
+        f_[i - 1] = rhs;
+        const double factor = K(i + 1, 1);
+        pivot_ = K(i + 1, 2) - factor * upper;
+        K(i + 1, 2) = pivot_;
+        rhs_ = f_[i] - factor * rhs;
+        f_[i] = rhs_;
+    }
+
+    void SubstituteBack(int n) {
+        double x = f_[n - 1] / K(n, 2);
+        f_[n - 1] = x;
+        for (int r = n - 1; r >= 1; --r) {
+            x = f_[r - 1] - K(r, 3) * x;
+            f_[r - 1] = x;
+        }
+    }
+
+private:
+    [[nodiscard]] double& K(int row, int column) const {
+        return band_[static_cast<std::size_t>(row - 1) * columns_ +
+                     static_cast<std::size_t>(column - 1)];
+    }
+    double* band_;
+    std::size_t columns_;
+    double* f_;
+    double pivot_ = 0;  // K(i, 2) of the next step, as eliminated so far
+    double rhs_ = 0;    // F(i) of the next step, as eliminated so far
+};
+
+}  // namespace
+
+void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
+                           int diagonal, double dt, double gw, int variant) {
+    if (variant != kOwnPermeabilityVariant && variant != kHarmonicMeanVariant) return;
+    RowAssembler rows(st, K, rhs, columns, diagonal, dt, gw, variant);
+    for (int e = 0; e < rows.Rows(); ++e) rows.Fill(e);
+}
+
+FlowSolution AssembleAndSolveFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& rhs,
+                                           double dt, double gw, int variant) {
+    if (variant != kOwnPermeabilityVariant && variant != kHarmonicMeanVariant)
+        return FlowSolution::NotTried;
+    RowAssembler rows(st, K, rhs, 3, 2, dt, gw, variant);
+    const int n = rows.Rows();
+    if (n < 1) return FlowSolution::NotTried;  // the solver's own fault, in its own phase
+    TridiagonalSweep sweep(K.FirstRows(n).data(), static_cast<std::size_t>(K.Columns()),
+                           rhs.data());
+    // Row e + 1 is complete before step e eliminates with it; nothing of the assembly reads the
+    // band, so each number is formed from the same operands as by the two passes.
+    rows.Fill(0);
+    sweep.Start();
+    for (int e = 1; e < n; ++e) {
+        rows.Fill(e);
+        sweep.Eliminate(e);
+    }
+    sweep.SubstituteBack(n);
+    if (!FaultFlagsRaised()) return FlowSolution::Solved;
+    ClearFaultFlags();
+    AssembleFlowEquations(st, K, rhs, 3, 2, dt, gw, variant);
+    return FaultFlagsRaised() ? FlowSolution::AssemblyFlags : FlowSolution::SolveFlags;
 }
 
 void SolveBandSystem(BandMatrix& K, Table<double>& F, int n, int nb) {
@@ -93,16 +232,10 @@ void SolveBandSystem(BandMatrix& K, Table<double>& F, int n, int nb) {
     if (nb == 2) {
         // The three-diagonal case of every step, written out: the same operations in the same
         // order as the general loops below, without their bookkeeping.
-        for (int i = 1; i <= n - 1; ++i) {
-            const double pivot = k(i, 2);
-            k(i, 3) /= pivot;
-            f(i) /= pivot;
-            const double factor = k(i + 1, 1);
-            k(i + 1, 2) -= factor * k(i, 3);
-            f(i + 1) -= factor * f(i);
-        }
-        f(n) /= k(n, 2);
-        for (int r = n - 1; r >= 1; --r) f(r) -= k(r, 3) * f(r + 1);
+        TridiagonalSweep sweep(band.data(), columns, rhs);
+        sweep.Start();
+        for (int i = 1; i <= n - 1; ++i) sweep.Eliminate(i);
+        sweep.SubstituteBack(n);
         return;
     }
 

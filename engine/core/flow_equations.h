@@ -22,6 +22,26 @@ inline constexpr int kHarmonicMeanVariant = 1;
 void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
                            int diagonal, double dt, double gw, int variant);
 
+/// What AssembleAndSolveFlowEquations did.
+enum class FlowSolution {
+    Solved,         ///< rhs holds the pressures; no floating-point flag was raised
+    AssemblyFlags,  ///< the assembly raised a floating-point flag
+    SolveFlags,     ///< the assembly raised none, the elimination did
+    NotTried,       ///< an unknown variant or no element: nothing was solved
+};
+
+/// AssembleFlowEquations(st, K, rhs, 3, 2, dt, gw, variant) followed by
+/// SolveBandSystem(K, rhs, ElemCount, 2), in one pass: each step of the elimination follows the
+/// assembly of the row it needs, so that the assembly's divisions overlap the elimination's
+/// chain of dependent ones. Every number is the one the two calls give. Called with the
+/// floating-point flags clear; when the pass raises one, the assembly is repeated on its own to
+/// tell which of the two raised it, and the flags are left as they come. NotTried for an
+/// unknown variant or no element, where the two calls do what they do on their own; a K or rhs
+/// too small for ElemCount rows is the assembly's TableIndexError.
+[[nodiscard]] FlowSolution AssembleAndSolveFlowEquations(const EngineState& st, BandMatrix& K,
+                                                         Table<double>& rhs, double dt, double gw,
+                                                         int variant);
+
 /// Solves K x = F in place by Gaussian elimination without pivoting. K is an n-row band of
 /// half-band nb: the full entry A(i, j), |j - i| < nb, lives at K(i, j - i + nb); rows, columns
 /// and F are numbered from 1. On return F holds x and K the upper band scaled to a unit

@@ -2,11 +2,14 @@
 // of every model.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/compression.h"
+#include "engine/core/pair_tables.h"
 #include "tests/engine/project_builder.h"
 
 namespace bermwise::engine {
@@ -134,6 +137,33 @@ TEST(VoidRatioFromTable, NoSegmentOrATableShortOfItsCountIsATableFault) {
         ProjectWith(TableLayer(5, 10, 1, {{10, 2.0f}, {100, 1.5f}}, 1));
     shortTable.Layers.Models(1).PTable.Count = 3;
     EXPECT_THROW((void)VoidRatioFromTable(TheEngineState(), 1, 500, shortTable), TableIndexError);
+}
+
+// A look-up that keeps its segment from the stress before must give what a fresh look-up
+// gives, to the last bit, wherever the next stress falls: in the same segment, at a breakpoint,
+// in another segment, outside the table. The third table's pressures go down and up again, so
+// that 70 lies in the interval of its first and of its third segment: the scan takes the first.
+TEST(VoidRatioOnTable, AKeptSegmentGivesTheBitsOfAFreshLookUp) {
+    const std::vector<std::pair<float, float>> tables[] = {
+        {{10, 2.2f}, {100, 1.8f}, {1000, 1.3f}},
+        {{10, 2.2f}, {100, 1.8f}, {100, 1.7f}, {1000, 1.3f}},  // two equal pressures
+        {{10, 2.2f}, {100, 1.8f}, {50, 1.9f}, {1000, 1.3f}},   // not increasing
+        {{20, 1.6f}, {400, 1.1f}},
+    };
+    const double walk[] = {500, 70,  99.99999, 100, 100.00001, 5,    1e-6, 10,  9.999, 1000,
+                           1e5, 999, 70,       30,  500,       60.5, 20,   400, 1e-3,  450};
+    for (const auto& pairs : tables) {
+        const project::ProjectData p = ProjectWith(TableLayer(5, 10, 1, pairs, 1));
+        const project::PairTable& table = p.Layers.Models(1).PTable;
+        SegmentLogMemo kept;
+        for (const double stress : walk) {
+            SCOPED_TRACE(::testing::Message() << pairs.size() << " pairs, stress " << stress);
+            SegmentLogMemo fresh;
+            const double expected = VoidRatioOnTable(table, stress, fresh);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(VoidRatioOnTable(table, stress, kept)),
+                      std::bit_cast<std::uint64_t>(expected));
+        }
+    }
 }
 
 // ---- BilogStrain ----------------------------------------------------------------------------

@@ -1,7 +1,12 @@
 // tests/engine/loads_test.cpp - fill and removal, the submergence load and water-head changes.
+#include "engine/control/loads.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/control/loads.h"
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
 #include "engine/control/initial_state.h"
 #include "tests/engine/project_builder.h"
 
@@ -131,6 +136,41 @@ TEST(ApplyBuoyLoad, WithoutAStressFileTheLoadGoesToEveryElement) {
         EXPECT_EQ(c.t.ElemLoadPore(j), -0.7);
         EXPECT_EQ(st.ElemPore(j), st.ElemConsol(j) == 1 ? -0.7 : 0.0);
     }
+}
+
+// A held element's pressure is not part of the load's sum: one that the load would carry
+// beyond the largest double keeps its value and raises no flag, a negative zero stays one; a
+// consolidating element's sum is formed as ever (a negative zero plus zero is zero).
+TEST(ApplyBuoyLoad, TheHeldElementsPressuresTakeNoPartInTheSum) {
+    Column c;
+    AddStage(c.p, 10, 2, 0);
+    c.Build();
+    EngineState& st = TheEngineState();
+    const double large = std::numeric_limits<double>::max();
+    for (int j = 1; j <= st.ElemCount; ++j) {
+        st.ElemPore(j) = st.ElemConsol(j) == 1 ? -0.0 : (j % 2 == 0 ? large : -0.0);
+    }
+    Table<double> buoy(2);
+    buoy(1) = 0.0;
+    buoy(2) = large / 2;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ApplyBuoyLoad(st, 1, buoy, c.t.ElemLoadPore, c.p);
+    for (int j = 1; j <= st.ElemCount; ++j) {
+        SCOPED_TRACE(j);
+        const bool held = st.ElemConsol(j) != 1;
+        EXPECT_EQ(std::signbit(st.ElemPore(j)), held && j % 2 != 0);
+    }
+    ApplyBuoyLoad(st, 2, buoy, c.t.ElemLoadPore, c.p);
+    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID), 0);
+    for (int j = 1; j <= st.ElemCount; ++j) {
+        SCOPED_TRACE(j);
+        if (st.ElemConsol(j) == 1) {
+            EXPECT_EQ(st.ElemPore(j), large / 2);
+        } else {
+            EXPECT_EQ(st.ElemPore(j), j % 2 == 0 ? large : -0.0);
+        }
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
 }
 
 TEST(ApplyHeadChanges, SetsThePressureOfTheNamedDrainageLayerOnly) {

@@ -2,7 +2,11 @@
 // states, void ratios, thicknesses, settlement and the submergence load.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 
 #include "engine/control/calculation.h"
 #include "tests/engine/project_builder.h"
@@ -93,6 +97,42 @@ TEST(UpdateStressState, LowersTheVoidRatioExceptOfZeroThicknessElements) {
     UpdateStressState(st, loadPore, dSettle);
     EXPECT_DOUBLE_EQ(st.ElemVoid(1), 1 - 2 * 0.05 / 2);
     EXPECT_EQ(st.ElemVoid(2), 1.0);
+}
+
+// The void ratios of a column, each to the bit of its own formula; the elements too thin to
+// count keep theirs and, with numbers that would divide by zero or overflow, raise no flag.
+TEST(UpdateStressState, TheVoidRatiosOfAColumnAreTheirFormulasAndTheThinOnesRaiseNoFlag) {
+    EngineState& st = TheEngineState();
+    const struct {
+        double thick;
+        double e0;
+        double dSettle;
+        double voidRatio;
+    } column[] = {{2, 1, 0.05, 1},           {0, 1, 0.05, 1.7},       {0.37, 2.2, 0.0131, 2.1},
+                  {0.0001, 1e300, 1e300, 3}, {1.3, 0.9, -0.002, 0.8}, {-1, 1, 0.05, 0.6},
+                  {0, 0, -1.7e308, 1.7e308}};
+    st.ElemCount = static_cast<std::int16_t>(std::size(column));
+    ElemTable<double> loadPore;
+    ElemTable<double> dSettle;
+    for (int i = 1; i <= st.ElemCount; ++i) {
+        SetElement(i, {0, 0, 40, 40, 0, 10, 0});
+        st.ElemThick(i) = column[i - 1].thick;
+        st.ElemE0(i) = column[i - 1].e0;
+        st.ElemVoid(i) = column[i - 1].voidRatio;
+        loadPore(i) = 10;
+        dSettle(i) = column[i - 1].dSettle;
+    }
+    std::feclearexcept(FE_ALL_EXCEPT);
+    UpdateStressState(st, loadPore, dSettle);
+    EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID), 0);
+    for (int i = 1; i <= st.ElemCount; ++i) {
+        SCOPED_TRACE(i);
+        const auto& c = column[i - 1];
+        const double expected =
+            c.thick > 0.0001 ? c.voidRatio - (c.e0 + 1) * c.dSettle / c.thick : c.voidRatio;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(st.ElemVoid(i)),
+                  std::bit_cast<std::uint64_t>(expected));
+    }
 }
 
 TEST(UpdateStressState, TheCcModelHardensBeyondItsElasticStrainAndKeepsAStressFloor) {
