@@ -19,9 +19,10 @@ namespace bermwise::platform {
 /// once (a batch), so no single one takes every processor.
 [[nodiscard]] inline unsigned WorkerThreads(std::size_t parts) {
     constexpr unsigned kMostThreads = 8;
-    const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
-    return static_cast<unsigned>(
-        std::max<std::size_t>(1, std::min<std::size_t>({parts, processors, kMostThreads})));
+    if (parts <= 1) return 1;
+    // Asked once: the system answers from a file, and a small project is read with three asks.
+    static const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
+    return static_cast<unsigned>(std::min<std::size_t>({parts, processors, kMostThreads}));
 }
 
 /// Calls work(i, t) once for every i in [0, count), on up to `threads` threads, the calling
@@ -48,10 +49,8 @@ void ForEachInParallel(std::size_t count, unsigned threads, Work&& work) {
     };
     {
         std::vector<std::jthread> helpers;
-        const unsigned extra =
-            std::min<std::size_t>(threads, count) > 1
-                ? static_cast<unsigned>(std::min<std::size_t>(threads, count)) - 1
-                : 0;
+        const std::size_t used = std::min<std::size_t>(threads, count);
+        const unsigned extra = used > 1 ? static_cast<unsigned>(used - 1) : 0;
         helpers.reserve(extra);
         for (unsigned t = 1; t <= extra; ++t) {
             try {

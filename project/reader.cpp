@@ -215,12 +215,16 @@ public:
         }
     }
 
-    /// Whether the logical line of span is a step's value list, taken without joining it.
-    bool TakeUnjoined(const text::LogicalLineSpan& span) {
-        if (section_ != Section::Result || span.key.empty()) return false;
+    /// Whether the next logical line of file is a step's value list: then it is taken without
+    /// joining it, and file passes over it.
+    bool TakeUnjoined(text::LineReader& file) {
+        if (section_ != Section::Result) return false;
+        const text::LogicalLineSpan span = text::NextLogicalLine(file, "#");
+        if (!span.any || span.key.empty()) return false;
         const std::string key = text::AsciiLower(span.key);
         if (SectionOf(key) || !ResultSectionReader::IsValueListKey(key)) return false;
         results_.NoteValues(span.first, span.last);
+        file.Skip(span.last);
         return true;
     }
 
@@ -318,11 +322,7 @@ bool ReadProject(const std::string& path, ProjectData& project, bool showMessage
     for (;;) {
         // The value lists of the steps are most of the file: they are joined and converted
         // later, on several threads.
-        const text::LogicalLineSpan span = text::NextLogicalLine(file, "#");
-        if (span.any && reader.TakeUnjoined(span)) {
-            file.Skip(span.last);
-            continue;
-        }
+        if (reader.TakeUnjoined(file)) continue;
         const std::size_t first = file.Position();
         if (!text::ReadKeyValue(file, line, "#")) break;
         reader.Apply(line, first, file.Position());
