@@ -98,8 +98,10 @@ class Calculation {
 public:
     // The pass tables (some tens of kilobytes) are the calculation's own, on the heap, so that
     // calculations on different states share nothing.
-    Calculation(const std::string& csvPath, project::ProjectData& project, EngineState& st)
+    Calculation(const std::string& csvPath, project::ProjectData& project, EngineState& st,
+                const CalculationOptions& options)
         : st_(st),
+          options_(options),
           tables_(std::make_unique<PassTables>()),
           t_(*tables_),
           csvPath_(csvPath),
@@ -153,7 +155,7 @@ private:
         CheckInput(st_, project_, defs_);
         if (st_.EngineError > 0) return false;
 
-        if (!file_.Open(csvPath_)) {
+        if (options_.WriteResultFile && !file_.Open(csvPath_)) {
             st_.EngineError = kResultFileCode;
             return false;
         }
@@ -166,6 +168,8 @@ private:
         } else {
             st_.EngineError = kNoStepsCode;
         }
+        if (options_.History != nullptr)
+            PrepareStepHistory(st_, project_.Layers.ModelCount, *options_.History);
         ReadStressFile(st_, project_);
         InitDrains(st_, project_);
         if (st_.EngineError > 0) return false;
@@ -212,7 +216,7 @@ private:
                                 t_.ElemLoadPore, t_.ElemDSettle, t_.ElemPcMode, t_.ElemPcInput,
                                 t_.ElemHeadPress, project_);
         UpdateMvAndPermeability(st_, project_);
-        WriteResultHeader(st_, file_, pass, project_);
+        if (file_.IsOpen()) WriteResultHeader(st_, file_, pass, project_);
         RequireFinite(st_.ElemStress, n);
         RequireFinite(st_.ElemPore, n);
         RequireFinite(st_.ElemMv, n);
@@ -268,8 +272,10 @@ private:
         RequireFinite(st_.SurfaceLevel);
         if (writes) {
             const auto step = static_cast<std::int16_t>(s);
-            WriteStepResult(st_, step, file_, initialSurface_, project_);
+            if (file_.IsOpen()) WriteStepResult(st_, step, file_, initialSurface_, project_);
             RecordStepResult(st_, step, outputCount_, initialSurface_, project_);
+            if (options_.History != nullptr)
+                RecordStepHistory(st_, step, initialSurface_, *options_.History);
         }
         ComputeBuoyLoad(st_, s, t_.StepSettle, t_.BuoyLoadNew, project_);
         LeavePhase();
@@ -319,6 +325,7 @@ private:
     }
 
     EngineState& st_;
+    const CalculationOptions& options_;
     std::unique_ptr<PassTables> tables_;
     PassTables& t_;
     const std::string& csvPath_;
@@ -338,10 +345,15 @@ private:
 
 void RunCalculation(const std::string& csvPath, project::ProjectData& project,
                     EngineState& st) noexcept {
+    RunCalculation(csvPath, project, st, CalculationOptions{});
+}
+
+void RunCalculation(const std::string& csvPath, project::ProjectData& project, EngineState& st,
+                    const CalculationOptions& options) noexcept {
     st.EngineError = 0;
     st.ResultFileCut = false;
     try {
-        Calculation calculation(csvPath, project, st);
+        Calculation calculation(csvPath, project, st, options);
         try {
             calculation.Run();
         } catch (...) {
@@ -361,13 +373,18 @@ void RunCalculation(const std::string& csvPath, project::ProjectData& project) n
 
 CalculationOutcome CalculateProject(const std::string& csvPath,
                                     project::ProjectData& project) noexcept {
+    return CalculateProject(csvPath, project, CalculationOptions{});
+}
+
+CalculationOutcome CalculateProject(const std::string& csvPath, project::ProjectData& project,
+                                    const CalculationOptions& options) noexcept {
     std::unique_ptr<EngineState> st;
     try {
         st = std::make_unique<EngineState>();
     } catch (...) {
         return {static_cast<std::int16_t>(Phase::SetUp), 0};
     }
-    RunCalculation(csvPath, project, *st);
+    RunCalculation(csvPath, project, *st, options);
     return {st->EngineError, st->SurfaceLevel};
 }
 

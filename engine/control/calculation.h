@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/engine_state.h"
+#include "engine/core/step_history.h"
 #include "project/project.h"
 
 namespace bermwise::engine {
@@ -34,6 +35,22 @@ void RunCalculation(const std::string& csvPath, project::ProjectData& project) n
 void RunCalculation(const std::string& csvPath, project::ProjectData& project,
                     EngineState& st) noexcept;
 
+/// What a caller asks of a calculation beyond its results.
+struct CalculationOptions {
+    /// False: no result CSV is made and no file changes (the definitions file is still looked
+    /// for in csvPath's folder); the project's results are recorded as usual. For calculations
+    /// whose CSV nobody reads: the fits, the samples of a probabilistic seek, charts in memory.
+    bool WriteResultFile = true;
+    /// When set, filled with every time step of the last pass; emptied first. Its storage is
+    /// sized once before the first step, so the steps allocate nothing.
+    StepHistory* History = nullptr;
+};
+
+/// RunCalculation on the caller's state with options; the same outcome and the same results
+/// as without them, bit for bit.
+void RunCalculation(const std::string& csvPath, project::ProjectData& project, EngineState& st,
+                    const CalculationOptions& options) noexcept;
+
 /// What a calculation leaves for its caller: EngineError (0 success, else a code that
 /// ErrorMessage explains) and SurfaceLevel [m], the surface elevation at the last calculation
 /// day (after a fault, whatever it had reached).
@@ -47,6 +64,11 @@ struct CalculationOutcome {
 /// for different projects and result files.
 [[nodiscard]] CalculationOutcome CalculateProject(const std::string& csvPath,
                                                   project::ProjectData& project) noexcept;
+
+/// CalculateProject with options.
+[[nodiscard]] CalculationOutcome CalculateProject(const std::string& csvPath,
+                                                  project::ProjectData& project,
+                                                  const CalculationOptions& options) noexcept;
 
 // ---- the state of a step --------------------------------------------------------------------
 
