@@ -68,11 +68,17 @@ SurfaceSummary Summarize(std::span<const double> surfaces, double probability,
     SurfaceSummary summary;
     summary.quantile = SurfaceReachedWith(surfaces, probability);
     const auto n = static_cast<double>(surfaces.size());
+    // Sums of the differences from the first surface: surfaces that do not vary give their
+    // value as the mean and a spread of exactly 0, and no digits are lost to a large level.
+    const double origin = surfaces.front();
     double sum = 0;
-    for (double s : surfaces) sum += s;
-    summary.mean = sum / n;
+    for (double s : surfaces) sum += s - origin;
+    summary.mean = origin + sum / n;
     double squares = 0;
-    for (double s : surfaces) squares += (s - summary.mean) * (s - summary.mean);
+    for (double s : surfaces) {
+        const double d = (s - origin) - sum / n;
+        squares += d * d;
+    }
     summary.standardDeviation = surfaces.size() > 1 ? std::sqrt(squares / (n - 1)) : 0;
 
     summary.shares.assign(samples.dimension, 0.0);
@@ -85,7 +91,7 @@ SurfaceSummary Summarize(std::span<const double> surfaces, double probability,
         for (std::size_t i = 0; i < surfaces.size(); ++i) {
             const double dz = samples.Scores(i)[j] - zMean;
             zz += dz * dz;
-            zs += dz * (surfaces[i] - summary.mean);
+            zs += dz * ((surfaces[i] - origin) - sum / n);
         }
         if (zz > 0 && squares > 0) summary.shares[j] = zs * zs / (zz * squares);
     }
