@@ -1,22 +1,31 @@
 // apps/bermwise-cli/cmd_seek_uncertain.cpp - `seek PROJECT --target T --uncertain FILE
 // [--probability P] [--samples N] [--seed S] [--sampling latin|montecarlo] [--threads N]
-// [--write]`: the goal seek under uncertain ground, its height and what the samples say there.
+// [--write]`: the goal seek under uncertain ground, its height and what the samples say there;
+// with `--slice FIRST:LAST --out FILE [--heights H,...]` a slice of the samples for another
+// machine, and with `--merge FILE...` the slices put together.
 #include <CLI/CLI.hpp>
-#include <charconv>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "apps/bermwise-cli/command.h"
 #include "apps/bermwise-cli/probabilistic_seek.h"
 #include "shell/addin.h"
 #include "text/number_text.h"
+#include "uncertainty/sample_slices.h"
 
 namespace bermwise::cli {
 
 struct UncertainSeekOptions {
     ProbabilisticSeekRequest request;
     std::string sampling = "latin";
+    std::string slice;    ///< FIRST:LAST
+    std::string heights;  ///< H,H,...
+    std::string out;
+    std::vector<std::string> merge;
 };
 
 namespace {
@@ -24,12 +33,34 @@ namespace {
 constexpr int kNotConverged = 3;
 constexpr int kUnreachable = 4;
 
-// The shortest text that reads back as the same double: heights and surfaces that two runs
-// must agree on to the bit are compared as printed.
-std::string Exact(double x) {
-    char buffer[32];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, x);
-    return error == std::errc() ? std::string(buffer, end) : text::FormatReal(x, 6, false);
+// Heights and surfaces that two runs must agree on to the bit are compared as printed.
+std::string Exact(double x) { return uncertainty::ExactText(x); }
+
+std::optional<std::vector<double>> Heights(const std::string& list) {
+    std::vector<double> heights;
+    std::size_t start = 0;
+    while (!list.empty() && start <= list.size()) {
+        std::size_t comma = list.find(',', start);
+        if (comma == std::string::npos) comma = list.size();
+        const std::optional<double> h =
+            uncertainty::ReadExact(std::string_view(list).substr(start, comma - start));
+        if (!h) return std::nullopt;
+        heights.push_back(*h);
+        start = comma + 1;
+    }
+    return heights;
+}
+
+int Finish(const ProbabilisticSeekOutcome& outcome) {
+    switch (outcome.end) {
+        case SeekEnd::Converged:
+            return kSuccess;
+        case SeekEnd::Unreachable:
+            ReportError(outcome.message);
+            return kUnreachable;
+        default:
+            return kNotConverged;
+    }
 }
 
 void Print(const ProbabilisticSeekOutcome& outcome, const ProbabilisticSeekRequest& request,
@@ -89,6 +120,19 @@ std::shared_ptr<UncertainSeekOptions> AddUncertainSeekOptions(CLI::App& sub) {
     sub.add_option("--threads", r.threads,
                    "with --uncertain: threads calculating the samples; 0: every processor")
         ->capture_default_str();
+    sub.add_option("--slice", options->slice,
+                   "with --uncertain: calculate only samples FIRST:LAST (from 1) of --samples, "
+                   "at --heights, and write their surfaces to --out")
+        ->check([](const std::string& text) -> std::string {
+            return uncertainty::ParseSliceRange(text) ? "" : "FIRST:LAST with 1 <= FIRST <= LAST";
+        });
+    sub.add_option("--heights", options->heights,
+                   "with --slice: signed fill heights, comma-separated (default: the project's)");
+    sub.add_option("--out", options->out, "with --slice: the slice file written");
+    sub.add_option("--merge", options->merge,
+                   "with --uncertain: slice files to merge; prints the result as one run would, "
+                   "or the next height to calculate (exit 3)")
+        ->expected(1, -1);
     sub.add_flag("--write", r.write,
                  "with --uncertain: store the height found in the project (the deterministic "
                  "seek always does)");
@@ -107,21 +151,39 @@ std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
     request.sampling = options.sampling == "montecarlo"
                            ? uncertainty::SamplingMethod::MonteCarlo
                            : uncertainty::SamplingMethod::LatinHypercube;
-    const ProbabilisticSeekOutcome outcome = RunProbabilisticSeek(request);
+    if (!options.slice.empty()) {
+        SliceRequest slice;
+        slice.run = request;
+        const auto range = uncertainty::ParseSliceRange(options.slice);
+        slice.first = range->first;
+        slice.last = range->second;
+        slice.out = options.out;
+        const std::optional<std::vector<double>> heights = Heights(options.heights);
+        if (!heights || slice.out.empty()) {
+            ReportError("--slice には --out と、読める --heights が要ります。");
+            return kFailure;
+        }
+        slice.heights = *heights;
+        if (std::string failure = RunSampleSlice(slice); !failure.empty()) {
+            ReportError(failure);
+            return kFailure;
+        }
+        return kSuccess;
+    }
+
+    double next = 0;
+    const ProbabilisticSeekOutcome outcome = options.merge.empty()
+                                                 ? RunProbabilisticSeek(request)
+                                                 : MergeSampleSlices(request, options.merge, &next);
     if (outcome.end == SeekEnd::Failed || outcome.history.empty()) {
         ReportError(outcome.message);
         return kFailure;
     }
     Print(outcome, request, history);
-    switch (outcome.end) {
-        case SeekEnd::Converged:
-            return kSuccess;
-        case SeekEnd::Unreachable:
-            ReportError(outcome.message);
-            return kUnreachable;
-        default:
-            return kNotConverged;
+    if (!options.merge.empty() && outcome.end == SeekEnd::NotConverged) {
+        std::cout << "次の高さ" << '\t' << Exact(next) << '\n';
     }
+    return Finish(outcome);
 }
 
 }  // namespace bermwise::cli

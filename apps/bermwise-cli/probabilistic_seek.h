@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,29 @@ struct ProbabilisticSeekOutcome {
     bool byElevation = false;  ///< the fill load's height is an elevation (else a thickness)
     std::int16_t stage = 0;    ///< the fill load's stage
 };
+
+/// The samples of a run split over machines: samples first .. last (from 1) calculated at each
+/// height (signed, as the goal seek's history gives them; none: the project's own) and written
+/// to the slice file out. Reads the project without its update lock, so that slices may run
+/// side by side on one project. Empty on success, else the failure's text (out not written).
+struct SliceRequest {
+    ProbabilisticSeekRequest run;  ///< project, uncertainFile, samples, seed, sampling, threads
+    std::size_t first = 1;
+    std::size_t last = 0;
+    std::vector<double> heights;
+    std::string out;
+};
+[[nodiscard]] std::string RunSampleSlice(const SliceRequest& request);
+
+/// The slices of one run merged (in the order of files), their heights taken as the goal seek's
+/// calculations in the order the files first hold them: the outcome of the one run that
+/// calculated them, bit for bit (samples, seed and sampling from the files, the fingerprint
+/// checked against request.uncertainFile). Converged and Unreachable as for the one run, with
+/// write storing the height; NotConverged when no height has met the target yet, with the
+/// height to calculate next in *next.
+[[nodiscard]] ProbabilisticSeekOutcome MergeSampleSlices(const ProbabilisticSeekRequest& request,
+                                                         std::span<const std::string> files,
+                                                         double* next);
 
 /// Runs the probabilistic goal seek. Without write the project file is only read (under its
 /// update lock); with it the height the run ended at is stored as the goal seek stores it, with
