@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/win32/win32_platform.h"
 #include "tests/support/temp_dir.h"
@@ -66,6 +67,25 @@ TEST(Win32FileSystem, RemovesPlainFilesOnly) {
     EXPECT_FALSE(files.RemoveFile(dir.File("folder")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("folder")));
     EXPECT_FALSE(files.RemoveFile(""));
+}
+
+TEST(Win32ProgramFiles, AFileHeldWithoutWriteSharingIsInUse) {
+    TempDir dir;
+    const std::string program = dir.File("bermwise.exe");
+    WriteBytes(program, "MZ");
+    Win32ProgramFiles files;
+    EXPECT_FALSE(files.InUse(program));
+    EXPECT_FALSE(files.InUse(dir.File("missing.exe")));
+    {
+        // As a running program holds its own file.
+        const HANDLE held = CreateFileW(Wide(program).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(files.InUse(program));
+        EXPECT_FALSE(files.WriteProgram(program, std::vector<unsigned char>{'M', 'Z', '2'}));
+        CloseHandle(held);
+    }
+    EXPECT_FALSE(files.InUse(program));
 }
 
 TEST(Win32Process, TheArgumentsFollowTheProgramTokenAsTheHostWroteThem) {
