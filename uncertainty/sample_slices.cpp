@@ -2,8 +2,8 @@
 #include "uncertainty/sample_slices.h"
 
 #include <charconv>
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
 #include <map>
 #include <string_view>
 
