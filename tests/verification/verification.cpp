@@ -23,6 +23,8 @@
 #include "tests/engine/ext/ext_fixtures.h"
 #include "tests/engine/textbook_cases.h"
 #include "tests/support/real_platform.h"
+#include "tests/verification/file_cases.h"
+#include "tests/verification/record.h"
 
 namespace bermwise::verification {
 namespace {
@@ -34,34 +36,6 @@ constexpr bool kOptimized = true;
 #else
 constexpr bool kOptimized = false;
 #endif
-
-/// One row of the record.
-struct Check {
-    std::string quantity;
-    double expected = 0;
-    double calculated = 0;
-    double tolerance = 0;  ///< largest accepted |calculated - expected|
-    [[nodiscard]] bool Pass() const {
-        return std::isfinite(calculated) && std::fabs(calculated - expected) <= tolerance;
-    }
-};
-
-/// One case: its name, why its tolerances are what they are, its rows and its run time.
-struct Case {
-    std::string name;
-    std::string tolerances;
-    std::vector<Check> checks;
-    double seconds = 0;
-};
-
-/// Runs build() and times it; build fills the case's rows.
-Case Timed(std::string name, std::string tolerances, const std::function<void(Case&)>& build) {
-    Case c{std::move(name), std::move(tolerances), {}, 0};
-    const auto start = std::chrono::steady_clock::now();
-    build(c);
-    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return c;
-}
 
 // ---- Terzaghi ---------------------------------------------------------------------------
 
@@ -387,20 +361,56 @@ std::string DrainChart(const DrainCellRun& run) {
     return plot::RenderChart(chart);
 }
 
-std::string Record(const std::vector<Case>& cases, bool allPass) {
+/// The record's tallies: rows, rows that pass, perturbations, perturbations caught.
+struct Tally {
+    int checks = 0;
+    int passes = 0;
+    int mutations = 0;
+    int caught = 0;
+    [[nodiscard]] bool AllGood() const { return passes == checks && caught == mutations; }
+};
+
+Tally Count(const std::vector<Case>& cases) {
+    Tally t;
+    for (const Case& c : cases) {
+        for (const Check& k : c.checks) {
+            ++t.checks;
+            t.passes += k.Pass() ? 1 : 0;
+        }
+        for (const Mutation& m : c.mutations) {
+            ++t.mutations;
+            t.caught += m.Caught() ? 1 : 0;
+        }
+    }
+    return t;
+}
+
+std::string Record(const std::vector<Case>& cases, const std::vector<Note>& notes) {
+    const Tally tally = Count(cases);
     std::ostringstream md;
     md << "# Verification record\n\n"
-       << "Textbook cases calculated by the engine and held against their closed forms or "
+       << "Textbook cases calculated by the engine and held against their closed forms, "
+          "series, quadratures or fine-mesh solutions computed apart from the engine, or "
           "published tables. Regenerate this file and its charts with `scripts/verify.sh` "
           "(it builds and runs `tests/verification`); the CTest label `verification` runs the "
-          "same program and fails when a row fails.\n\n"
+          "same program and fails when a row fails or a perturbation of a case's input fails "
+          "none of its rows. The cases read from project files take them from "
+          "`tests/verification/cases/` through the project reader.\n\n"
        << "Machine: " << Machine() << ".\n\n"
-       << "Result: " << (allPass ? "every row passes." : "**some rows fail.**") << "\n\n"
+       << "Result: " << tally.checks << " checks, " << tally.passes << " pass; " << tally.mutations
+       << " perturbations of the input, " << tally.caught << " of them failing at least one row; "
+       << notes.size() << " compatibility notes."
+       << (tally.AllGood() ? "" : " **Not every check holds.**") << "\n\n"
        << "## Tolerances\n\n";
     for (const Case& c : cases) md << "- " << c.name << ": " << c.tolerances << "\n";
     md << "\nA row passes when |calculated - expected| <= tolerance. The time is that of the "
-          "whole case (all its calculations), on the machine above.\n\n"
-       << "## Checks\n\n"
+          "whole case (all its calculations, without the perturbed ones), on the machine "
+          "above.\n\n"
+       << "## Inputs\n\n";
+    for (const Case& c : cases) {
+        if (!c.inputs.empty()) md << "- " << c.name << ": " << c.inputs << "\n";
+    }
+    md << "\n## Checks\n\n"
        << "| case | quantity | expected | calculated | tolerance | pass | time [s] |\n"
        << "|---|---|---|---|---|---|---|\n";
     for (const Case& c : cases) {
@@ -412,7 +422,29 @@ std::string Record(const std::vector<Case>& cases, bool allPass) {
                << (k.Pass() ? "yes" : "**no**") << " | " << time << " |\n";
         }
     }
-    md << "\n## Charts\n\n"
+    md << "\n## Perturbations\n\n"
+       << "Each case calculated again with one input changed after the project was read, the "
+          "expected values left as they were: a tolerance that lets the change through would "
+          "let the same error in the engine through.\n\n"
+       << "| case | parameter | perturbation | rows | rows that fail | caught |\n"
+       << "|---|---|---|---|---|---|\n";
+    for (const Case& c : cases) {
+        for (const Mutation& m : c.mutations) {
+            md << "| " << c.name << " | " << m.parameter << " | " << m.perturbation << " | "
+               << m.rows << " | " << m.failing << " | " << (m.Caught() ? "yes" : "**no**")
+               << " |\n";
+        }
+    }
+    md << "\n## Compatibility notes\n\n"
+       << "Behaviours of the host's own calculation that bermwise keeps on purpose, so that "
+          "the fill height it finds agrees with the calculation the host runs, each measured "
+          "against the physical answer.\n\n";
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        md << "### " << i + 1 << ". " << notes[i].title << "\n\n"
+           << notes[i].why << "\n\n"
+           << notes[i].measured << "\n\n";
+    }
+    md << "## Charts\n\n"
        << "![Terzaghi against the series solution](verification-terzaghi.svg)\n\n"
        << "![The drain cell against Barron's ideal drain](verification-drain.svg)\n";
     return md.str();
@@ -435,6 +467,7 @@ int main(int argc, char** argv) {
     }
     try {
         using namespace verification;
+        test::RealPlatform os;  // the case projects are read from disk
         engine::testing::TerzaghiRun both;
         engine::testing::TerzaghiRun top;
         engine::testing::DrainCellRun drain;
@@ -446,21 +479,27 @@ int main(int argc, char** argv) {
         cases.push_back(DrainCase(drain));
         cases.push_back(CornerCase());
         cases.push_back(SecondaryCase());
+        std::vector<Note> notes;
+        for (Case& c : FileCases(notes)) cases.push_back(std::move(c));
 
-        bool allPass = true;
         for (const Case& c : cases) {
             for (const Check& k : c.checks) {
                 if (!k.Pass()) {
-                    allPass = false;
                     std::cerr << "FAIL " << c.name << ": " << k.quantity << " expected "
                               << k.expected << " calculated " << k.calculated << " tolerance "
                               << k.tolerance << "\n";
                 }
             }
+            for (const Mutation& m : c.mutations) {
+                if (!m.Caught()) {
+                    std::cerr << "NOT CAUGHT " << c.name << ": " << m.parameter << " "
+                              << m.perturbation << "\n";
+                }
+            }
         }
-        test::RealPlatform os;
+        const bool allPass = Count(cases).AllGood();
         const std::string folder = out + "/";
-        if (!platform::Text().ReplaceUtf8(folder + "verification.md", Record(cases, allPass)) ||
+        if (!platform::Text().ReplaceUtf8(folder + "verification.md", Record(cases, notes)) ||
             !plot::WriteChartFile(folder + "verification-terzaghi.svg", TerzaghiChart(both, top)) ||
             !plot::WriteChartFile(folder + "verification-drain.svg", DrainChart(drain))) {
             std::cerr << "verification: cannot write into " << out << "\n";
