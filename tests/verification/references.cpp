@@ -2,6 +2,7 @@
 // verification record, independent of the engine's code.
 #include "tests/verification/references.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <numbers>
@@ -163,6 +164,47 @@ double HostSpacingRatio(double n) {
             return (v[s - 1] + (n - x[s - 1]) * (v[s] - v[s - 1]) / (x[s] - x[s - 1])) * 100;
     }
     return v[11] * 100;
+}
+
+double LogLoadIntegral(double h, double a) {
+    return h * std::log(1 + a / h) + a * std::log(1 + h / a);
+}
+
+namespace {
+
+/// Simpson's rule for f over [a, b] on n (even) intervals.
+double Simpson(double a, double b, int n, const std::function<double(double)>& f) {
+    const double w = (b - a) / n;
+    double sum = f(a) + f(b);
+    for (int i = 1; i < n; ++i) sum += (i % 2 == 1 ? 4 : 2) * f(a + i * w);
+    return sum * w / 3;
+}
+
+/// The integral over y of 3 / (2 pi (a2 + y²)^(5/2)) from 0 to y (signed), a2 = x² + 1; y
+/// beyond 1e4 counts as unbounded.
+double StripIntegral(double a2, double y) {
+    const double c = 3 / (2 * std::numbers::pi);
+    if (std::fabs(y) >= 1e4) return std::copysign(c * 2 / (3 * a2 * a2), y);
+    return c * y * (2 * y * y + 3 * a2) / (3 * a2 * a2 * std::pow(a2 + y * y, 1.5));
+}
+
+}  // namespace
+
+double GradedIntegral(double h, const std::function<double(double)>& f) {
+    return Simpson(0, 1, 20000, [&](double s) {
+        if (s == 0) return 0.0;  // s² f(h s³) vanishes there for the singularities met here
+        return 3 * h * s * s * f(h * s * s * s);
+    });
+}
+
+double RectangleStress(double x1, double x2, double y1, double y2) {
+    const auto clip = [](double v) { return std::clamp(v, -1e4, 1e4); };
+    // x = tan t keeps the integrand smooth out to an unbounded side.
+    return Simpson(std::atan(clip(x1)), std::atan(clip(x2)), 20000, [&](double t) {
+        const double x = std::tan(t);
+        const double a2 = x * x + 1;
+        return (StripIntegral(a2, y2) - StripIntegral(a2, y1)) * a2;  // dx = (1 + x²) dt
+    });
 }
 
 }  // namespace bermwise::verification

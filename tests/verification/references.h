@@ -4,6 +4,7 @@
 // the layer boundaries, a different time scheme, much finer meshes).
 #pragma once
 
+#include <functional>
 #include <vector>
 
 namespace bermwise::verification {
@@ -45,5 +46,19 @@ double BarronDrainFunction(double n);
 /// The spacing ratio as the host tabulates it (value x 100), n the cell diameter over the drain
 /// diameter, straight between its breakpoints; 6500 at or below 1.2, 1500 beyond 50.
 double HostSpacingRatio(double n);
+
+/// The integral of ln(1 + a / z) over z from 0 to h (closed form), for the settlement of a
+/// continuous layer whose effective stress grows linearly from 0 at its top.
+double LogLoadIntegral(double h, double a);
+
+/// The integral of f over [0, h] on a mesh graded towards 0 (z = h s³, Simpson's rule on 20000
+/// intervals of s), for integrands with an integrable singularity at 0.
+double GradedIntegral(double h, const std::function<double(double)>& f);
+
+/// The vertical stress per unit surface load at depth 1 below a point, of a uniform load on
+/// the rectangle x1 <= x <= x2, y1 <= y <= y2 around it (lengths in units of the depth):
+/// Boussinesq's point solution integrated over the rectangle, in y in closed form, in x by
+/// Simpson's rule on 20000 intervals of atan x. A side beyond 1e4 counts as unbounded.
+double RectangleStress(double x1, double x2, double y1, double y2);
 
 }  // namespace bermwise::verification
