@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config python3 git
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
     qt6-base-dev libx11-dev
     fonts-ipafont-gothic xvfb xauth xdotool
