@@ -54,6 +54,9 @@ double LowerQuantile(std::span<const double> values, double level) {
     const auto below = static_cast<std::size_t>(std::floor(position));
     if (below + 1 >= sorted.size()) return sorted.back();
     const double part = position - static_cast<double>(below);
+    // On an order statistic: its value, even when the next is infinite (a sample that never
+    // reaches a target needs an infinite height).
+    if (part == 0) return sorted[below];
     // Equal neighbours give their value exactly, so samples that do not vary give the surface
     // of their one calculation.
     return sorted[below] + part * (sorted[below + 1] - sorted[below]);
