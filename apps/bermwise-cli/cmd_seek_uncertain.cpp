@@ -142,7 +142,16 @@ std::shared_ptr<UncertainSeekOptions> AddUncertainSeekOptions(CLI::App& sub) {
 std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
                                     const std::string& projectPath, float target, float allow,
                                     std::int16_t max, bool history) {
-    if (options.request.uncertainFile.empty()) return std::nullopt;
+    if (options.request.uncertainFile.empty()) {
+        // The deterministic seek rewrites the project: a slice or a merge asked for without
+        // the file must not turn into it.
+        if (options.slice.empty() && options.merge.empty() && options.out.empty() &&
+            options.heights.empty()) {
+            return std::nullopt;
+        }
+        ReportError("--slice, --merge, --heights と --out には --uncertain が要ります。");
+        return kFailure;
+    }
     ProbabilisticSeekRequest request = options.request;
     request.project = projectPath;
     request.target = target;
