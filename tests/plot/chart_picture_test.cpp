@@ -56,7 +56,7 @@ Chart OnePanel() {
 
 TEST(LayOutChart, MarkersDashesAndPointsWithoutALine) {
     Chart chart = OnePanel();
-    Series& line = chart.panels[0].series[0];
+    Series line = chart.panels[0].series[0];
     line.dash = {6, 2, 1, 2};
     line.marker = MarkerShape::Triangle;
     line.hollowMarkers = true;
@@ -65,7 +65,7 @@ TEST(LayOutChart, MarkersDashesAndPointsWithoutALine) {
     points.colour = Rgb(0x123456);
     points.line = false;
     points.points = {{10, 1}, {20, 2}};
-    chart.panels[0].series.push_back(points);
+    chart.panels[0].series = {line, points};
 
     const platform::Picture picture = LayOutChart(chart);
     const auto polylines = OpsOf<platform::PolylineOp>(picture);
