@@ -77,6 +77,20 @@ TEST_F(UncertainSeekCommand, PrintsTheHeightAndWhatTheSamplesSayThere) {
     EXPECT_EQ(test::ReadBytes(project), before);  // no --write
 }
 
+TEST_F(UncertainSeekCommand, ChartsGoBesideTheProject) {
+    const CliRun run = Seek(
+        {"--target", "3", "--allow", "0.01", "--uncertain", ground, "--samples", "40", "--charts"});
+    ASSERT_EQ(run.exitCode, 0) << (run.messages.empty() ? "" : run.messages[0]);
+    const std::string distribution = dir.File("site-surface-distribution.svg");
+    const std::string probability = dir.File("site-height-probability.svg");
+    ASSERT_GE(run.rows.size(), 2U);
+    EXPECT_EQ(run.rows[run.rows.size() - 2], distribution);
+    EXPECT_EQ(run.rows.back(), probability);
+    EXPECT_NE(test::ReadBytes(distribution).find("最終地表面標高の分布"), std::string::npos);
+    EXPECT_NE(test::ReadBytes(probability).find("到達確率と盛土高"), std::string::npos);
+    EXPECT_EQ(test::ReadBytes(project), before);
+}
+
 TEST_F(UncertainSeekCommand, RefusedOptionsLeaveTheProjectAlone) {
     const struct {
         std::vector<std::string> arguments;
