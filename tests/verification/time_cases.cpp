@@ -215,6 +215,109 @@ Note OwnPermeabilityNote() {
                 table};
 }
 
+// ---- the Cc model in time ---------------------------------------------------------------
+
+// 5 m of Cc clay (e0 1.5, Cc 0.6, Cs 0.06, cvc 0.05 m²/day) under 5 m of sand whose buoyant
+// weight gives the clay a uniform initial effective stress of 50 kN/m² (the clay's own unit
+// weight is the water's), drained into the sand and at the bottom (drainage path 2.5 m: 125
+// days per unit Tv with cvc), loaded by 50 kN/m² to 100.
+constexpr CcClay kNcClay{5, 1.5, 0.6, 0.06, 50, 50, 0.05, 0.05};
+constexpr CcClay kOcClay{5, 1.5, 0.6, 0.06, 50, 75, 0.05, 0.25};
+constexpr double kCcLoad = 50;
+constexpr double kCcDaysPerTv = 2.5 * 2.5 / 0.05;
+const std::vector<double> kCcTv = {0.02, 0.05, 0.1, 0.2, 0.5, 1.0, 1.5};
+constexpr double kCcTolerance = 0.002;
+
+FileCase CcInTimeCase() {
+    FileCase c;
+    c.name = "The Cc model in time, normally consolidated (Davis and Raymond)";
+    c.tolerances =
+        "U within 0.002. With a uniform initial stress, mv falling as 1 / stress and k with it "
+        "(FlowType 0 takes k = cvc mv gw), Davis and Raymond's solution: the settlement "
+        "follows Terzaghi's U exactly. The engine's 50 elements and 4000 steps per unit Tv "
+        "leave the Terzaghi case's error; it takes mv for a step's flow from the stress at "
+        "the step's start and integrates the strain exactly, which adds a lag of the order of "
+        "the implicit steps' (dt / 2 times the rate of U, below 3e-4). Cc off by 2 % moves U "
+        "by 2 % of U, cvc by up to 0.006. The passage from over- to normally consolidated is "
+        "under the open findings: the engine's answer there depends on the step length.";
+    c.inputs =
+        "`cc_time_nc.kvp`: 5 m of sand (model 0, unit weight 19.8, mv 0, one element) over 5 m "
+        "of clay (model 3, unit weight 9.8 = gw, so the initial effective stress is 5 x (19.8 "
+        "- 9.8) = 50 kN/m² throughout the clay; e0 1.5, Cc 0.6, Cs 0.06, cvc = cvs = 0.05 "
+        "m²/day, yield stress 1.0 x the initial stress (PcMode 2), Ech 0, FlowType 0; 50 "
+        "elements of 0.1 m), water level at the top, drained top (the sand) and bottom: "
+        "drainage path 2.5 m, Tv = cvc t / 6.25 m² (125 days per unit). A fill of 2.5 m at 20 "
+        "kN/m³ (q = 50 kN/m²) in the first step of 0.03125 day, then 5999 steps of 0.03125 "
+        "day (to Tv 1.5). Final settlement 5 x 0.6 / 2.5 x log10(100 / 50) = 0.36124 m; U = "
+        "settlement / final settlement.";
+    c.files = {"cc_time_nc.kvp"};
+    c.rows = [](std::vector<project::ProjectData>& projects) {
+        std::vector<Check> rows;
+        const double final = kNcClay.thickness * kNcClay.Strain(kNcClay.s0 + kCcLoad);
+        const EngineRun nc = Calculate(projects[0]);
+        rows.push_back(ErrorRow("", nc));
+        for (const double tv : kCcTv) {
+            rows.push_back({Format("U at Tv %g", tv), StepDegree(tv),
+                            nc.SettlementAt(tv * kCcDaysPerTv) / final, kCcTolerance});
+        }
+        return rows;
+    };
+    Append(c.perturbations, LayerFieldByTwoPercent("Cc", 2, &project::ModelRecord::Cc));
+    Append(c.perturbations, LayerFieldByTwoPercent("cvc", 2, &project::ModelRecord::Cvc));
+    Append(c.perturbations, FillLoadByTwoPercent());
+    return c;
+}
+
+/// The over-consolidated clay at three step lengths, with cvs = cvc (whose exact answer is
+/// Terzaghi's: the strain then diffuses with one cv throughout) and with cvs = 5 cvc (the
+/// fine mesh).
+Note OverToNormallyFinding() {
+    std::string table =
+        "| cvs | step [day] | steps per unit Tv | U at Tv 0.1: exact | engine | U at Tv 0.5: "
+        "exact | engine | U at Tv 1: exact | engine |\n|---|---|---|---|---|---|---|---|---|\n";
+    for (const double cvs : {0.05, 0.25}) {
+        CcClay clay = kOcClay;
+        clay.cvs = cvs;
+        const std::vector<double> times = {0.1 * kCcDaysPerTv, 0.5 * kCcDaysPerTv,
+                                           1.0 * kCcDaysPerTv};
+        const std::vector<double> exact = CcClaySettlements(clay, kCcLoad, 250, times);
+        const double final = clay.thickness * clay.Strain(clay.s0 + kCcLoad);
+        for (const int perTv : {2000, 4000, 16000}) {
+            project::ProjectData p = ReadCase("cc_time_oc.kvp");
+            p.Layers.Models(2).Cvs = static_cast<float>(cvs);
+            const double dt = kCcDaysPerTv / perTv;
+            p.Process.Stages(1).Days = static_cast<float>(dt);
+            p.Process.Stages(2).Days = static_cast<float>(kCcDaysPerTv - dt);
+            p.Process.Stages(2).TimeDivisions = perTv - 1;
+            const EngineRun run = Calculate(p);
+            table += Format("| %g | %g | %d |", cvs, dt, perTv);
+            for (std::size_t k = 0; k < times.size(); ++k)
+                table +=
+                    Format(" %.4f | %.4f |", exact[k] / final, run.SettlementAt(times[k]) / final);
+            table += "\n";
+        }
+    }
+    return {"The passage from over- to normally consolidated depends on the step length",
+            "A Cc clay whose load carries it past its yield stress does not converge in the engine "
+            "as its steps are refined: with cvs = cvc it consolidates far more slowly than the "
+            "consolidation equation says (at Tv 0.1 about half the exact U) and falls further "
+            "behind with shorter steps; with cvs = 5 cvc it is close at 2000 steps per unit Tv "
+            "and runs ahead with shorter steps. With cvs = cvc the strain diffuses with one cv "
+            "on both sides of the yield stress, so the exact U is Terzaghi's whatever the "
+            "yield stress; with cvs = 5 cvc the reference is the fine-mesh solution of the "
+            "strain's diffusion. The engine takes a step's mv and k from the state at the "
+            "step's start (the over-consolidated mv, ten times smaller, in the step in which "
+            "the yield stress is passed), and an element whose stress falls by more than "
+            "0.0001 in a step is over-consolidated again in the next; which of these drives "
+            "it has not been "
+            "isolated. Not settled whether the host's calculation does the same; the record "
+            "keeps it out of its checks until it is.",
+            "`cc_time_oc.kvp` (yield stress 1.5 x the initial 50 kN/m², 50 elements, loaded to "
+            "100 kN/m²), its cvs as listed, calculated to Tv 1 with the steps listed; exact: "
+            "Terzaghi's U for cvs = cvc, the fine mesh (250 intervals) for cvs = 0.25:\n\n" +
+                table};
+}
+
 // ---- vertical drains --------------------------------------------------------------------
 
 // 10 m of clay with drains, mv 0.001, cv = ch = 0.1 m²/day, 10 elements, q = 20; the cell
@@ -382,7 +485,7 @@ Note VerticalFlowNote() {
 
 }  // namespace
 
-std::vector<Case> FileCases(std::vector<Note>& notes) {
+std::vector<Case> FileCases(std::vector<Note>& notes, std::vector<Note>& findings) {
     std::vector<Case> cases;
     notes.push_back(SpacingRatioNote());
     notes.push_back(VerticalFlowNote());
@@ -390,6 +493,8 @@ std::vector<Case> FileCases(std::vector<Note>& notes) {
     cases.push_back(RunFileCase(StagedCase()));
     cases.push_back(RunFileCase(LayeredCase()));
     cases.push_back(RunFileCase(DrainCase()));
+    cases.push_back(RunFileCase(CcInTimeCase()));
+    findings.push_back(OverToNormallyFinding());
     return cases;
 }
 
