@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,18 @@ std::string Format(const char* format, ...) {
 
 Check ErrorRow(const std::string& what, const EngineRun& run) {
     return {what + "engine error code", 0, static_cast<double>(run.error), 0};
+}
+
+/// One row per time factor: U of the run (settlement / final at tv days-per-unit days) against
+/// expected(tv).
+void DegreeRows(std::vector<Check>& rows, const std::string& prefix, const EngineRun& run,
+                std::initializer_list<double> tvs, const std::function<double(double)>& expected,
+                double daysPerTv, double final, double tolerance) {
+    rows.push_back(ErrorRow(prefix, run));
+    for (const double tv : tvs) {
+        rows.push_back({prefix + Format("U at Tv %g", tv), expected(tv),
+                        run.SettlementAt(tv * daysPerTv) / final, tolerance});
+    }
 }
 
 void Append(std::vector<Perturbation>& to, std::vector<Perturbation> more) {
@@ -68,19 +82,13 @@ FileCase StagedCase() {
         std::vector<Check> rows;
         const double final = kClayMv * kClayH * kClayLoad;
         const double daysPerTv = kClayPath * kClayPath / kClayCv;
-        const EngineRun ramp = Calculate(projects[0]);
-        rows.push_back(ErrorRow("ramp: ", ramp));
-        for (const double tv : {0.05, 0.1, 0.25, 0.5, 0.75, 1.0, 1.5}) {
-            rows.push_back({Format("ramp: U at Tv %g", tv), RampDegree(tv, kRampTc),
-                            ramp.SettlementAt(tv * daysPerTv) / final, kStagedTolerance});
-        }
-        const EngineRun staged = Calculate(projects[1]);
-        rows.push_back(ErrorRow("two stages: ", staged));
-        for (const double tv : {0.05, 0.2, 0.3, 0.35, 0.5, 0.8, 1.3}) {
-            const double expected = (StepDegree(tv) + StepDegree(tv - kSecondTv)) / 2;
-            rows.push_back({Format("two stages: U at Tv %g", tv), expected,
-                            staged.SettlementAt(tv * daysPerTv) / final, kStagedTolerance});
-        }
+        DegreeRows(
+            rows, "ramp: ", Calculate(projects[0]), {0.05, 0.1, 0.25, 0.5, 0.75, 1.0, 1.5},
+            [](double tv) { return RampDegree(tv, kRampTc); }, daysPerTv, final, kStagedTolerance);
+        DegreeRows(
+            rows, "two stages: ", Calculate(projects[1]), {0.05, 0.2, 0.3, 0.35, 0.5, 0.8, 1.3},
+            [](double tv) { return (StepDegree(tv) + StepDegree(tv - kSecondTv)) / 2; }, daysPerTv,
+            final, kStagedTolerance);
         return rows;
     };
     Append(c.perturbations, LayerFieldByTwoPercent("cv", 1, &project::ModelRecord::Cv));
@@ -225,7 +233,6 @@ constexpr CcClay kNcClay{5, 1.5, 0.6, 0.06, 50, 50, 0.05, 0.05};
 constexpr CcClay kOcClay{5, 1.5, 0.6, 0.06, 50, 75, 0.05, 0.25};
 constexpr double kCcLoad = 50;
 constexpr double kCcDaysPerTv = 2.5 * 2.5 / 0.05;
-const std::vector<double> kCcTv = {0.02, 0.05, 0.1, 0.2, 0.5, 1.0, 1.5};
 constexpr double kCcTolerance = 0.002;
 
 FileCase CcInTimeCase() {
@@ -254,12 +261,8 @@ FileCase CcInTimeCase() {
     c.rows = [](std::vector<project::ProjectData>& projects) {
         std::vector<Check> rows;
         const double final = kNcClay.thickness * kNcClay.Strain(kNcClay.s0 + kCcLoad);
-        const EngineRun nc = Calculate(projects[0]);
-        rows.push_back(ErrorRow("", nc));
-        for (const double tv : kCcTv) {
-            rows.push_back({Format("U at Tv %g", tv), StepDegree(tv),
-                            nc.SettlementAt(tv * kCcDaysPerTv) / final, kCcTolerance});
-        }
+        DegreeRows(rows, "", Calculate(projects[0]), {0.02, 0.05, 0.1, 0.2, 0.5, 1.0, 1.5},
+                   StepDegree, kCcDaysPerTv, final, kCcTolerance);
         return rows;
     };
     Append(c.perturbations, LayerFieldByTwoPercent("Cc", 2, &project::ModelRecord::Cc));
