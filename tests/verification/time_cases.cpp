@@ -422,6 +422,74 @@ FileCase DrainCase() {
     return c;
 }
 
+/// cc_time_nc.kvp left for 20000 days (Tv 160) with the fill given, changed by change.
+double FinalCcSettlement(float fill, const std::function<void(project::ModelRecord&)>& change) {
+    project::ProjectData p = ReadCase("cc_time_nc.kvp");
+    change(p.Layers.Models(2));
+    p.Process.Stages(1).Loads(1).Height = fill;
+    p.Process.Stages(2).Days = 20000;
+    p.Process.Stages(2).TimeDivisions = 4000;
+    const EngineRun run = Calculate(p);
+    return run.error == 0 ? run.history.Settlement.back() : std::nan("");
+}
+
+/// The strain of the Cc clay of cc_time_nc.kvp from stress a to b on its compression line.
+double CcSettlement(double a, double b) {
+    return kNcClay.thickness * kNcClay.cc / (1 + kNcClay.e0) * std::log10(b / a);
+}
+
+Note UnderConsolidatedNote() {
+    std::string table =
+        "| fill [kN/m²] | final settlement, engine [m] | final stress it "
+        "implies [kN/m²] | physical [m] | physical final stress [kN/m²] "
+        "|\n|---|---|---|---|---|\n";
+    const auto under = [](project::ModelRecord& clay) {
+        clay.PcMode = 0;
+        clay.Pc = 40;
+    };
+    for (const float fill : {0.0f, 2.5f}) {
+        const double q = 20.0 * fill;
+        const double engine = FinalCcSettlement(fill, under);
+        // The stress on the compression line from 40 that the engine's settlement reaches.
+        const double implied =
+            40 * std::pow(10.0, engine / (kNcClay.thickness * kNcClay.cc / (1 + kNcClay.e0)));
+        table += Format("| %g | %.4f | %.1f | %.4f | %g |\n", q, engine, implied,
+                        CcSettlement(40, 50 + q), 50 + q);
+    }
+    return {"The under-consolidated start pressure multiplied by gw a second time",
+            "An element whose overburden stress exceeds its yield stress starts at its yield "
+            "stress, and the difference, a pressure in kN/m² already, becomes its initial "
+            "excess pore pressure multiplied by the water's unit weight once more. As that "
+            "pressure dissipates the element ends gw - 1 times the difference above its "
+            "overburden, and settles for it. Kept: the host's calculation does the same.",
+            "`cc_time_nc.kvp` with the clay's yield stress given directly as 40 kN/m² (PcMode "
+            "0) below its overburden 50, with and without the fill, left for 20000 days; the "
+            "physical answer starts the same element at 40 with 10 kN/m² of excess pressure "
+            "(compression line from 40 to the final stress):\n\n" +
+                table};
+}
+
+Note CcHeadNote() {
+    std::string table =
+        "| hd [m] | final settlement, engine [m] | physical [m] | difference "
+        "[m] |\n|---|---|---|---|\n";
+    for (const float hd : {0.5f, 1.0f, 2.0f}) {
+        const double engine =
+            FinalCcSettlement(2.5f, [hd](project::ModelRecord& clay) { clay.Hd = hd; });
+        const double physical = CcSettlement(50, 100 + 9.8 * hd);
+        table += Format("| %g | %.4f | %.4f | %+.4f |\n", hd, engine, physical, engine - physical);
+    }
+    return {"A Cc layer's water head hd taken as a pressure, without gw",
+            "For a drainage layer hd is a water head and its elements start at hd x gw. For a "
+            "layer of the Cc model (model 3) the engine takes hd itself as the elements' "
+            "initial excess pore pressure in kN/m², without the water's unit weight, so the "
+            "pressure that dissipates, and the settlement it brings, is gw times too small. "
+            "Kept: the host's calculation does the same.",
+            "`cc_time_nc.kvp` with hd on the clay, the fill of 50 kN/m², left for 20000 days; "
+            "the engine ends at 100 + hd, the physical answer at 100 + 9.8 hd kN/m²:\n\n" +
+                table};
+}
+
 /// The spacing ratio beyond n = 50, held at its value there.
 Note SpacingRatioNote() {
     std::string table =
@@ -498,6 +566,8 @@ std::vector<Case> FileCases(std::vector<Note>& notes, std::vector<Note>& finding
     cases.push_back(RunFileCase(DrainCase()));
     cases.push_back(RunFileCase(CcInTimeCase()));
     findings.push_back(OverToNormallyFinding());
+    notes.push_back(UnderConsolidatedNote());
+    notes.push_back(CcHeadNote());
     return cases;
 }
 

@@ -593,6 +593,8 @@ int main(int argc, char** argv) {
         std::vector<Note> notes;
         std::vector<Note> findings;
         for (Case& c : FileCases(notes, findings)) cases.push_back(std::move(c));
+        for (Case& c : SeekCases()) cases.push_back(std::move(c));
+        notes.push_back(FirstStepNote());
 
         for (const Case& c : cases) {
             for (const Check& k : c.checks) {
