@@ -409,13 +409,13 @@ std::string Machine() {
            + __VERSION__ + (kOptimized ? ", optimized" : ", not optimized");
 }
 
-plot::Series Line(std::string label, const char* colour, std::vector<plot::Point> points,
+plot::Series Line(std::string label, plot::Colour colour, std::vector<plot::Point> points,
                   bool markers) {
     plot::Series s;
     s.label = std::move(label);
-    s.color = colour;
+    s.colour = colour;
     s.points = std::move(points);
-    s.markers = markers;
+    if (markers) s.marker = plot::MarkerShape::Circle;
     s.width = markers ? 1 : 2;
     return s;
 }
@@ -428,7 +428,7 @@ std::string TerzaghiChart(const TerzaghiRun& both, const TerzaghiRun& top) {
     panel.y = plot::AxisSpec{"Degree of consolidation U", false, true, true};
     std::vector<plot::Point> series;
     for (double tv = 1e-3; tv <= 1.0001; tv *= 1.05) series.push_back({tv, TerzaghiDegree(tv)});
-    panel.series.push_back(Line("series solution", "#333333", series, false));
+    panel.series.push_back(Line("series solution", plot::Rgb(0x333333), series, false));
     const auto sample = [](const TerzaghiRun& run) {
         std::vector<plot::Point> points;
         for (double tv = 1e-3; tv <= 1.0001; tv *= 1.25) {
@@ -437,9 +437,10 @@ std::string TerzaghiChart(const TerzaghiRun& both, const TerzaghiRun& top) {
         return points;
     };
     panel.series.push_back(
-        Line("calculated, drained top and bottom", "#1f4e9c", sample(both), true));
-    panel.series.push_back(Line("calculated, drained top only", "#c0392b", sample(top), true));
-    panel.series.back().dash = "4 3";
+        Line("calculated, drained top and bottom", plot::Rgb(0x1f4e9c), sample(both), true));
+    panel.series.push_back(
+        Line("calculated, drained top only", plot::Rgb(0xc0392b), sample(top), true));
+    panel.series.back().dash = {4, 3};
     chart.panels.push_back(std::move(panel));
     return plot::RenderChart(chart);
 }
@@ -456,8 +457,8 @@ std::string DrainChart(const DrainCellRun& run) {
         barron.push_back({run.th[k], 1 - std::exp(-8 * run.th[k] / BarronF(run.ratio))});
         if (k % 8 == 0) cell.push_back({run.th[k], run.degrees[k]});
     }
-    panel.series.push_back(Line("Barron, ideal drain", "#333333", barron, false));
-    panel.series.push_back(Line("calculated cell", "#1f4e9c", cell, true));
+    panel.series.push_back(Line("Barron, ideal drain", plot::Rgb(0x333333), barron, false));
+    panel.series.push_back(Line("calculated cell", plot::Rgb(0x1f4e9c), cell, true));
     chart.panels.push_back(std::move(panel));
     return plot::RenderChart(chart);
 }
