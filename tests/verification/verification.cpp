@@ -487,7 +487,17 @@ Tally Count(const std::vector<Case>& cases) {
     return t;
 }
 
-std::string Record(const std::vector<Case>& cases, const std::vector<Note>& notes) {
+/// A numbered list of notes under a heading.
+void Notes(std::ostringstream& md, const std::vector<Note>& notes) {
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        md << "### " << i + 1 << ". " << notes[i].title << "\n\n"
+           << notes[i].why << "\n\n"
+           << notes[i].measured << "\n\n";
+    }
+}
+
+std::string Record(const std::vector<Case>& cases, const std::vector<Note>& notes,
+                   const std::vector<Note>& findings) {
     const Tally tally = Count(cases);
     std::ostringstream md;
     md << "# Verification record\n\n"
@@ -501,7 +511,7 @@ std::string Record(const std::vector<Case>& cases, const std::vector<Note>& note
        << "Machine: " << Machine() << ".\n\n"
        << "Result: " << tally.checks << " checks, " << tally.passes << " pass; " << tally.mutations
        << " perturbations of the input, " << tally.caught << " of them failing at least one row; "
-       << notes.size() << " compatibility notes."
+       << notes.size() << " compatibility notes; " << findings.size() << " open findings."
        << (tally.AllGood() ? "" : " **Not every check holds.**") << "\n\n"
        << "## Tolerances\n\n";
     for (const Case& c : cases) md << "- " << c.name << ": " << c.tolerances << "\n";
@@ -541,11 +551,11 @@ std::string Record(const std::vector<Case>& cases, const std::vector<Note>& note
        << "Behaviours of the host's own calculation that bermwise keeps on purpose, so that "
           "the fill height it finds agrees with the calculation the host runs, each measured "
           "against the physical answer.\n\n";
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        md << "### " << i + 1 << ". " << notes[i].title << "\n\n"
-           << notes[i].why << "\n\n"
-           << notes[i].measured << "\n\n";
-    }
+    Notes(md, notes);
+    md << "## Open findings\n\n"
+       << "What the cases found that is neither a check the engine passes nor a behaviour "
+          "known to be kept from the host: measured here, to be settled.\n\n";
+    Notes(md, findings);
     md << "## Charts\n\n"
        << "![Terzaghi against the series solution](verification-terzaghi.svg)\n\n"
        << "![The drain cell against Barron's ideal drain](verification-drain.svg)\n";
@@ -582,7 +592,10 @@ int main(int argc, char** argv) {
         cases.push_back(CornerCase());
         cases.push_back(SecondaryCase());
         std::vector<Note> notes;
-        for (Case& c : FileCases(notes)) cases.push_back(std::move(c));
+        std::vector<Note> findings;
+        for (Case& c : FileCases(notes, findings)) cases.push_back(std::move(c));
+        for (Case& c : SeekCases()) cases.push_back(std::move(c));
+        notes.push_back(FirstStepNote());
 
         for (const Case& c : cases) {
             for (const Check& k : c.checks) {
@@ -601,7 +614,8 @@ int main(int argc, char** argv) {
         }
         const bool allPass = Count(cases).AllGood();
         const std::string folder = out + "/";
-        if (!platform::Text().ReplaceUtf8(folder + "verification.md", Record(cases, notes)) ||
+        if (!platform::Text().ReplaceUtf8(folder + "verification.md",
+                                          Record(cases, notes, findings)) ||
             !plot::WriteChartFile(folder + "verification-terzaghi.svg", TerzaghiChart(both, top)) ||
             !plot::WriteChartFile(folder + "verification-drain.svg", DrainChart(drain))) {
             std::cerr << "verification: cannot write into " << out << "\n";
