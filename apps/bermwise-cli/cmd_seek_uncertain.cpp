@@ -210,10 +210,11 @@ std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
     const ProbabilisticSeekOutcome outcome = options.merge.empty()
                                                  ? RunProbabilisticSeek(request)
                                                  : MergeSampleSlices(request, options.merge, &next);
-    if (outcome.end == SeekEnd::Failed || outcome.history.empty()) {
+    if (outcome.end == SeekEnd::Failed) {
         ReportError(outcome.message);
         return kFailure;
     }
+    if (outcome.history.empty()) return kNotConverged;  // --max 0: no height was tried
     Print(outcome, request, history);
     if (options.charts && !WriteCharts(outcome, request)) return kFailure;
     if (!options.merge.empty() && outcome.end == SeekEnd::NotConverged) {

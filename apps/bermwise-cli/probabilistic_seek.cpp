@@ -181,7 +181,8 @@ ProbabilisticSeekOutcome RunProbabilisticSeek(const ProbabilisticSeekRequest& re
         }
         outcome.end = Judge(run, outcome, std::move(calculated.surfaces), request);
     }
-    if (request.write) {
+    // With no height tried the project stays as it was read.
+    if (request.write && !outcome.history.empty()) {
         if (std::string failure = Store(run); !failure.empty()) {
             return Failed(std::move(failure), clock);
         }
