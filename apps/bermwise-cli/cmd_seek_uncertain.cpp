@@ -103,7 +103,7 @@ void Print(const ProbabilisticSeekOutcome& outcome, const ProbabilisticSeekReque
         row("寄与 " + outcome.parameterNames[j],
             text::FormatReal(outcome.summary.shares[j], 3, true));
     }
-    row("標本数", std::to_string(request.samples));
+    row("標本数", std::to_string(outcome.surfaces.size()));  // a merge: the slices' count
     row("試算高さ数", std::to_string(outcome.history.size()));
     row("計算回数", std::to_string(outcome.calculations));
     row("秒", text::FormatReal(outcome.seconds, 3, true));
