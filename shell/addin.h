@@ -25,63 +25,21 @@
 #include "platform/platform.h"
 #include "project/project.h"
 #include "shell/calculation.h"
+#include "shell/fill_load.h"
 #include "shell/goal_seek_strategy.h"
+#include "shell/messages.h"
+#include "shell/project_files.h"
 #include "text/flag.h"
 #include "text/number_text.h"
 
 namespace bermwise::shell {
 
-/// Title of every message box of the add-in.
-inline constexpr char kMessageTitle[] = "BermWise";
-/// The host that starts the add-in; the refusal names it.
-inline constexpr char kHostName[] = "Kolvane";
 /// The batch log, in the program's own folder.
 inline constexpr char kLogName[] = "bermwise.log";
 /// The calculations of every batch entry, beside the log, when the settings ask for it.
 inline constexpr char kHistoryName[] = "bermwise.history.csv";
-
-// The add-in's own messages, verbatim.
-inline constexpr char kRunFromHost[] = "から実行して下さい。";  // after kHostName
-inline constexpr char kSettingsNotFound[] = "計算用ファイルが見つかりません。";
-inline constexpr char kNoEntries[] = "ファイルが設定されていません。";
-inline constexpr char kProjectNotFound[] = "ﾌｧｲﾙが見つかりません。";
-inline constexpr char kProjectInvalid[] = "ﾌｧｲﾙが不正です。";
-inline constexpr char kNoFillLoad[] = "施工工程ﾃﾞｰﾀに盛土がありません。";
-/// The corrected project could not be stored (the old file is still whole).
-inline constexpr char kProjectNotWritten[] = "ﾌｧｲﾙに書き込めません。";
-/// The secant method found that no fill height brings the surface to the target.
-inline constexpr char kTargetUnreachable[] = "目標標高に到達できません。";
-/// Another run holds the project, or it was changed on disk while this run worked on it.
-inline constexpr char kFileInUse[] = "ﾌｧｲﾙが他で使用中です。";
-/// How long a run waits for another run on the same project to finish before it gives up.
-inline constexpr std::chrono::milliseconds kUpdateLockWait{2000};
 /// First line of the batch log: No, converged, error, error message.
 inline constexpr char kLogHeader[] = "#  No  収束   誤差   エラーメッセージ";
-
-// ---------------------------------------------------------------------------------------------
-// Fill load
-
-/// The load whose Height the goal seeking changes: stage and load numbers (from 1); both 0 when
-/// the project has no fill or removal load.
-struct FillLoadRef {
-    std::int16_t stage = 0;
-    std::int16_t load = 0;
-    [[nodiscard]] bool Found() const noexcept { return stage != 0 && load != 0; }
-    friend bool operator==(const FillLoadRef&, const FillLoadRef&) = default;
-};
-
-/// The first fill (Kind 0) or removal (Kind 1) load of the last stage that has one; water-head
-/// loads are passed over. Stages and loads beyond 32767 cannot be named and are not searched.
-[[nodiscard]] FillLoadRef FindFillLoad(const project::ProjectData& project);
-
-/// Makes Kind of load `load` of stage `stage` agree with its Height. A thickness load (ByElevation
-/// clear) with a negative Height becomes a removal of |Height|, any other a fill. An elevation
-/// load becomes a removal when it lies strictly below the ground under it, else a fill; the
-/// ground is the nearest earlier elevation load plus the thickness loads met on the way back
-/// (fills and removals alike), or the top of soil layer 1 plus them; with no earlier fill or
-/// removal at all its Kind stays as it is. Sums are 32-bit floats. A load that does not exist is
-/// a TableIndexError.
-void NormalizeFillLoad(std::int16_t stage, std::int16_t load, project::ProjectData& project);
 
 // ---------------------------------------------------------------------------------------------
 // Command line
@@ -107,20 +65,15 @@ struct StartRequest {
 // ---------------------------------------------------------------------------------------------
 // The run of one entry
 
-/// The result file of a project: its folder and name up to the name's first ".", then ".csv"
-/// ("site.a.kvp" and "site.b.kvp" in one folder share "site.csv").
-[[nodiscard]] std::string ResultFileOf(const std::string& projectPath);
-
 /// What the first steps of a run found: the files and the fill load, or the failure's text.
 struct EntryStart {
     std::string path;     ///< the project file
     std::string csvPath;  ///< the result file: folder and name up to its first ".", then ".csv"
     FillLoadRef fill;
     std::string failure;  ///< empty when the calculations can start
-    /// The project's update lock, held from before the read to after the write-back (shared so
-    /// that the start can be copied; the lock goes with the last copy).
-    std::shared_ptr<platform::FileLock> lock;
-    std::optional<platform::FileStamp> stamp;  ///< the project as it was read
+    /// The project held from before the read to after the write-back (shared so that the start
+    /// can be copied; the lock goes with the last copy).
+    std::shared_ptr<HeldProject> held;
 };
 
 enum class EntryStatus { Converged, NotConverged, Failed };
@@ -177,7 +130,7 @@ enum class LoadOutcome {
 };
 
 class AddIn {
-  public:
+public:
     /// calculation must outlive the window.
     explicit AddIn(Calculation& calculation) noexcept : calculation_(calculation) {}
 
@@ -297,7 +250,7 @@ class AddIn {
     /// once the entries before it have been shown. Entry e's run is element e - 1.
     std::vector<EntryRun> RunEntries(std::int16_t count);
 
-  private:
+private:
     CalculationRef calculation_;
     bool historyLost_ = false;
 };

@@ -31,7 +31,7 @@ struct Message {
 // Message boxes of the entries that run on worker threads, kept per entry instead of shown, so
 // that the batch's own thread shows them in entry order, as a run one after the other would.
 class DeferredDialogs final : public platform::Dialogs {
-  public:
+public:
     explicit DeferredDialogs(platform::Dialogs& shown) noexcept : shown_(shown) {}
 
     void ShowMessage(const std::string& title, const std::string& text,
@@ -55,7 +55,7 @@ class DeferredDialogs final : public platform::Dialogs {
         }
     }
 
-  private:
+private:
     platform::Dialogs& shown_;
     std::mutex mutex_;
     std::map<std::thread::id, std::vector<Message>*> collecting_;
@@ -103,10 +103,6 @@ unsigned ThreadsFor(std::int16_t jobs) {
 }
 
 }  // namespace
-
-std::string ResultFileOf(const std::string& projectPath) {
-    return text::SplitPath(projectPath, 4) + ".csv";
-}
 
 std::vector<AddIn::EntryRun> AddIn::RunEntries(std::int16_t count) {
     std::vector<EntryRun> runs(static_cast<std::size_t>(count > 0 ? count : 0));

@@ -1,5 +1,6 @@
 // shell/goal_seek.cpp - the goal seeking of one run entry and its result list.
 #include <cmath>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,9 +85,8 @@ EntryStart AddIn::PrepareEntry(std::int16_t e, ProjectData& project) {
     if (!text::FileExists(start.path)) return fail(kProjectNotFound);
     // Held until the write-back: a second run on the project waits here, and gives up rather
     // than calculate from a file the first is about to replace.
-    start.lock = platform::Locks().LockForUpdate(start.path, kUpdateLockWait);
-    if (!start.lock) return fail(kFileInUse);
-    start.stamp = platform::Locks().Stamp(start.path);
+    start.held = std::make_shared<HeldProject>(start.path);
+    if (!start.held->Held()) return fail(kFileInUse);
     if (!project::ReadProject(start.path, project, true)) return fail(kProjectInvalid);
     start.fill = FindFillLoad(project);
     if (!start.fill.Found()) return fail(kNoFillLoad);
@@ -96,10 +96,15 @@ EntryStart AddIn::PrepareEntry(std::int16_t e, ProjectData& project) {
 std::string AddIn::WriteBack(const EntryStart& start, const ProjectData& project) {
     // A project saved by someone else meanwhile (the host, an editor) is theirs to keep.
     const char* failure = nullptr;
-    if (platform::Locks().Stamp(start.path) != start.stamp) {
-        failure = kFileInUse;
-    } else if (!project::TryWriteProject(start.path, project)) {
-        failure = kProjectNotWritten;
+    switch (start.held->WriteBack(project)) {
+        case HeldProject::WriteOutcome::Written:
+            break;
+        case HeldProject::WriteOutcome::Changed:
+            failure = kFileInUse;
+            break;
+        case HeldProject::WriteOutcome::NotWritten:
+            failure = kProjectNotWritten;
+            break;
     }
     if (failure == nullptr) return {};
     calculation_.MarkShellFailure();
@@ -158,7 +163,7 @@ std::array<std::string, 4> HistoryFields(std::size_t k, const SeekPoint& point, 
 }
 
 std::array<ResultRow, 6> AddIn::ShowResults(std::int32_t calculations, FillLoadRef fill,
-                                              const ProjectData& project) {
+                                            const ProjectData& project) {
     const LoadRecord& load = project.Process.Stages(fill.stage).Loads(fill.load);
     ResultLabels = {load.ByElevation != text::kFalse ? "入力標高" : "入力層厚",
                     "ステージ",

@@ -1,22 +1,13 @@
 // shell/startup.cpp - start-up: the decision on the command line.
-#include "shell/addin.h"
-
 #include <string>
 
 #include "platform/platform.h"
+#include "shell/addin.h"
+#include "shell/messages.h"
 #include "text/paths.h"
 #include "text/utf8.h"
 
 namespace bermwise::shell {
-namespace {
-
-// Every message box of the add-in: its title, the error icon, one OK button.
-void ShowError(const std::string& message) {
-    platform::Ui().ShowMessage(kMessageTitle, message, platform::MessageIcon::Error);
-}
-
-}  // namespace
-
 StartRequest ReadCommandLine(std::string_view cmd) {
     const std::string_view afterOption = text::FromCodePoint(cmd, 2);
     const std::string option = text::AsciiLower(cmd.substr(0, cmd.size() - afterOption.size()));

@@ -11,20 +11,11 @@
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
 #include "plot/result_charts.h"
+#include "shell/messages.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
 
 namespace bermwise::shell {
-namespace {
-
-// The add-in's message box: its title, the error icon, one OK button. Through the platform's
-// message boxes, where the project reader's own message goes too, so both keep their order.
-void ShowError(const std::string& message) {
-    platform::Ui().ShowMessage(kMessageTitle, message, platform::MessageIcon::Error);
-}
-
-}  // namespace
-
 std::string NormalizedText(std::string_view kind, std::string_view text) {
     const std::string form = text::AsciiLower(kind);
     const double number = text::NumericValue(text);

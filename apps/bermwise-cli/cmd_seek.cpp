@@ -10,8 +10,9 @@
 #include "apps/bermwise-cli/command.h"
 #include "platform/platform.h"
 #include "project/project.h"
-#include "shell/calculation.h"
 #include "shell/addin.h"
+#include "shell/calculation.h"
+#include "shell/messages.h"
 
 namespace bermwise::cli {
 namespace {
@@ -44,8 +45,7 @@ int RunSeek(const SeekArguments& args) {
     project::ProjectData project;
     const shell::EntryOutcome outcome = form.RunEntry(1, project);
     if (outcome.status == shell::EntryStatus::Failed) {
-        platform::Ui().ShowMessage(shell::kMessageTitle, outcome.message,
-                                   platform::MessageIcon::Error);
+        shell::ShowError(outcome.message);
         return kFailure;
     }
     for (const shell::ResultRow& row :
@@ -62,8 +62,7 @@ int RunSeek(const SeekArguments& args) {
     if (outcome.status == shell::EntryStatus::Converged) return kSuccess;
     if (outcome.message == shell::kTargetUnreachable) {
         // The project holds the height that came closest; the user must hear why it stopped.
-        platform::Ui().ShowMessage(shell::kMessageTitle, outcome.message,
-                                   platform::MessageIcon::Error);
+        shell::ShowError(outcome.message);
         return kUnreachable;
     }
     return kNotConverged;
