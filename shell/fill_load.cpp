@@ -1,9 +1,10 @@
 // shell/fill_load.cpp - the choice of the fill load and the kind that its height implies.
+#include "shell/fill_load.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-#include "shell/addin.h"
 #include "text/flag.h"
 
 namespace bermwise::shell {

@@ -1,4 +1,4 @@
-// shell/goal_seek_strategy.cpp - the full correction and the safeguarded secant.
+// shell/goal_seek_strategy.cpp - the seek, the full correction and the safeguarded secant.
 #include "shell/goal_seek_strategy.h"
 
 #include <algorithm>
@@ -145,6 +145,41 @@ std::size_t BestPoint(std::span<const SeekPoint> history, double target) noexcep
         }
     }
     return best;
+}
+
+SeekResult SeekTarget(double start, const SeekLimits& limits, const SeekStrategy& strategy,
+                      const SurfaceAt& surfaceAt, const std::function<void(int k)>& calculated) {
+    SeekResult result;
+    double height = start;
+    for (int k = 1; k <= limits.maxCalculations; ++k) {
+        result.calculations = k;
+        const std::optional<double> surface = surfaceAt(height);
+        if (!surface) {
+            result.stop = SeekStop::Failed;
+            result.height = height;
+            return result;
+        }
+        result.history.push_back({height, *surface});
+        const auto miss = static_cast<float>(std::fabs(*surface - limits.target));
+        if (miss <= limits.allowedError) {
+            result.stop = SeekStop::Converged;
+            result.height = height;
+            return result;
+        }
+        const SeekStep step = strategy.NextHeight(result.history, limits.target);
+        if (!step.reachable) {
+            // The last height is no better than any other: keep the one that came closest.
+            result.stop = SeekStop::Unreachable;
+            result.height = result.history[BestPoint(result.history, limits.target)].height;
+            if (calculated) calculated(k);
+            return result;
+        }
+        height = static_cast<float>(step.height);
+        if (calculated) calculated(k);
+    }
+    result.stop = SeekStop::Exhausted;
+    result.height = height;
+    return result;
 }
 
 }  // namespace bermwise::shell
