@@ -15,56 +15,45 @@
 namespace bermwise::shell {
 namespace {
 
-using project::LoadRecord;
 using project::ProjectData;
 
-constexpr std::int32_t kRemoval = 1;
-
-// The quantity the seek works in: an elevation load's elevation, a thickness load's thickness
-// with a removal counted as negative (NormalizeFillLoad splits it back into kind and thickness).
-double SignedHeight(const LoadRecord& load) {
-    if (load.ByElevation != text::kFalse) return static_cast<double>(load.Height);
-    return load.Kind == kRemoval ? -static_cast<double>(load.Height)
-                                 : static_cast<double>(load.Height);
-}
-
-// Stores a signed height in the fill load as a 32-bit float and makes its Kind agree. A
-// converged removal goes through here too: without it the thickness, which is stored positive,
-// would be taken for a fill of the same height and written back as one.
-void PlaceHeight(FillLoadRef fill, double height, ProjectData& project) {
-    project.Process.Stages(fill.stage).Loads(fill.load).Height = static_cast<float>(height);
-    NormalizeFillLoad(fill.stage, fill.load, project);
-}
-
-// The seek on the fill load of project: every calculation after the first one calculates the
-// height the seek chose; the first calculates the project as it was read. The height kept is
-// stored after the last calculation, unless one failed: nothing is then tested or corrected.
-SeekResult SeekFillHeight(FillLoadRef fill, const SeekLimits& limits, const SeekStrategy& strategy,
-                          const std::string& csvPath, ProjectData& project,
-                          Calculation& calculation, const std::function<void(int k)>& calculated) {
-    bool first = true;
-    const SurfaceAt surfaceAt = [&](double height) -> std::optional<double> {
-        if (!first) PlaceHeight(fill, height, project);
-        first = false;
+// One calculation of the engine on the project as it stands.
+std::function<std::optional<double>()> Calculate(Calculation& calculation,
+                                                 const std::string& csvPath, ProjectData& project) {
+    return [&calculation, &csvPath, &project]() -> std::optional<double> {
         calculation.Run(csvPath, project);
         if (calculation.EngineError() != 0) return std::nullopt;
         return calculation.SurfaceLevel();
     };
+}
+
+}  // namespace
+
+SeekResult SeekFillHeight(FillLoadRef fill, const SeekLimits& limits, const SeekStrategy& strategy,
+                          ProjectData& project,
+                          const std::function<std::optional<double>()>& calculate,
+                          const std::function<void(int k)>& calculated) {
+    bool first = true;
+    const SurfaceAt surfaceAt = [&](double height) -> std::optional<double> {
+        if (!first) PlaceHeight(fill, height, project);
+        first = false;
+        return calculate();
+    };
     const double start = SignedHeight(project.Process.Stages(fill.stage).Loads(fill.load));
     SeekResult result = SeekTarget(start, limits, strategy, surfaceAt, calculated);
+    // A converged removal goes through PlaceHeight too: without it the thickness, which is
+    // stored positive, would be taken for a fill of the same height and written back as one.
     if (result.stop != SeekStop::Failed && result.calculations > 0) {
         PlaceHeight(fill, result.height, project);
     }
     return result;
 }
 
-}  // namespace
-
 bool RunIteration(FillLoadRef fill, float target, float allowedError, const std::string& csvPath,
                   ProjectData& project, Calculation& calculation) {
     const SeekLimits limits{static_cast<double>(target), allowedError, 1};
-    return SeekFillHeight(fill, limits, StrategyFor(SeekMethod::Fixed), csvPath, project,
-                          calculation, {})
+    return SeekFillHeight(fill, limits, StrategyFor(SeekMethod::Fixed), project,
+                          Calculate(calculation, csvPath, project))
                .stop != SeekStop::Converged;
 }
 
@@ -101,8 +90,9 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
 
     const SeekLimits limits{static_cast<double>(entry.target), seek.allowedError,
                             seek.maxIterations};
-    SeekResult seeking = SeekFillHeight(outcome.fill, limits, StrategyFor(seek.method), csvPath,
-                                        project, calculation, progress.calculated);
+    SeekResult seeking =
+        SeekFillHeight(outcome.fill, limits, StrategyFor(seek.method), project,
+                       Calculate(calculation, csvPath, project), progress.calculated);
     outcome.calculations = seeking.calculations;
     outcome.history = std::move(seeking.history);
     outcome.flag = seeking.stop == SeekStop::Converged ? text::kFalse : text::kTrue;

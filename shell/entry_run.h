@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,18 @@ struct EntryProgress {
 /// TableIndexError from an inconsistent project) propagate, the file not written.
 EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calculation& calculation,
                       project::ProjectData& project, const EntryProgress& progress = {});
+
+/// The goal seek (SeekTarget) on the fill load of project. calculate: the surface [m] that the
+/// project reaches as it now stands, nullopt when the calculation failed; every calculation but
+/// the first is made with the fill load set to the height the seek chose (PlaceHeight), the
+/// first on the project as it was read. After the last calculation the height to keep is placed,
+/// unless a calculation failed (nothing is then tested or corrected) or none ran. RunEntry seeks
+/// with one engine calculation per height; another response (several calculations per height)
+/// gives its own calculate.
+SeekResult SeekFillHeight(FillLoadRef fill, const SeekLimits& limits, const SeekStrategy& strategy,
+                          project::ProjectData& project,
+                          const std::function<std::optional<double>()>& calculate,
+                          const std::function<void(int k)>& calculated = {});
 
 /// One calculation of the fill load with its test and correction. Returns true (continue) when
 /// the calculation failed (no test, no correction) or |SurfaceLevel - target|, rounded to a

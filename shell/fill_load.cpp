@@ -78,4 +78,15 @@ void NormalizeFillLoad(std::int16_t stage, std::int16_t load, ProjectData& proje
     DecideByGround(fill, sum + project.Layers.Models(1).TopElevation);
 }
 
+double SignedHeight(const LoadRecord& load) {
+    if (load.ByElevation != text::kFalse) return static_cast<double>(load.Height);
+    return load.Kind == kRemoval ? -static_cast<double>(load.Height)
+                                 : static_cast<double>(load.Height);
+}
+
+void PlaceHeight(FillLoadRef fill, double height, ProjectData& project) {
+    project.Process.Stages(fill.stage).Loads(fill.load).Height = static_cast<float>(height);
+    NormalizeFillLoad(fill.stage, fill.load, project);
+}
+
 }  // namespace bermwise::shell

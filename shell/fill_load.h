@@ -30,4 +30,12 @@ struct FillLoadRef {
 /// a TableIndexError.
 void NormalizeFillLoad(std::int16_t stage, std::int16_t load, project::ProjectData& project);
 
+/// The one variable the goal seeking works in: an elevation load's elevation as it is, a
+/// thickness load's thickness with a removal counted as negative.
+[[nodiscard]] double SignedHeight(const project::LoadRecord& load);
+
+/// Stores a signed height in the fill load as a 32-bit float and makes its Kind agree
+/// (NormalizeFillLoad), so that a negative thickness becomes a removal of that thickness.
+void PlaceHeight(FillLoadRef fill, double height, project::ProjectData& project);
+
 }  // namespace bermwise::shell

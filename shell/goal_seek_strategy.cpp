@@ -147,38 +147,44 @@ std::size_t BestPoint(std::span<const SeekPoint> history, double target) noexcep
     return best;
 }
 
+SeekVerdict JudgeCalculation(std::span<const SeekPoint> history, const SeekLimits& limits,
+                             const SeekStrategy& strategy) {
+    const SeekPoint& last = history.back();
+    const auto miss = static_cast<float>(std::fabs(last.surface - limits.target));
+    if (miss <= limits.allowedError) return {SeekStop::Converged, last.height};
+    const SeekStep step = strategy.NextHeight(history, limits.target);
+    // The last height is no better than any other: keep the one that came closest.
+    if (!step.reachable) {
+        return {SeekStop::Unreachable, history[BestPoint(history, limits.target)].height};
+    }
+    return {std::nullopt, static_cast<float>(step.height)};
+}
+
 SeekResult SeekTarget(double start, const SeekLimits& limits, const SeekStrategy& strategy,
                       const SurfaceAt& surfaceAt, const std::function<void(int k)>& calculated) {
     SeekResult result;
-    double height = start;
+    result.height = start;
     for (int k = 1; k <= limits.maxCalculations; ++k) {
         result.calculations = k;
-        const std::optional<double> surface = surfaceAt(height);
+        const std::optional<double> surface = surfaceAt(result.height);
         if (!surface) {
             result.stop = SeekStop::Failed;
-            result.height = height;
             return result;
         }
-        result.history.push_back({height, *surface});
-        const auto miss = static_cast<float>(std::fabs(*surface - limits.target));
-        if (miss <= limits.allowedError) {
+        result.history.push_back({result.height, *surface});
+        const SeekVerdict verdict = JudgeCalculation(result.history, limits, strategy);
+        result.height = verdict.height;
+        if (verdict.stop == SeekStop::Converged) {
             result.stop = SeekStop::Converged;
-            result.height = height;
             return result;
         }
-        const SeekStep step = strategy.NextHeight(result.history, limits.target);
-        if (!step.reachable) {
-            // The last height is no better than any other: keep the one that came closest.
-            result.stop = SeekStop::Unreachable;
-            result.height = result.history[BestPoint(result.history, limits.target)].height;
-            if (calculated) calculated(k);
-            return result;
-        }
-        height = static_cast<float>(step.height);
         if (calculated) calculated(k);
+        if (verdict.stop == SeekStop::Unreachable) {
+            result.stop = SeekStop::Unreachable;
+            return result;
+        }
     }
     result.stop = SeekStop::Exhausted;
-    result.height = height;
     return result;
 }
 

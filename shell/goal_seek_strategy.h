@@ -133,6 +133,21 @@ struct SeekResult {
     double height = 0;
 };
 
+/// What a seek does after a calculation: stop, keeping height (Converged: the height of the
+/// last calculation; Unreachable: the history's BestPoint), or go on (no stop) and calculate
+/// height next, the strategy's height rounded to a 32-bit float as a fill load holds it.
+struct SeekVerdict {
+    std::optional<SeekStop> stop;
+    double height = 0;
+};
+
+/// The goal seek's test of the last calculation of history (at least one): converged when
+/// |surface - target| rounded to a 32-bit float is not greater than allowedError; otherwise the
+/// strategy's next height. A caller that replays calculations made elsewhere judges each with it
+/// as SeekTarget does.
+[[nodiscard]] SeekVerdict JudgeCalculation(std::span<const SeekPoint> history,
+                                           const SeekLimits& limits, const SeekStrategy& strategy);
+
 /// The goal seek: calculates the surface at start, and while it misses the target by more than
 /// the allowed error (|surface - target| rounded to a 32-bit float, greater than allowedError)
 /// asks strategy for the next height, rounded to a 32-bit float as a fill load holds it, and
