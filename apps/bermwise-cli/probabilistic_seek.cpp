@@ -78,10 +78,11 @@ SeekEnd EndOf(shell::SeekStop stop, ProbabilisticSeekOutcome& outcome) {
     return SeekEnd::NotConverged;
 }
 
-// The samples' surfaces at the height the fill load holds: their summary, and the quantile the
-// goal seek follows.
+// The samples' surfaces at the height the fill load holds: kept with that height, their summary,
+// and the quantile the goal seek follows.
 double TakeSurfaces(ProbabilisticSeekOutcome& outcome, std::vector<double> surfaces,
-                    const ProbabilisticSeekRequest& request, const Run& run) {
+                    const ProbabilisticSeekRequest& request, Run& run) {
+    outcome.calculated.push_back({shell::SignedHeight(run.Fill()), surfaces});
     outcome.surfaces = std::move(surfaces);
     outcome.summary = uncertainty::Summarize(outcome.surfaces, request.probability, run.samples);
     return outcome.summary.quantile;
@@ -134,6 +135,29 @@ ProbabilisticSeekOutcome Failed(std::string message, const Clock& clock) {
 }
 
 }  // namespace
+
+uncertainty::UncertainSeekSummary SummaryOf(const ProbabilisticSeekOutcome& outcome,
+                                            const ProbabilisticSeekRequest& request) {
+    uncertainty::UncertainSeekSummary s;
+    const shell::SeekPoint& last = outcome.history.back();
+    s.height = last.height;
+    s.byElevation = outcome.byElevation;
+    s.stage = outcome.stage;
+    s.probability = request.probability;
+    s.target = static_cast<double>(request.target);
+    s.quantile = last.surface;
+    s.mean = outcome.summary.mean;
+    s.standardDeviation = outcome.summary.standardDeviation;
+    s.names = outcome.parameterNames;
+    s.shares = outcome.summary.shares;
+    s.samples = outcome.surfaces.size();
+    s.heightsTried = outcome.history.size();
+    s.calculations = outcome.calculations;
+    s.seconds = outcome.seconds;
+    s.surfaces = outcome.surfaces;
+    s.neededHeights = uncertainty::NeededHeights(outcome.calculated, s.target, s.height);
+    return s;
+}
 
 ProbabilisticSeekOutcome RunProbabilisticSeek(const ProbabilisticSeekRequest& request) {
     const Clock clock;
