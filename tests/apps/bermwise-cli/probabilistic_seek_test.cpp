@@ -116,6 +116,25 @@ TEST(ProbabilisticSeek, MatchesTheClosedFormOfALayerLinearInMv) {
         ASSERT_EQ(outcome.summary.shares.size(), 1U);
         EXPECT_NEAR(outcome.summary.shares[0], s * s / std::expm1(s * s), 0.02);
         EXPECT_EQ(outcome.calculations, n * outcome.history.size());
+
+        // Each sample's surface is a straight line in the height, so the height it needs is
+        // (target - 10) / (1 - c f) exactly, and the height for any probability is that of the
+        // factor's quantile, within the same sampling error.
+        const uncertainty::UncertainSeekSummary summary = SummaryOf(outcome, r);
+        ASSERT_EQ(summary.neededHeights.size(), n);
+        EXPECT_EQ(summary.height, found.height);
+        EXPECT_EQ(summary.quantile, found.surface);
+        for (double q : {0.1, 0.5, 0.9, 0.95}) {
+            const double f = boost::math::quantile(factor, q);
+            const double tolerance =
+                3 * std::sqrt(q * (1 - q) / static_cast<double>(n)) / boost::math::pdf(factor, f);
+            const double h = uncertainty::HeightForProbability(summary.neededHeights, q);
+            EXPECT_GT(h, (target - 10) / (1 - c * (f - tolerance))) << q;
+            EXPECT_LT(h, (target - 10) / (1 - c * (f + tolerance))) << q;
+        }
+        // At the seek's own probability the curve passes through its answer.
+        EXPECT_NEAR(uncertainty::HeightForProbability(summary.neededHeights, p), found.height,
+                    0.001 / (1 - c * fp));
     }
 }
 
