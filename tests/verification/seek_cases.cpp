@@ -117,15 +117,13 @@ FileCase GoalSeekCase() {
                         0});
         return rows;
     };
-    for (auto& p : LayerFieldByTwoPercent("mv", 1, &project::ModelRecord::Mv)) {
-        // Only the reachable project: the unreachable one stays unreachable within 2 %.
-        c.perturbations.push_back({p.parameter + " of goal_seek.kvp", p.perturbation,
-                                   [apply = p.apply](std::vector<project::ProjectData>& projects) {
-                                       std::vector<project::ProjectData> one = {projects[0]};
-                                       apply(one);
-                                       projects[0] = one[0];
-                                   }});
-    }
+    // Only the reachable project: the unreachable one stays unreachable within 2 %.
+    for (auto& p : TwoPercent("mv of goal_seek.kvp",
+                              [](std::vector<project::ProjectData>&projects, double f) {
+                                  float& mv = projects[0].Layers.Models(1).Mv;
+                                  mv = static_cast<float>(mv * f);
+                              }))
+        c.perturbations.push_back(std::move(p));
     for (auto& p : FillLoadByTwoPercent()) c.perturbations.push_back(std::move(p));
     return c;
 }
