@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/addin.h"
 #include "shell/calculation.h"
+#include "shell/entry_run.h"
+#include "shell/fill_load.h"
+#include "shell/messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/verification/file_cases.h"
 
@@ -38,15 +40,13 @@ Seek RunSeek(const project::ProjectData& project, float target, shell::SeekMetho
     const std::string path = dir.File("seek.kvp");
     project::WriteProject(path, project);
     shell::EngineCalculation calculation;
-    shell::AddIn form(calculation);
-    form.ProjectFiles.Append(path);
-    form.TargetElevations.Append(target);
-    form.AllowedError = static_cast<float>(kSeekAllowed);
-    form.MaxIterations = 20;
-    form.seekMethod = method;
+    shell::SeekSettings settings;
+    settings.allowedError = static_cast<float>(kSeekAllowed);
+    settings.maxIterations = 20;
+    settings.method = method;
     project::ProjectData held;
     Seek seek;
-    seek.outcome = form.RunEntry(1, held);
+    seek.outcome = shell::RunEntry({path, target}, settings, calculation, held);
     seek.surface = calculation.SurfaceLevel();
     project::ProjectData written;
     if (project::ReadProject(path, written, false)) {
