@@ -6,16 +6,20 @@
 #include "engine/control/calculation.h"
 #include "engine/core/compression.h"
 #include "engine/core/elementary.h"
+#include "engine/core/floors.h"
 #include "engine/core/flow_equations.h"
+#include "project/kinds.h"
 
 namespace bermwise::engine {
 namespace {
 
-// Yield stress and stress closer than this count as equal; also the smallest thickness and the
-// floor of the Cc model's effective stress.
-constexpr double kTolerance = 0.0001;
+using project::ElementState;
+using project::NumberOf;
+
 // The steady state: permeabilities so large and a step so long that storage does not count.
 constexpr double kSteadyFactor = 1e11;
+
+bool IsCc(std::int16_t model) { return project::ModelOf(model) == project::CompressionModel::Cc; }
 
 }  // namespace
 
@@ -51,20 +55,21 @@ void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
         if (consol[k] == 1) {
             if (yield[k] <= stress[k]) {
                 yield[k] = stress[k];
-                state[k] = 3;
-            } else if (yield[k] - stress[k] < kTolerance) {
-                state[k] = 3;
+                state[k] = NumberOf(ElementState::NormallyConsolidated);
+            } else if (yield[k] - stress[k] < kYieldTolerance) {
+                state[k] = NumberOf(ElementState::NormallyConsolidated);
             } else {
-                state[k] = dSettle[k] < 0 ? -2 : 2;
+                state[k] = NumberOf(dSettle[k] < 0 ? ElementState::Swelling
+                                                   : ElementState::OverConsolidated);
             }
         } else if (yield[k] < stress[k]) {
             yield[k] = stress[k];
         }
 
-        if (thick[k] > kTolerance)
+        if (thick[k] > kSmallestThickness)
             voidRatio[k] = voidRatio[k] - (e0[k] + 1) * dSettle[k] / thick[k];
 
-        if (model[k] == 3 && cr[k] >= 0 && state[k] == 2) {
+        if (IsCc(model[k]) && cr[k] >= 0 && state[k] == NumberOf(ElementState::OverConsolidated)) {
             // An over-consolidated Cc element whose total strain lies beyond the elastic strain
             // up to its initial yield stress has hardened: its yield stress moves with it.
             const double e1 = e0[k] + 1;
@@ -73,8 +78,8 @@ void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
             const double hardened = initYield[k] * Exp(e1 * (total - elastic) / (cc[k] * kLog10E));
             if (hardened > yield[k]) yield[k] = hardened;
         }
-        if (model[k] == 3 && stress[k] <= 0)
-            stress[k] = initStress[k] < kTolerance ? initStress[k] : kTolerance;
+        if (IsCc(model[k]) && stress[k] <= 0)
+            stress[k] = initStress[k] < kSmallestStress ? initStress[k] : kSmallestStress;
     }
 }
 
@@ -97,7 +102,7 @@ void UpdateCurrentThickness(EngineState& st, const ElemTable<double>& ElemDSettl
         }
         if (!follows) continue;
         const double t = curThick[k] - dSettle[k];
-        curThick[k] = t >= kTolerance ? t : kTolerance;
+        curThick[k] = t >= kSmallestThickness ? t : kSmallestThickness;
     }
 }
 

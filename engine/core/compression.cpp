@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/core/elementary.h"
+#include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
 
 namespace bermwise::engine {
@@ -15,8 +16,6 @@ namespace {
 // Half of the numerical stress step of the derivatives: mv is taken over sigma' +- 0.00005.
 constexpr double kHalfStressStep = 0.00005;
 constexpr double kStressStep = 0.0001;
-// Stresses entering a table's logarithm are floored here.
-constexpr double kSmallestStress = 0.0001;
 
 const project::ModelRecord& LayerOf(const EngineState& st, int i,
                                     const project::ProjectData& project) {

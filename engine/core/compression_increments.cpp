@@ -5,13 +5,11 @@
 
 #include "engine/core/compression.h"
 #include "engine/core/elementary.h"
+#include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
 
 namespace bermwise::engine {
 namespace {
-
-constexpr double kSmallestStress = 0.0001;
-constexpr double kSmallestThickness = 0.0001;
 
 // p2 floored where an unloading step would otherwise take the logarithm of a non-positive stress.
 double Floored(double p2) { return p2 > kSmallestStress ? p2 : kSmallestStress; }
