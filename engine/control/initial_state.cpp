@@ -7,12 +7,17 @@
 
 #include "engine/core/compression.h"
 #include "engine/core/elementary.h"
+#include "engine/core/error_codes.h"
+#include "project/kinds.h"
 
 namespace bermwise::engine {
 namespace {
 
-constexpr int kElementLimitCode = 10001;
-constexpr int kNegativeStressCode = 11001;
+using project::ElementState;
+using project::NumberOf;
+
+constexpr std::int16_t kElementLimitCode = Code(ErrorCode::ElementLimit);
+constexpr std::int16_t kNegativeStressCode = Code(ErrorCode::NegativeStress);
 // Initial stresses this close to zero are rounding left over from the water-table correction.
 constexpr double kNegligibleStress = 1e-10;
 
@@ -29,7 +34,7 @@ double MidElevationOf(int b, const project::ProjectData& project) {
 bool IsConsolidating(const project::ModelRecord& layer) { return layer.ModelType > 0; }
 
 // A new element i with every table of the column cleared, so that nothing of an earlier
-// calculation in the process reaches this one. False, with 10001, beyond the table's size.
+// calculation in the process reaches this one. False, with ElementLimit, beyond the table's size.
 bool NewElement(EngineState& st, int& i) {
     i = st.ElemCount + 1;
     if (i > kElementLimit) {
@@ -307,9 +312,11 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
         st.ElemYield(i) = st.ElemInitYield(i);
         if (st.ElemStress(i) < 0) st.EngineError = kNegativeStressCode;
         if (st.ElemConsol(i) != 1) {
-            st.ElemState(i) = 1;
+            st.ElemState(i) = NumberOf(ElementState::NotConsolidating);
         } else {
-            st.ElemState(i) = st.ElemStress(i) < st.ElemYield(i) ? 2 : 3;
+            st.ElemState(i) =
+                NumberOf(st.ElemStress(i) < st.ElemYield(i) ? ElementState::OverConsolidated
+                                                            : ElementState::NormallyConsolidated);
         }
         if (underConsolidated) ElemHeadPress(i) = ElemHeadPress(i) * gw;
         ElemLoadPore(i) = ElemHeadPress(i);
