@@ -8,6 +8,7 @@
 #include "engine/core/elementary.h"
 #include "engine/core/floors.h"
 #include "engine/core/flow_equations.h"
+#include "engine/models/model_rules.h"
 #include "project/kinds.h"
 
 namespace bermwise::engine {
@@ -29,57 +30,48 @@ void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
     // writes the entries directly, in the same order of operations as entry by entry.
     const int n = st.ElemCount;
     if (n <= 0) return;  // no element: nothing to check or update, as before
-    double* const stress = st.ElemStress.First(n).data();
-    double* const settle = st.ElemSettle.First(n).data();
+    const StressColumn c(st, n);
     double* const loadPore = ElemLoadPore.First(n).data();
     const double* const pore = st.ElemPore.First(n).data();
     const double* const dSettle = ElemDSettle.First(n).data();
     const std::int16_t* const consol = st.ElemConsol.First(n).data();
-    double* const yield = st.ElemYield.First(n).data();
-    std::int16_t* const state = st.ElemState.First(n).data();
-    const double* const thick = st.ElemThick.First(n).data();
     double* const voidRatio = st.ElemVoid.First(n).data();
-    const double* const e0 = st.ElemE0.First(n).data();
     const std::int16_t* const model = st.ElemModel.First(n).data();
-    const double* const cr = st.ElemCr.First(n).data();
-    const double* const cs = st.ElemCs.First(n).data();
-    const double* const cc = st.ElemCc.First(n).data();
-    const double* const initYield = st.ElemInitYield.First(n).data();
-    const double* const initStress = st.ElemInitStress.First(n).data();
-    const double* const strain0 = st.ElemStrain0.First(n).data();
     for (int k = 0; k < n; ++k) {
-        stress[k] = stress[k] + loadPore[k] - pore[k];
-        settle[k] = settle[k] + dSettle[k];
+        c.stress[k] = c.stress[k] + loadPore[k] - pore[k];
+        c.settle[k] = c.settle[k] + dSettle[k];
         loadPore[k] = pore[k];
 
         if (consol[k] == 1) {
-            if (yield[k] <= stress[k]) {
-                yield[k] = stress[k];
-                state[k] = NumberOf(ElementState::NormallyConsolidated);
-            } else if (yield[k] - stress[k] < kYieldTolerance) {
-                state[k] = NumberOf(ElementState::NormallyConsolidated);
+            if (c.yield[k] <= c.stress[k]) {
+                c.yield[k] = c.stress[k];
+                c.state[k] = NumberOf(ElementState::NormallyConsolidated);
+            } else if (c.yield[k] - c.stress[k] < kYieldTolerance) {
+                c.state[k] = NumberOf(ElementState::NormallyConsolidated);
             } else {
-                state[k] = NumberOf(dSettle[k] < 0 ? ElementState::Swelling
-                                                   : ElementState::OverConsolidated);
+                c.state[k] = NumberOf(dSettle[k] < 0 ? ElementState::Swelling
+                                                     : ElementState::OverConsolidated);
             }
-        } else if (yield[k] < stress[k]) {
-            yield[k] = stress[k];
+        } else if (c.yield[k] < c.stress[k]) {
+            c.yield[k] = c.stress[k];
         }
 
-        if (thick[k] > kSmallestThickness)
-            voidRatio[k] = voidRatio[k] - (e0[k] + 1) * dSettle[k] / thick[k];
+        if (c.thick[k] > kSmallestThickness)
+            voidRatio[k] = voidRatio[k] - (c.e0[k] + 1) * dSettle[k] / c.thick[k];
 
-        if (IsCc(model[k]) && cr[k] >= 0 && state[k] == NumberOf(ElementState::OverConsolidated)) {
+        if (IsCc(model[k]) && c.cr[k] >= 0 &&
+            c.state[k] == NumberOf(ElementState::OverConsolidated)) {
             // An over-consolidated Cc element whose total strain lies beyond the elastic strain
             // up to its initial yield stress has hardened: its yield stress moves with it.
-            const double e1 = e0[k] + 1;
-            const double elastic = cs[k] / e1 * Log(initYield[k] / initStress[k]) * kLog10E;
-            const double total = settle[k] / thick[k] + strain0[k];
-            const double hardened = initYield[k] * Exp(e1 * (total - elastic) / (cc[k] * kLog10E));
-            if (hardened > yield[k]) yield[k] = hardened;
+            const double e1 = c.e0[k] + 1;
+            const double elastic = c.cs[k] / e1 * Log(c.initYield[k] / c.initStress[k]) * kLog10E;
+            const double total = c.settle[k] / c.thick[k] + c.strain0[k];
+            const double hardened =
+                c.initYield[k] * Exp(e1 * (total - elastic) / (c.cc[k] * kLog10E));
+            if (hardened > c.yield[k]) c.yield[k] = hardened;
         }
-        if (IsCc(model[k]) && stress[k] <= 0)
-            stress[k] = initStress[k] < kSmallestStress ? initStress[k] : kSmallestStress;
+        if (IsCc(model[k]) && c.stress[k] <= 0)
+            c.stress[k] = c.initStress[k] < kSmallestStress ? c.initStress[k] : kSmallestStress;
     }
 }
 

@@ -9,13 +9,10 @@
 #include "engine/core/elementary.h"
 #include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
+#include "engine/models/model_rules.h"
 
 namespace bermwise::engine {
 namespace {
-
-// Half of the numerical stress step of the derivatives: mv is taken over sigma' +- 0.00005.
-constexpr double kHalfStressStep = 0.00005;
-constexpr double kStressStep = 0.0001;
 
 const project::ModelRecord& LayerOf(const EngineState& st, int i,
                                     const project::ProjectData& project) {
@@ -24,54 +21,13 @@ const project::ModelRecord& LayerOf(const EngineState& st, int i,
 
 double AtLeastSmallestStress(double p) { return p < kSmallestStress ? kSmallestStress : p; }
 
-// Entries 1..n of the element tables the compressibility pass reads and writes, taken once with
-// their range checked (index 0 is element 1), so that the loop over the elements reads them
-// directly.
-struct MvColumn {
-    MvColumn(EngineState& st, int n)
-        : propLayer(st.ElemPropLayer.First(n).data()),
-          model(st.ElemModel.First(n).data()),
-          state(st.ElemState.First(n).data()),
-          consol(st.ElemConsol.First(n).data()),
-          stress(st.ElemStress.First(n).data()),
-          yield(st.ElemYield.First(n).data()),
-          voidRatio(st.ElemVoid.First(n).data()),
-          e0(st.ElemE0.First(n).data()),
-          cc(st.ElemCc.First(n).data()),
-          cs(st.ElemCs.First(n).data()),
-          cr(st.ElemCr.First(n).data()),
-          limOcr(st.ElemLimOcr.First(n).data()),
-          cv(st.ElemCv.First(n).data()),
-          cvs(st.ElemCvs.First(n).data()),
-          initStress(st.ElemInitStress.First(n).data()),
-          initYield(st.ElemInitYield.First(n).data()),
-          mv(st.ElemMv.First(n).data()),
-          perm(st.ElemPerm.First(n).data()) {}
-    const std::int16_t* propLayer;
-    const std::int16_t* model;
-    const std::int16_t* state;
-    const std::int16_t* consol;
-    const double* stress;
-    const double* yield;
-    const double* voidRatio;
-    const double* e0;
-    const double* cc;
-    const double* cs;
-    const double* cr;
-    const double* limOcr;
-    const double* cv;
-    const double* cvs;
-    const double* initStress;
-    const double* initYield;
-    double* mv;
-    double* perm;
-};
-
 // mv of element k + 1 by its model; models 0 and 1 (and unknown numbers) keep the value they
 // have.
-double CompressibilityOf(const EngineState& st, const MvColumn& c, int k,
-                         const project::ModelRecord& layer, double er,
-                         const project::ProjectData& project, SegmentLogMemo& memo) {
+double CompressibilityOf(const MvPass& p, int k, const project::ModelRecord& layer, double er) {
+    const EngineState& st = p.st;
+    const MvColumn& c = p.c;
+    const project::ProjectData& project = p.project;
+    SegmentLogMemo& memo = p.memo;
     const int state = c.state[k];
     const bool overConsolidated = state == 2 || state == -2;
     const double sigma = c.stress[k];
@@ -121,8 +77,9 @@ double CompressibilityOf(const EngineState& st, const MvColumn& c, int k,
 }
 
 // Permeability of a consolidating element j + 1 with a layer, from the mv just computed.
-double PermeabilityOf(const MvColumn& c, int j, const project::ModelRecord& layer, double mv,
-                      double gw) {
+double PermeabilityOf(const MvPass& p, int j, const project::ModelRecord& layer, double mv) {
+    const MvColumn& c = p.c;
+    const double gw = p.gw;
     const int model = c.model[j];
     const int state = c.state[j];
     const double sigma = c.stress[j];
@@ -292,6 +249,7 @@ void UpdateMvAndPermeability(EngineState& st, const project::ProjectData& projec
     if (n <= 0) return;  // no element: nothing to check or update
     const MvColumn c(st, n);
     SegmentLogMemo memo;
+    const MvPass pass{st, c, project, memo, gw};
     for (int k = 0; k < n; ++k) {  // element k + 1
         const int layerNo = c.propLayer[k];
         if (layerNo <= 0) {
@@ -301,9 +259,9 @@ void UpdateMvAndPermeability(EngineState& st, const project::ProjectData& projec
         }
         const project::ModelRecord& layer = project.Layers.Models(layerNo);
         const double er = layer.Ech != 0 ? c.voidRatio[k] : c.e0[k];
-        const double mv = CompressibilityOf(st, c, k, layer, er, project, memo);
+        const double mv = CompressibilityOf(pass, k, layer, er);
         c.mv[k] = mv;
-        c.perm[k] = c.consol[k] == 1 ? PermeabilityOf(c, k, layer, mv, gw) : 0;
+        c.perm[k] = c.consol[k] == 1 ? PermeabilityOf(pass, k, layer, mv) : 0;
     }
 }
 

@@ -7,68 +7,13 @@
 #include "engine/core/elementary.h"
 #include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
+#include "engine/models/model_rules.h"
 
 namespace bermwise::engine {
 namespace {
 
-// p2 floored where an unloading step would otherwise take the logarithm of a non-positive stress.
-double Floored(double p2) { return p2 > kSmallestStress ? p2 : kSmallestStress; }
-
-// The quantities every rule of one element shares. p2 is held as a 64-bit value before it is
-// compared with the yield stress.
-struct Increment {
-    double dSigma;  // effective-stress increment of the step; positive is loading
-    double p1;      // effective stress before the step
-    double p2;      // effective stress after it
-    double pc;      // present yield stress
-    double h0;      // initial thickness
-};
-
-// Entries 1..n of the tables the compression pass reads and writes, taken once with their range
-// checked (index 0 is element 1), so that the loop over the elements reads them directly.
-struct CompressionColumn {
-    CompressionColumn(EngineState& st, const ElemTable<double>& ElemLoadPore,
-                      ElemTable<double>& ElemDSettle, TableVoidRatios& voids, int n)
-        : loadPore(ElemLoadPore.First(n).data()),
-          pore(st.ElemPore.First(n).data()),
-          stress(st.ElemStress.First(n).data()),
-          yield(st.ElemYield.First(n).data()),
-          thick(st.ElemThick.First(n).data()),
-          mv(st.ElemMv.First(n).data()),
-          e0(st.ElemE0.First(n).data()),
-          cc(st.ElemCc.First(n).data()),
-          cs(st.ElemCs.First(n).data()),
-          cr(st.ElemCr.First(n).data()),
-          limOcr(st.ElemLimOcr.First(n).data()),
-          consol(st.ElemConsol.First(n).data()),
-          propLayer(st.ElemPropLayer.First(n).data()),
-          model(st.ElemModel.First(n).data()),
-          dSettle(ElemDSettle.First(n).data()),
-          keptStress(voids.Stress.First(n).data()),
-          keptVoid(voids.Void.First(n).data()),
-          keptTable(voids.Table.First(n).data()) {}
-    const double* loadPore;
-    const double* pore;
-    const double* stress;
-    const double* yield;
-    const double* thick;
-    const double* mv;
-    const double* e0;
-    const double* cc;
-    const double* cs;
-    const double* cr;
-    const double* limOcr;
-    const std::int16_t* consol;
-    const std::int16_t* propLayer;
-    const std::int16_t* model;
-    double* dSettle;
-    double* keptStress;
-    double* keptVoid;
-    const project::PairTable** keptTable;
-};
-
 // Mv-table model: mv of the unloading branch or of the table at the mid-step stress.
-double MvTableIncrement(const EngineState& st, int i, const Increment& x,
+double MvTableIncrement(const EngineState& st, int i, const StepIncrement& x,
                         const project::ModelRecord& layer, const project::ProjectData& project) {
     double h = 0;
     if (layer.MviMode == 1) {
@@ -88,7 +33,7 @@ double MvTableIncrement(const EngineState& st, int i, const Increment& x,
 
 // Cc model without creep: e - log p with Cc above the yield stress, Cs (or the recompression
 // index cr) below it.
-double CcIncrement(const CompressionColumn& c, int k, const Increment& x,
+double CcIncrement(const CompressionColumn& c, int k, const StepIncrement& x,
                    const project::ModelRecord& layer) {
     if (x.dSigma == 0) return 0;
     const double e0 = c.e0[k];
@@ -108,7 +53,7 @@ double CcIncrement(const CompressionColumn& c, int k, const Increment& x,
             if (p2 < pc) return (mu * r * x.dSigma / pc + kappa * Log(p2 / p1)) * x.h0;
             return (lambda * Log(p2 / pc) + kappa * Log(pc / p1) + mu * r * (pc - p1) / pc) * x.h0;
         }
-        return kappa * Log(Floored(p2) / p1) * x.h0;
+        return kappa * Log(FlooredStress(p2) / p1) * x.h0;
     }
 
     if (layer.CalcType == 1) {
@@ -116,7 +61,7 @@ double CcIncrement(const CompressionColumn& c, int k, const Increment& x,
         // follows cr, split at ps and at pc.
         const double rho = kLog10E * c.cr[k] / (1 + e0);
         const double limit = c.limOcr[k];
-        if (x.dSigma < 0) return rho * Log(Floored(p2) / p1) * x.h0;
+        if (x.dSigma < 0) return rho * Log(FlooredStress(p2) / p1) * x.h0;
         if (pc <= p1) return lambda * Log(p2 / p1) * x.h0;
         const double ocr1 = pc / p1;
         const double ocr2 = pc / p2;
@@ -145,11 +90,11 @@ double CcIncrement(const CompressionColumn& c, int k, const Increment& x,
         if (p2 < pc) return kappa * Log(p2 / p1) * x.h0;
         return (kappa * Log(pc / p1) + lambda * Log(p2 / pc)) * x.h0;
     }
-    return kappa * Log(Floored(p2) / p1) * x.h0;
+    return kappa * Log(FlooredStress(p2) / p1) * x.h0;
 }
 
 // Cc' model without creep: log(1 + e) - log p. Every part starts from the present void ratio.
-double BilogIncrement(const EngineState& st, int i, const Increment& x) {
+double BilogIncrement(const EngineState& st, int i, const StepIncrement& x) {
     const double cc = st.ElemCc(i);
     const double cs = st.ElemCs(i);
     double strain = 0;
@@ -174,11 +119,11 @@ double BilogIncrement(const EngineState& st, int i, const Increment& x) {
 
 // e - log p table model; Cs holds the layer's Cr for the unloading branch. The void ratio at
 // p1 is the one kept from the last step when it ended at this very stress on this table.
-double PeTableIncrement(const CompressionColumn& c, int k, const Increment& x,
+double PeTableIncrement(const CompressionColumn& c, int k, const StepIncrement& x,
                         const project::ModelRecord& layer, SegmentLogMemo& memo) {
     const double e0 = c.e0[k];
     if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0))
-        return kLog10E * c.cs[k] / (1 + e0) * Log(Floored(x.p2) / x.p1) * x.h0;
+        return kLog10E * c.cs[k] / (1 + e0) * Log(FlooredStress(x.p2) / x.p1) * x.h0;
     const bool kept = c.keptTable[k] == &layer.PTable && c.keptStress[k] == x.p1;
     const double e1 = kept ? c.keptVoid[k] : VoidRatioOnTable(layer.PTable, x.p1, memo);
     const double e2 = VoidRatioOnTable(layer.PTable, x.p2, memo);
@@ -206,7 +151,7 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
     SegmentLogMemo memo;
     for (int k = 0; k < n; ++k) {  // element k + 1
         const int i = k + 1;
-        Increment x{};
+        StepIncrement x{};
         x.dSigma = c.loadPore[k] - c.pore[k];
         x.p1 = c.stress[k];
         x.p2 = x.p1 + x.dSigma;

@@ -8,26 +8,8 @@
 namespace bermwise::engine {
 namespace {
 
-struct LetterEntry {
-    std::string_view letter;
-    std::int16_t code;
-};
-
-constexpr LetterEntry kLetters[] = {
-    {"MV", Code(ErrorCode::Mv)},        {"MVS", Code(ErrorCode::OverconsolidatedMv)},
-    {"CV", Code(ErrorCode::Cv)},        {"CVC", Code(ErrorCode::Cvc)},
-    {"CVS", Code(ErrorCode::Cvs)},      {"K0", Code(ErrorCode::K0)},
-    {"CC", Code(ErrorCode::Cc)},        {"CS", Code(ErrorCode::Cs)},
-    {"CR", Code(ErrorCode::Cr)},        {"E0", Code(ErrorCode::E0)},
-    {"ALP", Code(ErrorCode::Alpha)},    {"V0", Code(ErrorCode::V0)},
-    {"D", Code(ErrorCode::DrainPitch)}, {"DW", Code(ErrorCode::DrainRadius)},
-};
-
-constexpr std::int16_t kUnknownLetter = Code(ErrorCode::UnknownParameter);
 // The element limit's message names the size of the element tables.
 static_assert(kElementLimit == 1000);
-
-double Widened(float value) { return static_cast<double>(value); }
 
 // The checks of one layer, in their order; 0 when it passes.
 std::int16_t CheckLayer(project::ModelRecord& layer, float waterUnitWeight, bool selfWeight) {
@@ -89,18 +71,6 @@ std::string ErrorMessage(const EngineState& st) {
     if (st.EngineError == Code(ErrorCode::ResultFile) && st.ResultFileCut)
         return kResultFileCutMessage;
     return ErrorMessage(st.EngineError);
-}
-
-std::int16_t CheckValue(double value, std::string_view letter, bool allowZero) {
-    if (allowZero) {
-        if (value >= 0) return 0;
-        return letter == "E0" ? Code(ErrorCode::E0) : kUnknownLetter;
-    }
-    if (value > 0) return 0;
-    for (const LetterEntry& entry : kLetters) {
-        if (entry.letter == letter) return entry.code;
-    }
-    return kUnknownLetter;
 }
 
 std::int16_t CheckLayerElevations(const project::ProjectData& project) {
