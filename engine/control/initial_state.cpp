@@ -8,6 +8,7 @@
 #include "engine/core/compression.h"
 #include "engine/core/elementary.h"
 #include "engine/core/error_codes.h"
+#include "engine/models/constant_mv/constant_mv.h"
 #include "project/kinds.h"
 
 namespace bermwise::engine {
@@ -86,8 +87,7 @@ void SetMaterial(EngineState& st, int i, int b, ElemTable<std::int16_t>& ElemPcM
     ElemPcInput(i) = 0;
     switch (layer.ModelType) {
         case 1:
-            st.ElemMv(i) = layer.Mv;
-            st.ElemCv(i) = layer.Cv;
+            ConstantMvModel::SetMaterial(st, i, layer, ElemPcMode(i), ElemPcInput(i));
             break;
         case 3:
         case 4:
@@ -325,6 +325,8 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
 
         if (model == 5) {
             st.ElemE0(i) = VoidRatioFromTable(st, i, st.ElemStress(i), project);
+        } else if (project::ModelOf(model) == ConstantMvModel::kModel) {
+            st.ElemE0(i) = ConstantMvModel::InitialVoidRatio(st, i, project);
         } else if (model >= 0 && model <= 2) {
             st.ElemE0(i) = 2.0;
         }

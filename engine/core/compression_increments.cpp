@@ -7,6 +7,7 @@
 #include "engine/core/elementary.h"
 #include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
+#include "engine/models/constant_mv/constant_mv.h"
 #include "engine/models/model_rules.h"
 
 namespace bermwise::engine {
@@ -149,6 +150,7 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
     if (n <= 0) return;  // no element: nothing to check or compute
     const CompressionColumn c(st, ElemLoadPore, ElemDSettle, voids, n);
     SegmentLogMemo memo;
+    const IncrementPass pass{st, c, project, memo, ElemDSettle};
     for (int k = 0; k < n; ++k) {  // element k + 1
         const int i = k + 1;
         StepIncrement x{};
@@ -167,7 +169,7 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
         const project::ModelRecord& layer = project.Layers.Models(c.propLayer[k]);
         switch (c.model[k]) {
             case 1:
-                c.dSettle[k] = x.h0 * c.mv[k] * x.dSigma;
+                ConstantMvModel::Increment(pass, k, x, layer);
                 break;
             case 2:
                 c.dSettle[k] = MvTableIncrement(st, i, x, layer, project);

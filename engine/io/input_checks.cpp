@@ -4,6 +4,7 @@
 
 #include "engine/core/error_codes.h"
 #include "engine/io/engine_io.h"
+#include "engine/models/constant_mv/constant_mv.h"
 
 namespace bermwise::engine {
 namespace {
@@ -21,8 +22,7 @@ std::int16_t CheckLayer(project::ModelRecord& layer, float waterUnitWeight, bool
     }
     switch (layer.ModelType) {
         case 1:
-            if ((code = CheckValue(Widened(layer.Mv), "MV", false)) != 0) return code;
-            return CheckValue(Widened(layer.Cv), "CV", false);
+            return ConstantMvModel::CheckLayer(layer);
         case 2:
             if (layer.PTable.Count <= 0) return Code(ErrorCode::MvPairs);
             for (int j = 1; j <= layer.PTable.Count; ++j) {

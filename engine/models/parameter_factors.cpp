@@ -2,6 +2,8 @@
 // permeability or yield stress means for each compression model.
 #include "engine/models/parameter_factors.h"
 
+#include "engine/models/constant_mv/constant_mv.h"
+
 namespace bermwise::engine {
 namespace {
 
@@ -17,8 +19,8 @@ void Scale(double& value, double factor) {
 
 void ScaleCompressibility(project::ModelRecord& layer, double f) {
     switch (layer.ModelType) {
-        case 1:  // constant mv
-            Scale(layer.Mv, f);
+        case 1:
+            ConstantMvModel::ScaleCompressibility(layer, f);
             return;
         case 2:  // p - mv table; Cr is the mv of the over-consolidated range
             for (int j = 1; j <= layer.PTable.Count; ++j) Scale(layer.PTable.Value(j), f);
