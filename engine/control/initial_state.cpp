@@ -9,6 +9,7 @@
 #include "engine/core/elementary.h"
 #include "engine/core/error_codes.h"
 #include "engine/models/constant_mv/constant_mv.h"
+#include "engine/models/drainage_layer/drainage_layer.h"
 #include "project/kinds.h"
 
 namespace bermwise::engine {
@@ -325,6 +326,8 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
 
         if (model == 5) {
             st.ElemE0(i) = VoidRatioFromTable(st, i, st.ElemStress(i), project);
+        } else if (project::ModelOf(model) == DrainageLayerModel::kModel) {
+            st.ElemE0(i) = DrainageLayerModel::InitialVoidRatio(st, i, project);
         } else if (project::ModelOf(model) == ConstantMvModel::kModel) {
             st.ElemE0(i) = ConstantMvModel::InitialVoidRatio(st, i, project);
         } else if (model >= 0 && model <= 2) {
