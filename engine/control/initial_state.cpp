@@ -10,6 +10,7 @@
 #include "engine/core/error_codes.h"
 #include "engine/models/constant_mv/constant_mv.h"
 #include "engine/models/drainage_layer/drainage_layer.h"
+#include "engine/models/mv_table/mv_table.h"
 #include "project/kinds.h"
 
 namespace bermwise::engine {
@@ -330,8 +331,8 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
             st.ElemE0(i) = DrainageLayerModel::InitialVoidRatio(st, i, project);
         } else if (project::ModelOf(model) == ConstantMvModel::kModel) {
             st.ElemE0(i) = ConstantMvModel::InitialVoidRatio(st, i, project);
-        } else if (model >= 0 && model <= 2) {
-            st.ElemE0(i) = 2.0;
+        } else if (project::ModelOf(model) == MvTableModel::kModel) {
+            st.ElemE0(i) = MvTableModel::InitialVoidRatio(st, i, project);
         }
         st.ElemVoid(i) = st.ElemE0(i);
 

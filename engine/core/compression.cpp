@@ -10,6 +10,7 @@
 #include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
 #include "engine/models/model_rules.h"
+#include "engine/models/mv_table/mv_table.h"
 
 namespace bermwise::engine {
 namespace {
@@ -26,15 +27,13 @@ double AtLeastSmallestStress(double p) { return p < kSmallestStress ? kSmallestS
 double CompressibilityOf(const MvPass& p, int k, const project::ModelRecord& layer, double er) {
     const EngineState& st = p.st;
     const MvColumn& c = p.c;
-    const project::ProjectData& project = p.project;
     SegmentLogMemo& memo = p.memo;
     const int state = c.state[k];
     const bool overConsolidated = state == 2 || state == -2;
     const double sigma = c.stress[k];
     switch (c.model[k]) {
         case 2:
-            if (overConsolidated && layer.CrMode == 1) return static_cast<double>(layer.Cr);
-            return MvFromTable(st, k + 1, sigma, project);
+            return MvTableModel::Compressibility(p, k, layer, er);
         case 3: {
             if (overConsolidated) {
                 const double cr = c.cr[k];
@@ -96,7 +95,9 @@ double PermeabilityOf(const MvPass& p, int j, const project::ModelRecord& layer,
         if (limit >= 1 && state == 2 && model == 3 && pc / sigma >= limit) k = k * cs / cr;
         // UsesOverconsolidatedCv of this element: its layer is the one given.
         const bool overconsolidatedCv =
-            model == 3 || model == 4 || ((model == 2 || model == 5) && layer.CrMode == 1);
+            model == 3 || model == 4 ||
+            (model == 2 && MvTableModel::UsesOverconsolidatedCv(layer)) ||
+            (model == 5 && layer.CrMode == 1);
         if (model >= 2 && overconsolidatedCv && sigma < pc) {
             k = c.cvs[j] * k / cvc;
             if (cr > 0 && state == -2 && model == 3) k = k * cs / cr;
@@ -236,6 +237,7 @@ bool UsesOverconsolidatedCv(const EngineState& st, int i, const project::Project
         case 4:
             return true;
         case 2:
+            return MvTableModel::UsesOverconsolidatedCv(LayerOf(st, i, project));
         case 5:
             return LayerOf(st, i, project).CrMode == 1;
         default:

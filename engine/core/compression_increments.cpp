@@ -9,28 +9,10 @@
 #include "engine/core/pair_tables.h"
 #include "engine/models/constant_mv/constant_mv.h"
 #include "engine/models/model_rules.h"
+#include "engine/models/mv_table/mv_table.h"
 
 namespace bermwise::engine {
 namespace {
-
-// Mv-table model: mv of the unloading branch or of the table at the mid-step stress.
-double MvTableIncrement(const EngineState& st, int i, const StepIncrement& x,
-                        const project::ModelRecord& layer, const project::ProjectData& project) {
-    double h = 0;
-    if (layer.MviMode == 1) {
-        h = x.h0;
-    } else if (layer.MviMode == 0) {
-        h = x.h0 - st.ElemSettle(i);
-        if (h < kSmallestThickness) h = kSmallestThickness;
-    }
-    double mv = 0;
-    if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0)) {
-        mv = layer.Cr;
-    } else {
-        mv = MvFromTable(st, i, x.p1 + x.dSigma / 2, project);
-    }
-    return x.dSigma * mv * h;
-}
 
 // Cc model without creep: e - log p with Cc above the yield stress, Cs (or the recompression
 // index cr) below it.
@@ -172,7 +154,7 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
                 ConstantMvModel::Increment(pass, k, x, layer);
                 break;
             case 2:
-                c.dSettle[k] = MvTableIncrement(st, i, x, layer, project);
+                MvTableModel::Increment(pass, k, x, layer);
                 break;
             case 3:
             case 4:

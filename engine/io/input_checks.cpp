@@ -5,6 +5,7 @@
 #include "engine/core/error_codes.h"
 #include "engine/io/engine_io.h"
 #include "engine/models/constant_mv/constant_mv.h"
+#include "engine/models/mv_table/mv_table.h"
 
 namespace bermwise::engine {
 namespace {
@@ -24,17 +25,7 @@ std::int16_t CheckLayer(project::ModelRecord& layer, float waterUnitWeight, bool
         case 1:
             return ConstantMvModel::CheckLayer(layer);
         case 2:
-            if (layer.PTable.Count <= 0) return Code(ErrorCode::MvPairs);
-            for (int j = 1; j <= layer.PTable.Count; ++j) {
-                if ((code = CheckValue(Widened(layer.PTable.Value(j)), "MV", false)) != 0)
-                    return code;
-            }
-            if ((code = CheckValue(Widened(layer.Cvc), "CVC", false)) != 0) return code;
-            if (layer.CrMode == 1) {
-                if ((code = CheckValue(Widened(layer.Cvs), "CVS", false)) != 0) return code;
-                if ((code = CheckValue(Widened(layer.Cr), "MVS", false)) != 0) return code;
-            }
-            return 0;
+            return MvTableModel::CheckLayer(layer);
         case 3:
         case 4:
             // Cvc matters only when the permeability comes from it (FlowType 0); otherwise its

@@ -3,6 +3,7 @@
 #include "engine/models/parameter_factors.h"
 
 #include "engine/models/constant_mv/constant_mv.h"
+#include "engine/models/mv_table/mv_table.h"
 
 namespace bermwise::engine {
 namespace {
@@ -22,9 +23,8 @@ void ScaleCompressibility(project::ModelRecord& layer, double f) {
         case 1:
             ConstantMvModel::ScaleCompressibility(layer, f);
             return;
-        case 2:  // p - mv table; Cr is the mv of the over-consolidated range
-            for (int j = 1; j <= layer.PTable.Count; ++j) Scale(layer.PTable.Value(j), f);
-            Scale(layer.Cr, f);
+        case 2:
+            MvTableModel::ScaleCompressibility(layer, f);
             return;
         case 3:  // e - log p with Cc, Cs and the recompression index
         case 4:  // log(1+e) - log p with Cc, Cs
