@@ -11,6 +11,7 @@
 #include "engine/models/constant_mv/constant_mv.h"
 #include "engine/models/drainage_layer/drainage_layer.h"
 #include "engine/models/mv_table/mv_table.h"
+#include "engine/models/pe_table/pe_table.h"
 #include "project/kinds.h"
 
 namespace bermwise::engine {
@@ -112,7 +113,7 @@ void SetMaterial(EngineState& st, int i, int b, ElemTable<std::int16_t>& ElemPcM
             }
             break;
         case 5:
-            st.ElemCs(i) = layer.Cr;
+            PeTableModel::SetMaterial(st, i, layer, ElemPcMode(i), ElemPcInput(i));
             break;
         default:
             break;
@@ -325,8 +326,8 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
         st.ElemPore(i) = ElemHeadPress(i);
         st.ElemCurThick(i) = st.ElemThick(i);
 
-        if (model == 5) {
-            st.ElemE0(i) = VoidRatioFromTable(st, i, st.ElemStress(i), project);
+        if (project::ModelOf(model) == PeTableModel::kModel) {
+            st.ElemE0(i) = PeTableModel::InitialVoidRatio(st, i, project);
         } else if (project::ModelOf(model) == DrainageLayerModel::kModel) {
             st.ElemE0(i) = DrainageLayerModel::InitialVoidRatio(st, i, project);
         } else if (project::ModelOf(model) == ConstantMvModel::kModel) {

@@ -11,6 +11,7 @@
 #include "engine/core/pair_tables.h"
 #include "engine/models/model_rules.h"
 #include "engine/models/mv_table/mv_table.h"
+#include "engine/models/pe_table/pe_table.h"
 
 namespace bermwise::engine {
 namespace {
@@ -27,7 +28,6 @@ double AtLeastSmallestStress(double p) { return p < kSmallestStress ? kSmallestS
 double CompressibilityOf(const MvPass& p, int k, const project::ModelRecord& layer, double er) {
     const EngineState& st = p.st;
     const MvColumn& c = p.c;
-    SegmentLogMemo& memo = p.memo;
     const int state = c.state[k];
     const bool overConsolidated = state == 2 || state == -2;
     const double sigma = c.stress[k];
@@ -65,11 +65,7 @@ double CompressibilityOf(const MvPass& p, int k, const project::ModelRecord& lay
             return std::fabs(strain) / kStressStep;
         }
         case 5:
-            if (overConsolidated && layer.CrMode == 1)
-                return kLog10E * c.cs[k] / ((1 + er) * sigma);
-            return std::fabs(VoidRatioOnTable(layer.PTable, sigma + kHalfStressStep, memo) -
-                             VoidRatioOnTable(layer.PTable, sigma - kHalfStressStep, memo)) /
-                   (1 + er) / kStressStep;
+            return PeTableModel::Compressibility(p, k, layer, er);
         default:
             return c.mv[k];
     }
@@ -97,7 +93,7 @@ double PermeabilityOf(const MvPass& p, int j, const project::ModelRecord& layer,
         const bool overconsolidatedCv =
             model == 3 || model == 4 ||
             (model == 2 && MvTableModel::UsesOverconsolidatedCv(layer)) ||
-            (model == 5 && layer.CrMode == 1);
+            (model == 5 && PeTableModel::UsesOverconsolidatedCv(layer));
         if (model >= 2 && overconsolidatedCv && sigma < pc) {
             k = c.cvs[j] * k / cvc;
             if (cr > 0 && state == -2 && model == 3) k = k * cs / cr;
@@ -239,7 +235,7 @@ bool UsesOverconsolidatedCv(const EngineState& st, int i, const project::Project
         case 2:
             return MvTableModel::UsesOverconsolidatedCv(LayerOf(st, i, project));
         case 5:
-            return LayerOf(st, i, project).CrMode == 1;
+            return PeTableModel::UsesOverconsolidatedCv(LayerOf(st, i, project));
         default:
             return false;
     }

@@ -10,6 +10,7 @@
 #include "engine/models/constant_mv/constant_mv.h"
 #include "engine/models/model_rules.h"
 #include "engine/models/mv_table/mv_table.h"
+#include "engine/models/pe_table/pe_table.h"
 
 namespace bermwise::engine {
 namespace {
@@ -100,22 +101,6 @@ double BilogIncrement(const EngineState& st, int i, const StepIncrement& x) {
     return strain * x.h0;
 }
 
-// e - log p table model; Cs holds the layer's Cr for the unloading branch. The void ratio at
-// p1 is the one kept from the last step when it ended at this very stress on this table.
-double PeTableIncrement(const CompressionColumn& c, int k, const StepIncrement& x,
-                        const project::ModelRecord& layer, SegmentLogMemo& memo) {
-    const double e0 = c.e0[k];
-    if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0))
-        return kLog10E * c.cs[k] / (1 + e0) * Log(FlooredStress(x.p2) / x.p1) * x.h0;
-    const bool kept = c.keptTable[k] == &layer.PTable && c.keptStress[k] == x.p1;
-    const double e1 = kept ? c.keptVoid[k] : VoidRatioOnTable(layer.PTable, x.p1, memo);
-    const double e2 = VoidRatioOnTable(layer.PTable, x.p2, memo);
-    c.keptStress[k] = x.p2;
-    c.keptVoid[k] = e2;
-    c.keptTable[k] = &layer.PTable;
-    return (e1 - e2) / (1 + e0) * x.h0;
-}
-
 }  // namespace
 
 void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& ElemLoadPore,
@@ -170,7 +155,7 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
                 }
                 break;
             case 5:
-                c.dSettle[k] = PeTableIncrement(c, k, x, layer, memo);
+                PeTableModel::Increment(pass, k, x, layer);
                 break;
             default:
                 // No rule for this model number: the entry keeps what it had.

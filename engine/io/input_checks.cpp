@@ -6,6 +6,7 @@
 #include "engine/io/engine_io.h"
 #include "engine/models/constant_mv/constant_mv.h"
 #include "engine/models/mv_table/mv_table.h"
+#include "engine/models/pe_table/pe_table.h"
 
 namespace bermwise::engine {
 namespace {
@@ -48,7 +49,7 @@ std::int16_t CheckLayer(project::ModelRecord& layer, float waterUnitWeight, bool
             if (layer.FlowType == 1 && (code = CheckValue(layer.K0, "K0", false)) != 0) return code;
             return 0;
         case 5:
-            return layer.PTable.Count < 2 ? Code(ErrorCode::VoidRatioPairs) : std::int16_t{0};
+            return PeTableModel::CheckLayer(layer);
         default:
             return 0;
     }

@@ -4,6 +4,7 @@
 
 #include "engine/models/constant_mv/constant_mv.h"
 #include "engine/models/mv_table/mv_table.h"
+#include "engine/models/pe_table/pe_table.h"
 
 namespace bermwise::engine {
 namespace {
@@ -32,19 +33,9 @@ void ScaleCompressibility(project::ModelRecord& layer, double f) {
             Scale(layer.Cs, f);
             Scale(layer.Cr, f);
             return;
-        case 5: {  // p - e table: its slopes scale when every drop from the first void ratio does
-            if (f == 1 || layer.PTable.Count < 1) {
-                Scale(layer.Cr, f);
-                return;
-            }
-            const double first = layer.PTable.Value(1);
-            for (int j = 2; j <= layer.PTable.Count; ++j) {
-                const double drop = static_cast<double>(layer.PTable.Value(j)) - first;
-                layer.PTable.Value(j) = static_cast<float>(first + drop * f);
-            }
-            Scale(layer.Cr, f);
+        case 5:
+            PeTableModel::ScaleCompressibility(layer, f);
             return;
-        }
         default:  // the drainage layer does not compress
             return;
     }
