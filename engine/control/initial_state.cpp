@@ -8,6 +8,7 @@
 #include "engine/core/compression.h"
 #include "engine/core/elementary.h"
 #include "engine/core/error_codes.h"
+#include "engine/models/cc_prime/cc_prime.h"
 #include "engine/models/constant_mv/constant_mv.h"
 #include "engine/models/drainage_layer/drainage_layer.h"
 #include "engine/models/mv_table/mv_table.h"
@@ -93,24 +94,21 @@ void SetMaterial(EngineState& st, int i, int b, ElemTable<std::int16_t>& ElemPcM
             ConstantMvModel::SetMaterial(st, i, layer, ElemPcMode(i), ElemPcInput(i));
             break;
         case 3:
-        case 4:
             ElemPcMode(i) = layer.PcMode;
             if (layer.PcMode >= 0 && layer.PcMode <= 2) ElemPcInput(i) = layer.Pc;
             st.ElemCc(i) = layer.Cc;
             st.ElemCs(i) = layer.Cs;
-            if (layer.ModelType == 3) {
-                st.ElemE0(i) = layer.E0;
-                st.ElemLimOcr(i) = layer.LimitOcr;
-                if (layer.CalcType == 1) {
-                    st.ElemCr(i) = layer.Cr;
-                } else {
-                    st.ElemCr(i) = 0;
-                    st.ElemLimOcr(i) = 0;
-                }
+            st.ElemE0(i) = layer.E0;
+            st.ElemLimOcr(i) = layer.LimitOcr;
+            if (layer.CalcType == 1) {
+                st.ElemCr(i) = layer.Cr;
             } else {
-                // The Cc' model's E0 field holds 1 + e0.
-                st.ElemE0(i) = static_cast<double>(layer.E0) - 1;
+                st.ElemCr(i) = 0;
+                st.ElemLimOcr(i) = 0;
             }
+            break;
+        case 4:
+            CcPrimeModel::SetMaterial(st, i, layer, ElemPcMode(i), ElemPcInput(i));
             break;
         case 5:
             PeTableModel::SetMaterial(st, i, layer, ElemPcMode(i), ElemPcInput(i));
@@ -278,23 +276,12 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
         if (std::fabs(st.ElemInitStress(i)) < kNegligibleStress) st.ElemInitStress(i) = 0;
         st.ElemStress(i) = st.ElemInitStress(i);
         const int model = st.ElemModel(i);
-        const bool pcModel = model == 3 || model == 4;
 
         double initYield = st.ElemStress(i);
-        if (pcModel) {
-            switch (ElemPcMode(i)) {
-                case 0:
-                    initYield = ElemPcInput(i);
-                    break;
-                case 1:
-                    initYield = st.ElemStress(i) + ElemPcInput(i);
-                    break;
-                case 2:
-                    initYield = ElemPcInput(i) * st.ElemStress(i);
-                    break;
-                default:
-                    break;
-            }
+        if (project::ModelOf(model) == CcPrimeModel::kModel) {
+            initYield = CcPrimeModel::InitialYield(st, i, ElemPcMode(i), ElemPcInput(i));
+        } else if (model == 3) {
+            initYield = YieldFromPcMode(st.ElemStress(i), ElemPcMode(i), ElemPcInput(i));
         }
         st.ElemInitYield(i) = initYield;
 

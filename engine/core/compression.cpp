@@ -9,6 +9,7 @@
 #include "engine/core/elementary.h"
 #include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
+#include "engine/models/cc_prime/cc_prime.h"
 #include "engine/models/model_rules.h"
 #include "engine/models/mv_table/mv_table.h"
 #include "engine/models/pe_table/pe_table.h"
@@ -26,7 +27,6 @@ double AtLeastSmallestStress(double p) { return p < kSmallestStress ? kSmallestS
 // mv of element k + 1 by its model; models 0 and 1 (and unknown numbers) keep the value they
 // have.
 double CompressibilityOf(const MvPass& p, int k, const project::ModelRecord& layer, double er) {
-    const EngineState& st = p.st;
     const MvColumn& c = p.c;
     const int state = c.state[k];
     const bool overConsolidated = state == 2 || state == -2;
@@ -49,21 +49,8 @@ double CompressibilityOf(const MvPass& p, int k, const project::ModelRecord& lay
             if (state == 3) return kLog10E * c.cc[k] / ((1 + er) * sigma);
             return c.mv[k];
         }
-        case 4: {
-            // The derivative of the bilogarithmic law always starts from the present void ratio,
-            // whatever Ech says.
-            double index = 0;
-            if (overConsolidated) {
-                index = c.cs[k];
-            } else if (state == 3) {
-                index = c.cc[k];
-            } else {
-                return c.mv[k];
-            }
-            double strain = 0;
-            BilogStrain(st, sigma - kHalfStressStep, sigma + kHalfStressStep, index, k + 1, strain);
-            return std::fabs(strain) / kStressStep;
-        }
+        case 4:
+            return CcPrimeModel::Compressibility(p, k, layer, er);
         case 5:
             return PeTableModel::Compressibility(p, k, layer, er);
         default:
@@ -230,8 +217,9 @@ double BilogStrain(const EngineState& st, double p1, double p2, double C, int i,
 bool UsesOverconsolidatedCv(const EngineState& st, int i, const project::ProjectData& project) {
     switch (st.ElemModel(i)) {
         case 3:
-        case 4:
             return true;
+        case 4:
+            return CcPrimeModel::UsesOverconsolidatedCv(LayerOf(st, i, project));
         case 2:
             return MvTableModel::UsesOverconsolidatedCv(LayerOf(st, i, project));
         case 5:

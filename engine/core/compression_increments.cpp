@@ -7,6 +7,7 @@
 #include "engine/core/elementary.h"
 #include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
+#include "engine/models/cc_prime/cc_prime.h"
 #include "engine/models/constant_mv/constant_mv.h"
 #include "engine/models/model_rules.h"
 #include "engine/models/mv_table/mv_table.h"
@@ -77,30 +78,6 @@ double CcIncrement(const CompressionColumn& c, int k, const StepIncrement& x,
     return kappa * Log(FlooredStress(p2) / p1) * x.h0;
 }
 
-// Cc' model without creep: log(1 + e) - log p. Every part starts from the present void ratio.
-double BilogIncrement(const EngineState& st, int i, const StepIncrement& x) {
-    const double cc = st.ElemCc(i);
-    const double cs = st.ElemCs(i);
-    double strain = 0;
-    double second = 0;
-    if (x.dSigma > 0 && x.p1 >= x.pc) {
-        BilogStrain(st, x.p1, x.p2, cc, i, strain);
-        return strain * x.h0;
-    }
-    if (x.dSigma > 0 && x.pc <= x.p2) {
-        BilogStrain(st, x.p1, x.pc, cs, i, strain);
-        BilogStrain(st, x.pc, x.p2, cc, i, second);
-        return (strain + second) * x.h0;
-    }
-    if (x.dSigma > 0) {
-        BilogStrain(st, x.p1, x.p2, cs, i, strain);
-        return strain * x.h0;
-    }
-    const double q = x.p2 >= kSmallestStress ? x.p2 : kSmallestStress;
-    BilogStrain(st, x.p1, q, cs, i, strain);
-    return strain * x.h0;
-}
-
 }  // namespace
 
 void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& ElemLoadPore,
@@ -141,13 +118,14 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
             case 2:
                 MvTableModel::Increment(pass, k, x, layer);
                 break;
-            case 3:
             case 4:
-                // The Cc and Cc' models may creep: SecondaryMode 1 is the closed form, any
-                // other non-zero value the rate form.
+                CcPrimeModel::Increment(pass, k, x, layer);
+                break;
+            case 3:
+                // The Cc model may creep: SecondaryMode 1 is the closed form, any other
+                // non-zero value the rate form.
                 if (layer.SecondaryMode == 0) {
-                    c.dSettle[k] =
-                        c.model[k] == 3 ? CcIncrement(c, k, x, layer) : BilogIncrement(st, i, x);
+                    c.dSettle[k] = CcIncrement(c, k, x, layer);
                 } else if (layer.SecondaryMode == 1) {
                     ClosedFormCompression(st, i, x.dSigma, ElemDSettle, project);
                 } else {

@@ -4,6 +4,7 @@
 
 #include "engine/core/error_codes.h"
 #include "engine/io/engine_io.h"
+#include "engine/models/cc_prime/cc_prime.h"
 #include "engine/models/constant_mv/constant_mv.h"
 #include "engine/models/mv_table/mv_table.h"
 #include "engine/models/pe_table/pe_table.h"
@@ -27,8 +28,9 @@ std::int16_t CheckLayer(project::ModelRecord& layer, float waterUnitWeight, bool
             return ConstantMvModel::CheckLayer(layer);
         case 2:
             return MvTableModel::CheckLayer(layer);
-        case 3:
         case 4:
+            return CcPrimeModel::CheckLayer(layer);
+        case 3:
             // Cvc matters only when the permeability comes from it (FlowType 0); otherwise its
             // failure is overwritten by the checks that follow.
             if ((code = CheckValue(Widened(layer.Cvc), "CVC", false)) != 0 && layer.FlowType == 0)

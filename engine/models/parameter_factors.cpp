@@ -2,6 +2,7 @@
 // permeability or yield stress means for each compression model.
 #include "engine/models/parameter_factors.h"
 
+#include "engine/models/cc_prime/cc_prime.h"
 #include "engine/models/constant_mv/constant_mv.h"
 #include "engine/models/mv_table/mv_table.h"
 #include "engine/models/pe_table/pe_table.h"
@@ -27,8 +28,10 @@ void ScaleCompressibility(project::ModelRecord& layer, double f) {
         case 2:
             MvTableModel::ScaleCompressibility(layer, f);
             return;
+        case 4:
+            CcPrimeModel::ScaleCompressibility(layer, f);
+            return;
         case 3:  // e - log p with Cc, Cs and the recompression index
-        case 4:  // log(1+e) - log p with Cc, Cs
             Scale(layer.Cc, f);
             Scale(layer.Cs, f);
             Scale(layer.Cr, f);
@@ -49,7 +52,9 @@ void ScalePermeability(project::ModelRecord& layer, double f) {
 }
 
 void ScaleYield(project::ModelRecord& layer, double f) {
-    if (layer.ModelType == 3 || layer.ModelType == 4) Scale(layer.Pc, f);
+    if (layer.ModelType == 3) Scale(layer.Pc, f);
+    if (project::ModelOf(layer.ModelType) == CcPrimeModel::kModel)
+        CcPrimeModel::ScaleYield(layer, f);
 }
 
 }  // namespace
