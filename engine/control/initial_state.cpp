@@ -8,11 +8,7 @@
 #include "engine/core/compression.h"
 #include "engine/core/elementary.h"
 #include "engine/core/error_codes.h"
-#include "engine/models/cc_prime/cc_prime.h"
-#include "engine/models/constant_mv/constant_mv.h"
-#include "engine/models/drainage_layer/drainage_layer.h"
-#include "engine/models/mv_table/mv_table.h"
-#include "engine/models/pe_table/pe_table.h"
+#include "engine/models/registry.h"
 #include "project/kinds.h"
 
 namespace bermwise::engine {
@@ -89,33 +85,9 @@ void SetMaterial(EngineState& st, int i, int b, ElemTable<std::int16_t>& ElemPcM
     st.ElemCvs(i) = layer.Cvs;
     ElemPcMode(i) = 0;
     ElemPcInput(i) = 0;
-    switch (layer.ModelType) {
-        case 1:
-            ConstantMvModel::SetMaterial(st, i, layer, ElemPcMode(i), ElemPcInput(i));
-            break;
-        case 3:
-            ElemPcMode(i) = layer.PcMode;
-            if (layer.PcMode >= 0 && layer.PcMode <= 2) ElemPcInput(i) = layer.Pc;
-            st.ElemCc(i) = layer.Cc;
-            st.ElemCs(i) = layer.Cs;
-            st.ElemE0(i) = layer.E0;
-            st.ElemLimOcr(i) = layer.LimitOcr;
-            if (layer.CalcType == 1) {
-                st.ElemCr(i) = layer.Cr;
-            } else {
-                st.ElemCr(i) = 0;
-                st.ElemLimOcr(i) = 0;
-            }
-            break;
-        case 4:
-            CcPrimeModel::SetMaterial(st, i, layer, ElemPcMode(i), ElemPcInput(i));
-            break;
-        case 5:
-            PeTableModel::SetMaterial(st, i, layer, ElemPcMode(i), ElemPcInput(i));
-            break;
-        default:
-            break;
-    }
+    WithModel(layer.ModelType, [&](auto model) {
+        decltype(model)::SetMaterial(st, i, layer, ElemPcMode(i), ElemPcInput(i));
+    });
 }
 
 }  // namespace
@@ -277,12 +249,9 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
         st.ElemStress(i) = st.ElemInitStress(i);
         const int model = st.ElemModel(i);
 
-        double initYield = st.ElemStress(i);
-        if (project::ModelOf(model) == CcPrimeModel::kModel) {
-            initYield = CcPrimeModel::InitialYield(st, i, ElemPcMode(i), ElemPcInput(i));
-        } else if (model == 3) {
-            initYield = YieldFromPcMode(st.ElemStress(i), ElemPcMode(i), ElemPcInput(i));
-        }
+        const double initYield = WithModel(model, [&](auto m) {
+            return decltype(m)::InitialYield(st, i, ElemPcMode(i), ElemPcInput(i));
+        });
         st.ElemInitYield(i) = initYield;
 
         bool underConsolidated = false;
@@ -295,10 +264,8 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
             st.ElemStress(i) = st.ElemInitYield(i);
             underConsolidated = true;
         }
-        if (model == 3) {
-            const float hd = project.Layers.Models(st.ElemPropLayer(i)).Hd;
-            if (hd != 0) ElemHeadPress(i) = hd;
-        }
+        WithModel(model,
+                  [&](auto m) { decltype(m)::InitialHead(st, i, project, ElemHeadPress(i)); });
         st.ElemYield(i) = st.ElemInitYield(i);
         if (st.ElemStress(i) < 0) st.EngineError = kNegativeStressCode;
         if (st.ElemConsol(i) != 1) {
@@ -313,22 +280,12 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
         st.ElemPore(i) = ElemHeadPress(i);
         st.ElemCurThick(i) = st.ElemThick(i);
 
-        if (project::ModelOf(model) == PeTableModel::kModel) {
-            st.ElemE0(i) = PeTableModel::InitialVoidRatio(st, i, project);
-        } else if (project::ModelOf(model) == DrainageLayerModel::kModel) {
-            st.ElemE0(i) = DrainageLayerModel::InitialVoidRatio(st, i, project);
-        } else if (project::ModelOf(model) == ConstantMvModel::kModel) {
-            st.ElemE0(i) = ConstantMvModel::InitialVoidRatio(st, i, project);
-        } else if (project::ModelOf(model) == MvTableModel::kModel) {
-            st.ElemE0(i) = MvTableModel::InitialVoidRatio(st, i, project);
-        }
+        st.ElemE0(i) =
+            WithModel(model, [&](auto m) { return decltype(m)::InitialVoidRatio(st, i, project); });
         st.ElemVoid(i) = st.ElemE0(i);
 
-        st.ElemStrain0(i) = 0;
-        if (model == 3 && project.Layers.Models(st.ElemPropLayer(i)).Csepsi == 1) {
-            st.ElemStrain0(i) = Log(st.ElemYield(i) / st.ElemStress(i)) * st.ElemCs(i) /
-                                (st.ElemE0(i) + 1) * kLog10E;
-        }
+        st.ElemStrain0(i) =
+            WithModel(model, [&](auto m) { return decltype(m)::InitialStrain(st, i, project); });
     }
 }
 

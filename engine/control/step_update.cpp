@@ -8,7 +8,7 @@
 #include "engine/core/elementary.h"
 #include "engine/core/floors.h"
 #include "engine/core/flow_equations.h"
-#include "engine/models/model_rules.h"
+#include "engine/models/registry.h"
 #include "project/kinds.h"
 
 namespace bermwise::engine {
@@ -19,8 +19,6 @@ using project::NumberOf;
 
 // The steady state: permeabilities so large and a step so long that storage does not count.
 constexpr double kSteadyFactor = 1e11;
-
-bool IsCc(std::int16_t model) { return project::ModelOf(model) == project::CompressionModel::Cc; }
 
 }  // namespace
 
@@ -59,19 +57,7 @@ void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
         if (c.thick[k] > kSmallestThickness)
             voidRatio[k] = voidRatio[k] - (c.e0[k] + 1) * dSettle[k] / c.thick[k];
 
-        if (IsCc(model[k]) && c.cr[k] >= 0 &&
-            c.state[k] == NumberOf(ElementState::OverConsolidated)) {
-            // An over-consolidated Cc element whose total strain lies beyond the elastic strain
-            // up to its initial yield stress has hardened: its yield stress moves with it.
-            const double e1 = c.e0[k] + 1;
-            const double elastic = c.cs[k] / e1 * Log(c.initYield[k] / c.initStress[k]) * kLog10E;
-            const double total = c.settle[k] / c.thick[k] + c.strain0[k];
-            const double hardened =
-                c.initYield[k] * Exp(e1 * (total - elastic) / (c.cc[k] * kLog10E));
-            if (hardened > c.yield[k]) c.yield[k] = hardened;
-        }
-        if (IsCc(model[k]) && c.stress[k] <= 0)
-            c.stress[k] = c.initStress[k] < kSmallestStress ? c.initStress[k] : kSmallestStress;
+        WithModel(model[k], [&](auto m) { decltype(m)::AfterStep(c, k); });
     }
 }
 

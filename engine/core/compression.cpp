@@ -9,10 +9,7 @@
 #include "engine/core/elementary.h"
 #include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
-#include "engine/models/cc_prime/cc_prime.h"
-#include "engine/models/model_rules.h"
-#include "engine/models/mv_table/mv_table.h"
-#include "engine/models/pe_table/pe_table.h"
+#include "engine/models/registry.h"
 
 namespace bermwise::engine {
 namespace {
@@ -23,85 +20,6 @@ const project::ModelRecord& LayerOf(const EngineState& st, int i,
 }
 
 double AtLeastSmallestStress(double p) { return p < kSmallestStress ? kSmallestStress : p; }
-
-// mv of element k + 1 by its model; models 0 and 1 (and unknown numbers) keep the value they
-// have.
-double CompressibilityOf(const MvPass& p, int k, const project::ModelRecord& layer, double er) {
-    const MvColumn& c = p.c;
-    const int state = c.state[k];
-    const bool overConsolidated = state == 2 || state == -2;
-    const double sigma = c.stress[k];
-    switch (c.model[k]) {
-        case 2:
-            return MvTableModel::Compressibility(p, k, layer, er);
-        case 3: {
-            if (overConsolidated) {
-                const double cr = c.cr[k];
-                const double limit = c.limOcr[k];
-                double index = c.cs[k];
-                if (state == -2 && cr > 0) {
-                    index = cr;
-                } else if (limit >= 1 && c.yield[k] / sigma >= limit) {
-                    index = cr;
-                }
-                return kLog10E * index / ((1 + er) * sigma);
-            }
-            if (state == 3) return kLog10E * c.cc[k] / ((1 + er) * sigma);
-            return c.mv[k];
-        }
-        case 4:
-            return CcPrimeModel::Compressibility(p, k, layer, er);
-        case 5:
-            return PeTableModel::Compressibility(p, k, layer, er);
-        default:
-            return c.mv[k];
-    }
-}
-
-// Permeability of a consolidating element j + 1 with a layer, from the mv just computed.
-double PermeabilityOf(const MvPass& p, int j, const project::ModelRecord& layer, double mv) {
-    const MvColumn& c = p.c;
-    const double gw = p.gw;
-    const int model = c.model[j];
-    const int state = c.state[j];
-    const double sigma = c.stress[j];
-    const double pc = c.yield[j];
-    const double cvc = c.cv[j];
-    const double cs = c.cs[j];
-    const double cr = c.cr[j];
-    const double limit = c.limOcr[j];
-    const double e = c.voidRatio[j];
-    const double e0 = c.e0[j];
-
-    if (layer.FlowType == 0) {
-        double k = cvc * mv * gw;
-        if (limit >= 1 && state == 2 && model == 3 && pc / sigma >= limit) k = k * cs / cr;
-        // UsesOverconsolidatedCv of this element: its layer is the one given.
-        const bool overconsolidatedCv =
-            model == 3 || model == 4 ||
-            (model == 2 && MvTableModel::UsesOverconsolidatedCv(layer)) ||
-            (model == 5 && PeTableModel::UsesOverconsolidatedCv(layer));
-        if (model >= 2 && overconsolidatedCv && sigma < pc) {
-            k = c.cvs[j] * k / cvc;
-            if (cr > 0 && state == -2 && model == 3) k = k * cs / cr;
-        }
-        return k;
-    }
-    double kr = 0;
-    if (layer.FlowType == 1) {
-        kr = layer.K0;
-    } else {
-        // The mv of the normally consolidated line at the initial yield stress, times cv and gw.
-        kr = kLog10E * c.cc[j] / (1 + e0) / c.initYield[j] * cvc * gw;
-    }
-    double ek = e;
-    if (model == 3) {
-        ek = e0 - (1 + e0) * (kLog10E * cs / (1 + e0)) * Log(c.initStress[j] / c.initYield[j]) + e -
-             e0;
-    }
-    if (layer.LambdaK == 0) return kr;
-    return kr * Exp((ek - e0) / layer.LambdaK);
-}
 
 }  // namespace
 
@@ -215,18 +133,17 @@ double BilogStrain(const EngineState& st, double p1, double p2, double C, int i,
 }
 
 bool UsesOverconsolidatedCv(const EngineState& st, int i, const project::ProjectData& project) {
-    switch (st.ElemModel(i)) {
-        case 3:
-            return true;
-        case 4:
-            return CcPrimeModel::UsesOverconsolidatedCv(LayerOf(st, i, project));
-        case 2:
-            return MvTableModel::UsesOverconsolidatedCv(LayerOf(st, i, project));
-        case 5:
-            return PeTableModel::UsesOverconsolidatedCv(LayerOf(st, i, project));
-        default:
-            return false;
-    }
+    return WithModel(st.ElemModel(i), [&](auto model) {
+        switch (decltype(model)::kOverconsolidatedCv) {
+            case OverconsolidatedCv::Always:
+                return true;
+            case OverconsolidatedCv::WithCrMode:
+                return LayerOf(st, i, project).CrMode == 1;
+            case OverconsolidatedCv::Never:
+                break;
+        }
+        return false;
+    });
 }
 
 void UpdateMvAndPermeability(EngineState& st, const project::ProjectData& project) {
@@ -245,9 +162,12 @@ void UpdateMvAndPermeability(EngineState& st, const project::ProjectData& projec
         }
         const project::ModelRecord& layer = project.Layers.Models(layerNo);
         const double er = layer.Ech != 0 ? c.voidRatio[k] : c.e0[k];
-        const double mv = CompressibilityOf(pass, k, layer, er);
-        c.mv[k] = mv;
-        c.perm[k] = c.consol[k] == 1 ? PermeabilityOf(pass, k, layer, mv) : 0;
+        WithModel(c.model[k], [&](auto model) {
+            using Model = decltype(model);
+            const double mv = Model::Compressibility(pass, k, layer, er);
+            c.mv[k] = mv;
+            c.perm[k] = c.consol[k] == 1 ? Model::Permeability(pass, k, layer, mv) : 0;
+        });
     }
 }
 

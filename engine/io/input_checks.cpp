@@ -4,10 +4,7 @@
 
 #include "engine/core/error_codes.h"
 #include "engine/io/engine_io.h"
-#include "engine/models/cc_prime/cc_prime.h"
-#include "engine/models/constant_mv/constant_mv.h"
-#include "engine/models/mv_table/mv_table.h"
-#include "engine/models/pe_table/pe_table.h"
+#include "engine/models/registry.h"
 
 namespace bermwise::engine {
 namespace {
@@ -23,38 +20,8 @@ std::int16_t CheckLayer(project::ModelRecord& layer, float waterUnitWeight, bool
         if ((code = CheckValue(Widened(layer.DrainPitch), "D", false)) != 0) return code;
         if ((code = CheckValue(Widened(layer.DrainRadius), "DW", false)) != 0) return code;
     }
-    switch (layer.ModelType) {
-        case 1:
-            return ConstantMvModel::CheckLayer(layer);
-        case 2:
-            return MvTableModel::CheckLayer(layer);
-        case 4:
-            return CcPrimeModel::CheckLayer(layer);
-        case 3:
-            // Cvc matters only when the permeability comes from it (FlowType 0); otherwise its
-            // failure is overwritten by the checks that follow.
-            if ((code = CheckValue(Widened(layer.Cvc), "CVC", false)) != 0 && layer.FlowType == 0)
-                return code;
-            // Without a Cs the derivation has no value; the Cs check below reports it.
-            if (layer.Cvs <= 0 && layer.Cs != 0)
-                layer.Cvs =
-                    static_cast<float>(Widened(layer.Cc) / Widened(layer.Cs) * Widened(layer.Cvc));
-            if ((code = CheckValue(Widened(layer.Cc), "CC", false)) != 0) return code;
-            if ((code = CheckValue(Widened(layer.Cs), "CS", false)) != 0) return code;
-            if ((code = CheckValue(Widened(layer.E0), "E0", true)) != 0) return code;
-            if (layer.SecondaryMode == 1) {
-                if ((code = CheckValue(Widened(layer.Alpha), "ALP", false)) != 0) return code;
-                if ((code = CheckValue(Widened(layer.V0), "V0", false)) != 0) return code;
-            }
-            if (layer.CrMode == 1 && (code = CheckValue(Widened(layer.Cr), "CR", false)) != 0)
-                return code;
-            if (layer.FlowType == 1 && (code = CheckValue(layer.K0, "K0", false)) != 0) return code;
-            return 0;
-        case 5:
-            return PeTableModel::CheckLayer(layer);
-        default:
-            return 0;
-    }
+    return WithModel(layer.ModelType,
+                     [&](auto model) { return decltype(model)::CheckLayer(layer); });
 }
 
 }  // namespace
