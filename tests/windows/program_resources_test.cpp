@@ -2,7 +2,6 @@
 // Windows programs: the version resource (product name, the version `--version` prints) and the
 // program's own icon as its first icon group. The programs' paths come on the command line.
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <string>
