@@ -1,5 +1,5 @@
-// engine/io/input_checks.cpp - the message table and the input checks run before every
-// calculation.
+// engine/io/input_checks.cpp - the messages of the error codes and the input checks run before
+// every calculation.
 #include <string>
 
 #include "engine/core/error_codes.h"
