@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "project/project.h"
 #include "shell/messages.h"
 #include "shell/project_files.h"
