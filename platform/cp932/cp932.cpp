@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "platform/parallel.h"
@@ -301,7 +302,7 @@ TextLines Cp932::DecodeLineViews(std::unique_ptr<char[]> bytes, std::size_t size
     const std::string_view all(bytes.get(), size);
     const std::vector<std::size_t> starts = PartStarts(all);
     std::vector<PartLines> parts(starts.size());
-    ForEachInParallel(parts.size(), WorkerThreads(parts.size()), [&](std::size_t k, unsigned) {
+    const auto decodePart = [&](std::size_t k, unsigned) {
         const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : all.size();
         PartLines& part = parts[k];
         ForEachLine(
@@ -317,7 +318,18 @@ TextLines Cp932::DecodeLineViews(std::unique_ptr<char[]> bytes, std::size_t size
                 part.placed.push_back({part.lines.size(), offset, part.decoded.size() - offset});
                 part.lines.emplace_back();
             });
-    });
+    };
+    try {
+        ForEachInParallel(parts.size(), WorkerThreads(parts.size()), decodePart);
+    } catch (const std::bad_alloc&) {
+        // Out of memory with every thread at work: the room the helpers took (their stacks, the
+        // allocator's room per thread) goes to the parts, decoded again on this thread alone.
+        // Out of memory even so, the failure goes to the caller.
+        WorkOnOneThreadFromNowOn();
+        parts.clear();
+        parts.resize(starts.size());
+        ForEachInParallel(parts.size(), 1, decodePart);
+    }
     std::size_t count = 0, decodedSize = 0;
     for (const PartLines& part : parts) {
         count += part.lines.size();

@@ -194,5 +194,50 @@ TEST(FileFaults, ASeekOnAProjectAnotherRunHoldsWaitsAMomentThenLeavesEverythingA
     EXPECT_NE(ReadBytes(dir.File("site.kvp")), project);
 }
 
+// A machine short of memory (an address-space limit) during the read and the write of a 40 MB
+// project, on every thread the readers and writers use: each run ends with an answer, exit 0
+// or exit 1 with "メモリが不足しています。", never a crash, and every file stays as it was. The
+// limits go from too little for anything to enough for the work on fewer threads.
+TEST(FileFaults, RunningOutOfMemoryIsAnAnswerAndLeavesEveryFileAsItWas) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than any limit here";
+#else
+    TempDir dir;
+    test::RealPlatform real;
+    const std::string target = dir.File("site.kvp");
+    ASSERT_TRUE(project::TryWriteProject(target, LargeProject("big", 999, 450, 0.0F)));
+    const std::string bytes = ReadBytes(target);
+    ASSERT_GT(bytes.size(), 40'000'000u);
+    int answered = 0;
+    int done = 0;
+    for (const char* command : {"check", "fmt"}) {
+        // What the command answers with all the memory it wants (check: the project's code).
+        const ProgramRun free = RunCli(dir.path(), {command, "site.kvp"});
+        ASSERT_EQ(ReadBytes(target), bytes);
+        for (const std::uint64_t megabytes : {60, 120, 180, 240, 300, 400, 600}) {
+            SCOPED_TRACE(std::string(command) + " in " + std::to_string(megabytes) + " MB");
+            test::ChildOptions options;
+            options.folder = dir.path();
+            options.addressSpaceLimit = megabytes << 20;
+            const ProgramRun run = test::RunChild(BERMWISE_CLI, {command, "site.kvp"}, options);
+            if (run.errors.find("メモリが不足しています。") != std::string::npos) {
+                ++answered;
+                EXPECT_EQ(run.exitCode, 1);
+            } else {
+                ++done;
+                EXPECT_EQ(run.exitCode, free.exitCode) << run.errors;
+                EXPECT_EQ(run.errors, free.errors);
+            }
+            // fmt writes the project back as it reads it: the same bytes, or none at all.
+            EXPECT_EQ(ReadBytes(target), bytes);
+            EXPECT_TRUE(Leftovers(dir).empty());
+        }
+    }
+    EXPECT_GT(answered, 0);  // the smallest limits are too small for the work
+    EXPECT_GT(done, 0);      // the largest are not
+    RecordProperty("answered_out_of_memory", answered);
+#endif
+}
+
 }  // namespace
 }  // namespace bermwise
