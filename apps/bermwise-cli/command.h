@@ -101,5 +101,12 @@ std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
 /// plot PROJECT [--chart NAME|all] [--out FILE-or-FOLDER] [--target T] [--lang ja|en]: the
 /// charts of the project's results as SVG files; "結果がありません。" and exit 1 without results.
 Command PlotCommand();
+/// observe READINGS [--method M] [--from D] [--to D] [--interval D] [--at D,...] [--project P]:
+/// predictions from settlement-plate readings alone; exit 1 when a file cannot be read or no
+/// method fits.
+Command ObserveCommand();
+/// fit PROJECT READINGS [--vary ...] [--layers ...] [--out FITTED]: factors fitted to the
+/// readings, the fitted project written; exit 3 not converged (nothing written), 1 failed.
+Command FitCommand();
 
 }  // namespace bermwise::cli

@@ -82,9 +82,10 @@ void Describe(Run& run, ProbabilisticSeekOutcome& outcome) {
 // height reaches it, the best one so far).
 SeekEnd Judge(Run& run, ProbabilisticSeekOutcome& outcome, std::vector<double> surfaces,
               const ProbabilisticSeekRequest& request) {
+    const double height = SignedHeight(run.Fill());
+    outcome.calculated.push_back({height, surfaces});
     outcome.surfaces = std::move(surfaces);
     outcome.summary = uncertainty::Summarize(outcome.surfaces, request.probability, run.samples);
-    const double height = SignedHeight(run.Fill());
     outcome.history.push_back({height, outcome.summary.quantile});
 
     const auto target = static_cast<double>(request.target);
@@ -133,6 +134,29 @@ ProbabilisticSeekOutcome Failed(std::string message, const Clock& clock) {
 }
 
 }  // namespace
+
+uncertainty::UncertainSeekSummary SummaryOf(const ProbabilisticSeekOutcome& outcome,
+                                            const ProbabilisticSeekRequest& request) {
+    uncertainty::UncertainSeekSummary s;
+    const shell::SeekPoint& last = outcome.history.back();
+    s.height = last.height;
+    s.byElevation = outcome.byElevation;
+    s.stage = outcome.stage;
+    s.probability = request.probability;
+    s.target = static_cast<double>(request.target);
+    s.quantile = last.surface;
+    s.mean = outcome.summary.mean;
+    s.standardDeviation = outcome.summary.standardDeviation;
+    s.names = outcome.parameterNames;
+    s.shares = outcome.summary.shares;
+    s.samples = outcome.surfaces.size();
+    s.heightsTried = outcome.history.size();
+    s.calculations = outcome.calculations;
+    s.seconds = outcome.seconds;
+    s.surfaces = outcome.surfaces;
+    s.neededHeights = uncertainty::NeededHeights(outcome.calculated, s.target, s.height);
+    return s;
+}
 
 ProbabilisticSeekOutcome RunProbabilisticSeek(const ProbabilisticSeekRequest& request) {
     const Clock clock;

@@ -7,6 +7,9 @@
 
 #include <boost/math/distributions/lognormal.hpp>
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +116,25 @@ TEST(ProbabilisticSeek, MatchesTheClosedFormOfALayerLinearInMv) {
         ASSERT_EQ(outcome.summary.shares.size(), 1U);
         EXPECT_NEAR(outcome.summary.shares[0], s * s / std::expm1(s * s), 0.02);
         EXPECT_EQ(outcome.calculations, n * outcome.history.size());
+
+        // Each sample's surface is a straight line in the height, so the height it needs is
+        // (target - 10) / (1 - c f) exactly, and the height for any probability is that of the
+        // factor's quantile, within the same sampling error.
+        const uncertainty::UncertainSeekSummary summary = SummaryOf(outcome, r);
+        ASSERT_EQ(summary.neededHeights.size(), n);
+        EXPECT_EQ(summary.height, found.height);
+        EXPECT_EQ(summary.quantile, found.surface);
+        for (double q : {0.1, 0.5, 0.9, 0.95}) {
+            const double f = boost::math::quantile(factor, q);
+            const double tolerance =
+                3 * std::sqrt(q * (1 - q) / static_cast<double>(n)) / boost::math::pdf(factor, f);
+            const double h = uncertainty::HeightForProbability(summary.neededHeights, q);
+            EXPECT_GT(h, (target - 10) / (1 - c * (f - tolerance))) << q;
+            EXPECT_LT(h, (target - 10) / (1 - c * (f + tolerance))) << q;
+        }
+        // At the seek's own probability the curve passes through its answer.
+        EXPECT_NEAR(uncertainty::HeightForProbability(summary.neededHeights, p), found.height,
+                    0.001 / (1 - c * fp));
     }
 }
 
@@ -207,6 +229,45 @@ TEST(ProbabilisticSeek, AnUnreadableFileStopsItBeforeAnyCalculation) {
         EXPECT_EQ(outcome.calculations, 0U);
         EXPECT_EQ(site.Bytes(), before);
     }
+}
+
+// The same seek on both targets: the Linux build gives the recorded answer to the bit; the
+// Windows build, whose log and exp may differ from the system library in the last bit, within
+// a few of a height's 32-bit steps.
+TEST(ProbabilisticSeek, ExampleGivesTheRecordedAnswerOnEveryTarget) {
+    std::map<std::string, std::vector<double>> recorded;
+    std::ifstream in(std::string(BERMWISE_TEST_DATA) + "/uncertainty/example_seek.txt");
+    ASSERT_TRUE(in) << "the recorded answer is missing";
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream words(line);
+        std::string key;
+        words >> key;
+        for (std::string w; words >> w;) recorded[key].push_back(std::stod(w));
+    }
+
+    Site site(test::ReadBytes(ExampleFile()), ExampleGround());
+    ProbabilisticSeekRequest r = Request(site, 3.0F);
+    r.allow = 0.001F;
+    r.samples = 200;
+    r.seed = 2027;
+    const ProbabilisticSeekOutcome outcome = RunProbabilisticSeek(r);
+    ASSERT_EQ(outcome.end, SeekEnd::Converged) << outcome.message;
+#ifdef _WIN32
+    constexpr double kMetres = 1e-6;
+#else
+    constexpr double kMetres = 0;
+#endif
+    EXPECT_NEAR(outcome.history.back().height, recorded["height"].at(0), kMetres);
+    EXPECT_NEAR(outcome.summary.quantile, recorded["quantile"].at(0), kMetres);
+    EXPECT_NEAR(outcome.summary.mean, recorded["mean"].at(0), kMetres);
+    EXPECT_NEAR(outcome.summary.standardDeviation, recorded["deviation"].at(0), kMetres);
+    ASSERT_EQ(outcome.summary.shares.size(), recorded["share"].size());
+    for (std::size_t j = 0; j < outcome.summary.shares.size(); ++j) {
+        EXPECT_NEAR(outcome.summary.shares[j], recorded["share"][j], 5e-6) << j;  // 5 digits
+    }
+    EXPECT_EQ(static_cast<double>(outcome.history.size()), recorded["heights"].at(0));
+    EXPECT_EQ(static_cast<double>(outcome.calculations), recorded["calculations"].at(0));
 }
 
 }  // namespace
