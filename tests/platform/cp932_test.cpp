@@ -211,7 +211,7 @@ TEST(Cp932, SplitsLinesAsAByteByByteReadingWhereverThePartsMeet) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::string bytes;
-        for (int i = 0; bytes.size() < 3 * kPart; ++i) {
+        for (std::size_t i = 0; bytes.size() < 3 * kPart; ++i) {
             bytes += std::to_string(i * 7919) + ",1.000E-3";
             bytes += c.body;
         }
