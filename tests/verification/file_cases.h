@@ -53,6 +53,11 @@ struct FileCase {
 
 Case RunFileCase(const FileCase& spec);
 
+/// The perturbations +2 % and -2 % of one parameter: change(projects, factor) scales it.
+std::vector<Perturbation> TwoPercent(
+    const std::string& parameter,
+    const std::function<void(std::vector<project::ProjectData>&, double)>& change);
+
 /// Perturbations scaling one float field of one layer of every project by 1 + 2 % and 1 - 2 %.
 std::vector<Perturbation> LayerFieldByTwoPercent(const std::string& parameter, int layer,
                                                  float project::ModelRecord::*field);

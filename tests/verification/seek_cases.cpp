@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/addin.h"
 #include "shell/calculation.h"
+#include "shell/entry_run.h"
+#include "shell/fill_load.h"
+#include "shell/messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/verification/file_cases.h"
 
@@ -38,15 +40,13 @@ Seek RunSeek(const project::ProjectData& project, float target, shell::SeekMetho
     const std::string path = dir.File("seek.kvp");
     project::WriteProject(path, project);
     shell::EngineCalculation calculation;
-    shell::AddIn form(calculation);
-    form.ProjectFiles.Append(path);
-    form.TargetElevations.Append(target);
-    form.AllowedError = static_cast<float>(kSeekAllowed);
-    form.MaxIterations = 20;
-    form.seekMethod = method;
+    shell::SeekSettings settings;
+    settings.allowedError = static_cast<float>(kSeekAllowed);
+    settings.maxIterations = 20;
+    settings.method = method;
     project::ProjectData held;
     Seek seek;
-    seek.outcome = form.RunEntry(1, held);
+    seek.outcome = shell::RunEntry({path, target}, settings, calculation, held);
     seek.surface = calculation.SurfaceLevel();
     project::ProjectData written;
     if (project::ReadProject(path, written, false)) {
@@ -117,15 +117,13 @@ FileCase GoalSeekCase() {
                         0});
         return rows;
     };
-    for (auto& p : LayerFieldByTwoPercent("mv", 1, &project::ModelRecord::Mv)) {
-        // Only the reachable project: the unreachable one stays unreachable within 2 %.
-        c.perturbations.push_back({p.parameter + " of goal_seek.kvp", p.perturbation,
-                                   [apply = p.apply](std::vector<project::ProjectData>& projects) {
-                                       std::vector<project::ProjectData> one = {projects[0]};
-                                       apply(one);
-                                       projects[0] = one[0];
-                                   }});
-    }
+    // Only the reachable project: the unreachable one stays unreachable within 2 %.
+    for (auto& p : TwoPercent("mv of goal_seek.kvp",
+                              [](std::vector<project::ProjectData>&projects, double f) {
+                                  float& mv = projects[0].Layers.Models(1).Mv;
+                                  mv = static_cast<float>(mv * f);
+                              }))
+        c.perturbations.push_back(std::move(p));
     for (auto& p : FillLoadByTwoPercent()) c.perturbations.push_back(std::move(p));
     return c;
 }

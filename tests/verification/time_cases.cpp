@@ -6,8 +6,10 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/core/compression.h"
 #include "tests/verification/file_cases.h"
 #include "tests/verification/references.h"
 
@@ -321,6 +323,156 @@ Note OverToNormallyFinding() {
                 table};
 }
 
+// ---- secondary compression --------------------------------------------------------------
+
+// secondary_closed.kvp and secondary_rate.kvp: 1 m of the normally consolidated Cc clay of
+// cc_time_nc.kvp (stress 50 kN/m² under 5 m of sand) with alpha 0.005 and V0 1e-5 per day,
+// loaded to 100 kN/m² in a first step of 0.0001 day, then 1000 steps per decade to 10000
+// days. Every element reaches its yield stress in the first step (it starts at it).
+constexpr double kCreepH = 1;
+constexpr double kCreepYieldTime = 1e-4;
+
+/// alpha, V0 and the strains of the creep clay as the engine holds them (32-bit floats).
+struct CreepClay {
+    double alpha = static_cast<double>(5e-3f);
+    double v0 = static_cast<double>(1e-5f);
+    double kappa = engine::kLog10E * static_cast<double>(0.06f) / (1 + static_cast<double>(1.5f));
+    double kappaP = engine::kLog10E * (static_cast<double>(0.6f) - static_cast<double>(0.06f)) /
+                    (1 + static_cast<double>(1.5f));
+    /// The closed form's settlement at time t at the final stress 100 (from 50).
+    [[nodiscard]] double Closed(double t) const {
+        const double f = kappaP * std::log(2.0);
+        const double a = v0 / alpha * std::exp(f / alpha);
+        return kCreepH * (kappa * std::log(2.0) + alpha * std::log(1 + (t - kCreepYieldTime) * a));
+    }
+};
+
+FileCase SecondaryInTimeCase() {
+    FileCase c;
+    c.name = "Secondary compression in a whole calculation, both creep forms";
+    c.tolerances =
+        "Late slope: the settlement from 1000 to 10000 days, one log cycle long after the "
+        "primary consolidation ended (Tv 200 at 1000 days), against H alpha ln 10, the "
+        "secondary compression index Calpha / (1 + e0) per log cycle. The closed form adds "
+        "alpha ln(1 + t V0 / alpha exp(f / alpha)) to the elastic strain: with t V0 / alpha "
+        "exp(f / alpha) near 9e5 at 1000 days its cycle is ln 10 short by 1e-6 of itself, so "
+        "relative 1e-5, and its settlement at 1000 and 10000 days is held to that expression "
+        "at relative 1e-6 (32-bit parameters, exact increments). The rate form steps the "
+        "visco-plastic rate explicitly, 1000 steps per decade: the error of explicit steps on "
+        "a rate that falls as 1 / t is about alpha dt / (2 t) per cycle and corrects itself "
+        "(a strain ahead lowers the next rate), so relative 0.5 %. alpha off by 2 % moves "
+        "the cycle by 2 %.";
+    c.inputs =
+        "`secondary_closed.kvp` (sai=1) and `secondary_rate.kvp` (sai=2): 5 m of sand (model "
+        "0, unit weight 19.8, mv 0) over 1 m of Cc clay (model 3, unit weight 9.8 = gw, "
+        "initial effective stress 50 kN/m², e0 1.5, Cc 0.6, Cs 0.06, cvc = cvs 0.05 m²/day, "
+        "yield stress 1.0 x the initial stress, alpha (alp) 0.005, V0 1e-5 per day, 10 "
+        "elements), water level at the top, drained top and bottom; a fill of 2.5 m at 20 "
+        "kN/m³ (q = 50) in a first step of 0.0001 day, then 1000 steps per decade to 10000 "
+        "days. H alpha ln 10 = 0.011513 m per log cycle.";
+    c.files = {"secondary_closed.kvp", "secondary_rate.kvp"};
+    c.rows = [](std::vector<project::ProjectData>& projects) {
+        std::vector<Check> rows;
+        const CreepClay clay;
+        const double cycle = kCreepH * clay.alpha * std::log(10.0);
+        const EngineRun closed = Calculate(projects[0]);
+        rows.push_back(ErrorRow("closed form: ", closed));
+        for (const double t : {1000.0, 10000.0}) {
+            rows.push_back({Format("closed form: settlement at %g days [m]", t), clay.Closed(t),
+                            closed.SettlementAt(t), 1e-6 * clay.Closed(t)});
+        }
+        rows.push_back({"closed form: settlement per log cycle, 1000 to 10000 days [m]", cycle,
+                        closed.SettlementAt(10000) - closed.SettlementAt(1000), 1e-5 * cycle});
+        const EngineRun rate = Calculate(projects[1]);
+        rows.push_back(ErrorRow("rate form: ", rate));
+        rows.push_back({"rate form: settlement per log cycle, 1000 to 10000 days [m]", cycle,
+                        rate.SettlementAt(10000) - rate.SettlementAt(1000), 5e-3 * cycle});
+        return rows;
+    };
+    Append(c.perturbations,
+           LayerFieldByTwoPercent("alpha (Calpha)", 2, &project::ModelRecord::Alpha));
+    return c;
+}
+
+// ---- water ------------------------------------------------------------------------------
+
+// head_lowering.kvp: 8 m of clay (mv 0.001, cv 0.5) between two sands whose head falls by 2 m
+// at time 0: the clay's faces drop to -2 gw, so it consolidates as under a load of 2 gw =
+// 19.6 kN/m² (drainage path 4 m, Tv = t / 32 days) and ends at mv H gw 2 = 0.1568 m.
+// submergence.kvp: 10 m of clay (mv 0.001) under a fill of 20 kN/m² with the water table at
+// the ground: the fill that settles by S stands S deep in water, so the load is q - gw S and
+// S = mv H q / (1 + mv H gw) = 0.182149 m.
+constexpr double kHeadDrop = 2;
+constexpr double kWaterGw = static_cast<double>(9.8f);
+constexpr double kHeadClayMv = 1e-3 * 8;  // mv H
+constexpr double kHeadDaysPerTv = 4.0 * 4.0 / 0.5;
+constexpr double kSubmergedMvH = 1e-3 * 10;
+
+FileCase WaterCase() {
+    FileCase c;
+    c.name = "Water: a lowering of the water table, and the submergence of the settling fill";
+    c.tolerances =
+        "Lowering: U within 0.002 against Terzaghi's series (the head change is a step of the "
+        "faces' pressure, placed at the start of the first step; 40 elements, 2560 steps per "
+        "unit Tv: the Terzaghi case's errors), and the final settlement, at Tv 3.1, within "
+        "1e-4 of mv H gw dh (U then 1 - 4e-4 of its rest; the change of effective stress at "
+        "the end is gw dh throughout the clay). Submergence: five passes, each loading the "
+        "fill less by gw times the settlement of the pass before (FloatFactor 9.8): the "
+        "passes converge with the factor mv H gw = 0.098 per pass, and at 200 days (Tv 8) "
+        "the consolidation is complete. A pass keeps the loads of the pass before when no "
+        "step's load would change by erflt = 1e-4 kN/m² or more, so the last pass may stand "
+        "one pass short of the fixed point: mv H gw / (1 + mv H gw) times the last change "
+        "between passes (2e-4 m here), 2e-5 m; held to 5e-5 m, where stflt or mv off by 2 % "
+        "moves it by 3e-4 m or more.";
+    c.inputs =
+        "`head_lowering.kvp`: 1 m of sand (model 0, mv 0), 8 m of clay (model 1, mv 0.001 "
+        "m²/kN, cv 0.5 m²/day, 40 elements), 1 m of sand; water level at the top; one stage "
+        "of 100 days in 8000 steps with the head of both sands (drainage layers 1 and 2) "
+        "lowered by 2 m ([HEAD] h=-2.000). U = settlement / (mv H gw 2) = settlement / "
+        "0.1568 m. `submergence.kvp`: 10 m of clay (model 1, mv 0.001, cv 1, 20 elements), "
+        "water level at the ground (0), submergence passes on (enflt=1, itflt=5, erflt=1e-4, "
+        "stflt=9.8); a first step of 0.0001 day without load, a fill of 1 m at 20 kN/m³ in "
+        "one step of 0.1 day, then 200 steps to 200.1 days. Without submergence it would "
+        "settle mv H q = 0.2 m.";
+    c.files = {"head_lowering.kvp", "submergence.kvp"};
+    c.rows = [](std::vector<project::ProjectData>& projects) {
+        std::vector<Check> rows;
+        const double headFinal = kHeadClayMv * kWaterGw * kHeadDrop;
+        const EngineRun lowered = Calculate(projects[0]);
+        DegreeRows(rows, "lowering: ", lowered, {0.05, 0.1, 0.2, 0.5, 1.0, 2.0}, StepDegree,
+                   kHeadDaysPerTv, headFinal, 0.002);
+        rows.push_back({"lowering: settlement at 100 days [m]", headFinal,
+                        lowered.history.Settlement.back(), 1e-4});
+        const EngineRun submerged = Calculate(projects[1]);
+        rows.push_back(ErrorRow("submergence: ", submerged));
+        rows.push_back({"submergence: final settlement [m]",
+                        kSubmergedMvH * kClayLoad / (1 + kSubmergedMvH * kWaterGw),
+                        submerged.history.Settlement.back(), 5e-5});
+        return rows;
+    };
+    Append(c.perturbations,
+           TwoPercent("mv of the clay", [](std::vector<project::ProjectData>& projects, double f) {
+               float& lowered = projects[0].Layers.Models(2).Mv;
+               lowered = static_cast<float>(lowered * f);
+               float& submerged = projects[1].Layers.Models(1).Mv;
+               submerged = static_cast<float>(submerged * f);
+           }));
+    Append(c.perturbations, TwoPercent("water head h of both sands (lowering)",
+                                       [](std::vector<project::ProjectData>& projects, double f) {
+                                           for (int l = 1; l <= 2; ++l) {
+                                               float& h =
+                                                   projects[0].Process.Stages(1).Loads(l).Height;
+                                               h = static_cast<float>(h * f);
+                                           }
+                                       }));
+    Append(c.perturbations, TwoPercent("stflt (submergence)",
+                                       [](std::vector<project::ProjectData>& projects, double f) {
+                                           float& factor = projects[1].Property.FloatFactor;
+                                           factor = static_cast<float>(factor * f);
+                                       }));
+    return c;
+}
+
 // ---- vertical drains --------------------------------------------------------------------
 
 // 10 m of clay with drains, mv 0.001, cv = ch = 0.1 m²/day, 10 elements, q = 20; the cell
@@ -566,6 +718,8 @@ std::vector<Case> FileCases(std::vector<Note>& notes, std::vector<Note>& finding
     cases.push_back(RunFileCase(DrainCase()));
     cases.push_back(RunFileCase(CcInTimeCase()));
     findings.push_back(OverToNormallyFinding());
+    cases.push_back(RunFileCase(SecondaryInTimeCase()));
+    cases.push_back(RunFileCase(WaterCase()));
     notes.push_back(UnderConsolidatedNote());
     notes.push_back(CcHeadNote());
     return cases;
