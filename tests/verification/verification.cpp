@@ -365,6 +365,51 @@ Case CornerCase() {
     return out;
 }
 
+// ---- embankment strip ------------------------------------------------------------------
+
+// A symmetric embankment strip of crest width 2b and slopes of width a, its load q = 1 at the
+// crest, as 2000 horizontal slabs of q / 2000 each, every slab a long rectangle (length 2e4
+// times the depth) loaded uniformly and centred on the point, superposed by the engine's
+// rectangle factors. Under the centre line the stress is twice Osterberg's factor.
+Case EmbankmentStripCase() {
+    Case out =
+        Timed("Stress under an embankment strip (Osterberg), from the engine's rectangles",
+              "1e-6: the slabs make a staircase of the slopes whose mid-height widths give the "
+              "trapezoid's load to second order, an error of about (1 / 2000)² / 12 of the slopes' "
+              "share, below 1e-7; the strip's finite length (1e4 depths each way) leaves less than "
+              "1e-12; each rectangle factor is exact to 1e-9 of itself (the rectangle rows above) "
+              "and those errors, of one sign, add to below 1e-9 over the slabs' total of 1.",
+              [](Case& c) {
+                  constexpr int kSlabs = 2000;
+                  const struct { double a, b; } shapes[] = {{2, 1}, {1, 1}, {1, 0.25}, {3, 2}};
+                  for (const auto& shape : shapes) {
+                      for (const double z : {0.5, 1.0, 2.0, 5.0}) {
+                          // Lengths in units of the depth: the engine's factors take the depth as
+                          // -1.
+                          double sum = 0;
+                          for (int k = 1; k <= kSlabs; ++k) {
+                              const double height = (k - 0.5) / kSlabs;  // mid-height of the slab
+                              const double width = (2 * shape.b + 2 * shape.a * (1 - height)) / z;
+                              const double length = 2e4;
+                              sum += engine::RectInfluence(1.0 / kSlabs, -1, width, length,
+                                                           -width / 2, -length / 2);
+                          }
+                          char label[128];
+                          std::snprintf(label, sizeof label,
+                                        "slopes a %g, crest 2b = %g, under the centre at depth %g",
+                                        shape.a, 2 * shape.b, z);
+                          c.checks.push_back(
+                              {label, 2 * OsterbergFactor(shape.a, shape.b, z), sum, 1e-6});
+                      }
+                  }
+              });
+    out.inputs =
+        "Built in code: symmetric strips of slope width a and half crest width b (m), depth z "
+        "(m) below the centre line, the load 1 at the crest, as 2000 slabs each a rectangle of "
+        "the slab's mid-height width and 2e4 depths' length (RectInfluence, q = 1 / 2000).";
+    return out;
+}
+
 // ---- secondary compression --------------------------------------------------------------
 
 // One element of the Cc model loaded from 50 to 80 past its yield stress 60 (creep_element.h):
@@ -640,6 +685,7 @@ int main(int argc, char** argv) {
         cases.push_back(FinalSettlementCase());
         cases.push_back(DrainCase(drain));
         cases.push_back(CornerCase());
+        cases.push_back(EmbankmentStripCase());
         cases.push_back(SecondaryCase());
         std::vector<Note> notes;
         std::vector<Note> findings;
