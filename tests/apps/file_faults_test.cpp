@@ -202,5 +202,24 @@ TEST(FileFaults, RunningOutOfMemoryIsAnAnswerAndLeavesEveryFileAsItWas) {
 #endif
 }
 
+// A run on a project that does not exist leaves nothing beside it, a lock file least of all; on
+// POSIX a "\\" is a character of a name, so "sub\\p.kvp" is one file of the working folder.
+TEST(FileFaults, ARunOnAMissingProjectLeavesNoLockFile) {
+    TempDir dir;
+    for (const char* name : {"nothere.kvp", "sub\\p.kvp"}) {
+        SCOPED_TRACE(name);
+        const ProgramRun calc = RunCli(dir.path(), {"calc", name, "--write"});
+        EXPECT_EQ(calc.exitCode, 1);
+        EXPECT_NE(calc.errors.find("ﾌｧｲﾙが見つかりません。"), std::string::npos) << calc.errors;
+        const ProgramRun fmt = RunCli(dir.path(), {"fmt", name});
+        EXPECT_EQ(fmt.exitCode, 1);
+        EXPECT_TRUE(test::Listing(dir).empty());
+    }
+    std::filesystem::copy_file(BERMWISE_EXAMPLE, dir.File("sub\\p.kvp"));
+    const ProgramRun fmt = RunCli(dir.path(), {"fmt", "sub\\p.kvp"});
+    EXPECT_EQ(fmt.exitCode, 0) << fmt.errors;
+    EXPECT_EQ(test::Listing(dir), std::vector<std::string>{"sub\\p.kvp"});
+}
+
 }  // namespace
 }  // namespace bermwise
