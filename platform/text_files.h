@@ -87,9 +87,12 @@ struct TextFiles {
     /// when the temporary cannot be created (missing folder, no write access), and when the file
     /// exists and is read-only (POSIX: the owner's write bit is clear or the user has no write
     /// access; Windows: the read-only attribute or no write access): a rename would replace it
-    /// all the same, so it is refused before any temporary is made. Temporaries carry a name a
-    /// later run recognises (a fixed prefix and the target's name); those a killed run left of
-    /// the same target are removed here.
+    /// all the same, so it is refused before any temporary is made. A file of several names
+    /// (hard links) is refused the same way: a rename would leave its other names on the old
+    /// content. Temporaries carry a name a later run recognises (a fixed prefix and the
+    /// target's name); those a killed run left of the same target are removed here, never one
+    /// that a live run still writes (the writer holds it: a lock on POSIX, a handle shared
+    /// with no one on Windows).
     virtual std::unique_ptr<TextSink> CreateReplacement(const std::string& path) = 0;
     /// Replaces the file whole with these lines (CreateReplacement, WriteLine each, Commit).
     /// False leaves the old file untouched.
