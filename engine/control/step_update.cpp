@@ -104,33 +104,32 @@ void ComputeBuoyLoad(const EngineState& st, int s, const Table<double>& StepSett
     }
 }
 
-void SolveInitialSteadyState(EngineState& st, BandMatrix& FlowMatrix, Table<double>& FlowRhs,
-                             int bandwidth, int halfBandwidth, ElemTable<double>& ElemLoadPore,
-                             ElemTable<double>& ElemDSettle, ElemTable<std::int16_t>& ElemPcMode,
-                             ElemTable<double>& ElemPcInput, ElemTable<double>& /*ElemHeadPress*/,
-                             const project::ProjectData& project) {
+void SolveInitialSteadyState(const StepContext& step) {
+    EngineState& st = step.st;
+    PassTables& t = step.tables;
+    const project::ProjectData& project = step.project;
     if (project.Property.InitialStressSolve == 0) return;
     UpdateMvAndPermeability(st, project);
     for (int i = 1; i <= st.ElemCount; ++i) {
         if (st.ElemConsol(i) == 1) {
             st.ElemPerm(i) = st.ElemPerm(i) * kSteadyFactor;
         } else {
-            ElemLoadPore(i) = 0;
+            t.ElemLoadPore(i) = 0;
         }
     }
     const double gw = project.Property.WaterUnitWeight;
-    AssembleFlowEquations(st, FlowMatrix, FlowRhs, bandwidth, halfBandwidth, kSteadyFactor, gw,
-                          project.Property.SolverMethod);
-    SolveBandSystem(FlowMatrix, FlowRhs, st.ElemCount, halfBandwidth);
+    AssembleFlowEquations(st, {t.FlowMatrix, t.FlowRhs, kFlowBandColumns, kFlowBandDiagonal},
+                          {kSteadyFactor, gw}, project.Property.SolverMethod);
+    SolveBandSystem(t.FlowMatrix, t.FlowRhs, st.ElemCount, kFlowBandDiagonal);
     for (int j = 1; j <= st.ElemCount; ++j) {
-        st.ElemPore(j) = FlowRhs(j);
-        switch (ElemPcMode(j)) {
+        st.ElemPore(j) = t.FlowRhs(j);
+        switch (t.ElemPcMode(j)) {
             case 0:
-                st.ElemYield(j) = ElemPcInput(j);
+                st.ElemYield(j) = t.ElemPcInput(j);
                 break;
             case 2:
                 st.ElemYield(j) =
-                    (st.ElemYield(j) / ElemPcInput(j) - st.ElemPore(j)) * ElemPcInput(j);
+                    (st.ElemYield(j) / t.ElemPcInput(j) - st.ElemPore(j)) * t.ElemPcInput(j);
                 break;
             default:
                 st.ElemYield(j) = st.ElemYield(j) - st.ElemPore(j);
@@ -139,8 +138,8 @@ void SolveInitialSteadyState(EngineState& st, BandMatrix& FlowMatrix, Table<doub
     }
     // The steady state moves pressures, not soil: the last step of a previous pass must not
     // reach the stress update as a compression.
-    for (int i = 1; i <= st.ElemCount; ++i) ElemDSettle(i) = 0;
-    UpdateStressState(st, ElemLoadPore, ElemDSettle);
+    for (int i = 1; i <= st.ElemCount; ++i) t.ElemDSettle(i) = 0;
+    UpdateStressState(st, t.ElemLoadPore, t.ElemDSettle);
 }
 
 }  // namespace bermwise::engine

@@ -112,6 +112,22 @@ private:
     std::vector<double> data_;
 };
 
+/// A band system of equations: the matrix K, whose `columns` columns hold each row's band with
+/// the diagonal in column `diagonal`, and the right-hand side rhs.
+struct BandSystem {
+    BandMatrix& K;
+    Table<double>& rhs;
+    int columns;
+    int diagonal;
+};
+
+/// The coefficients of one time step's equations: its length dt [days] and the unit weight of
+/// water gw.
+struct StepCoefficients {
+    double dt;
+    double gw;
+};
+
 /// One "TIME" record of the stress file: per-layer load increments due from StartTime on.
 struct LoadTimeRecord {
     double StartTime = 0;
@@ -153,6 +169,12 @@ private:
     std::vector<double> data_;
 };
 
+/// A Cvs the input check derived for a layer that gives none.
+struct DerivedCvs {
+    std::int32_t Layer = 0;
+    float Value = 0;
+};
+
 /// The engine's working state. Reals are 64-bit unless said otherwise; flags are -1/0.
 struct EngineState {
     // Scalars
@@ -160,8 +182,8 @@ struct EngineState {
     /// With EngineError 7004: the result file was opened but could not be written whole (a full
     /// disk); false when it could not be opened at all. The old file is left in both cases.
     bool ResultFileCut = false;
-    std::int16_t ElemCount = 0;    ///< elements in use, 0..999
-    double SurfaceLevel = 0;       ///< ground or fill surface elevation [m]
+    std::int16_t ElemCount = 0;  ///< elements in use, 0..999
+    double SurfaceLevel = 0;     ///< ground or fill surface elevation [m]
     std::int16_t StepCount = 0;
     double StepTimeNow = 0;  ///< end time of the step being computed [days]
     double StepDtNow = 0;    ///< its length as stored in StepDt [days]
@@ -232,6 +254,11 @@ struct EngineState {
     Table<std::int16_t> DrainElem;
     DrainProfile DrainPoreA;
 
+    /// The Cvs the input check derived, in layer order. The calculation reads its own (ElemCvs);
+    /// the driver puts these into the project when the calculation ends, so that the project
+    /// written afterwards holds them.
+    std::vector<DerivedCvs> DerivedCvsOfLayers;
+
     /// Output steps of the pass still to come, set aside at its first output so that recording
     /// a step moves storage into the project instead of allocating it.
     std::vector<project::ResultStep> SpareResultSteps;
@@ -252,6 +279,10 @@ struct TableVoidRatios {
     ElemTable<const project::PairTable*> Table;
 };
 
+/// Columns of the flow equations' band and the column of its diagonal.
+inline constexpr int kFlowBandColumns = 3;
+inline constexpr int kFlowBandDiagonal = 2;
+
 /// The tables the driver owns for one calculation and hands to the routines it calls.
 struct PassTables {
     ElemTable<std::int16_t> ElemPcMode;
@@ -267,6 +298,14 @@ struct PassTables {
     Table<double> BuoyLoad;     ///< 1..StepCount
     Table<double> BuoyLoadNew;  ///< 1..StepCount
     TableVoidRatios PeVoids;    ///< forgotten at the start of every pass
+};
+
+/// What the driver hands a routine of a pass: the calculation's state, the tables it owns and
+/// the project it calculates.
+struct StepContext {
+    EngineState& st;
+    PassTables& tables;
+    const project::ProjectData& project;
 };
 
 /// One material of the definitions file's MATERIAL block.
@@ -298,8 +337,9 @@ struct SelfWeightDefs {
     Table<DepositMaterial> Materials;
     std::int32_t DepositCount = 0;
     Table<DepositLoad> Deposits;
-    /// Drains and UnitWeight of every layer as read, kept by StartSelfWeight so that the
-    /// project can be put back as it was read at the end of the calculation.
+    /// ModelType, Drains and UnitWeight of every layer as read, kept by StartSelfWeight so that
+    /// the project can be put back as it was read at the end of the calculation.
+    Table<std::int32_t> SavedModelTypes;
     Table<Flag> SavedDrains;
     Table<float> SavedUnitWeight;
 };

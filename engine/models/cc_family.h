@@ -20,21 +20,32 @@ struct CcFamily : ModelDefaults<Model> {
         if (layer.PcMode >= 0 && layer.PcMode <= 2) pcInput = layer.Pc;
         st.ElemCc(i) = layer.Cc;
         st.ElemCs(i) = layer.Cs;
+        if (DerivesCvs(layer)) st.ElemCvs(i) = DerivedCvs(layer);
     }
     static double InitialYield(const EngineState& st, int i, std::int16_t pcMode, double pcInput) {
         return YieldFromPcMode(st.ElemStress(i), pcMode, pcInput);
     }
 
-    static std::int16_t CheckLayer(project::ModelRecord& layer) {
+    /// Cvs for a layer that gives none (Cvs 0 or less): Cc / Cs times Cvc, as the host keeps it,
+    /// a 32-bit float. Without a Cs there is none.
+    static bool DerivesCvs(const project::ModelRecord& layer) {
+        return layer.Cvs <= 0 && layer.Cs != 0;
+    }
+    static float DerivedCvs(const project::ModelRecord& layer) {
+        return static_cast<float>(Widened(layer.Cc) / Widened(layer.Cs) * Widened(layer.Cvc));
+    }
+
+    static std::int16_t CheckLayer(const project::ModelRecord& layer, DerivedParameters& derived) {
         std::int16_t code = 0;
         // Cvc matters only when the permeability comes from it (FlowType 0); otherwise its
         // failure is overwritten by the checks that follow.
         if ((code = CheckValue(Widened(layer.Cvc), "CVC", false)) != 0 && layer.FlowType == 0)
             return code;
         // Without a Cs the derivation has no value; the Cs check below reports it.
-        if (layer.Cvs <= 0 && layer.Cs != 0)
-            layer.Cvs =
-                static_cast<float>(Widened(layer.Cc) / Widened(layer.Cs) * Widened(layer.Cvc));
+        if (DerivesCvs(layer)) {
+            derived.HasCvs = true;
+            derived.Cvs = DerivedCvs(layer);
+        }
         if ((code = CheckValue(Widened(layer.Cc), "CC", false)) != 0) return code;
         if ((code = CheckValue(Widened(layer.Cs), "CS", false)) != 0) return code;
         if ((code = CheckValue(Widened(layer.E0), "E0", true)) != 0) return code;

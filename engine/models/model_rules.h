@@ -210,6 +210,12 @@ inline double VoidRatioPermeability(const MvPass& p, int j, const project::Model
     return kr * Exp((ek - c.e0[j]) / layer.LambdaK);
 }
 
+/// What a layer's input check derives for the calculation beside the values the layer gives.
+struct DerivedParameters {
+    bool HasCvs = false;  ///< a Cvs derived for a layer that gives none
+    float Cvs = 0;
+};
+
 /// The rules a model keeps unless it hides them with its own: no compression of its own (mv
 /// and the element's tables stay as they are), the permeability from cv (FlowType 0) or from
 /// the void ratio, no check, nothing to scale.
@@ -243,8 +249,12 @@ struct ModelDefaults {
     }
 
     // ---- input check ----
-    /// The code of the layer's first failing parameter, 0 when every one passes.
-    static std::int16_t CheckLayer(project::ModelRecord& /*layer*/) { return 0; }
+    /// The code of the layer's first failing parameter, 0 when every one passes; what the check
+    /// derives goes to derived.
+    static std::int16_t CheckLayer(const project::ModelRecord& /*layer*/,
+                                   DerivedParameters& /*derived*/) {
+        return 0;
+    }
 
     // ---- mv and permeability at the present stress ----
     /// mv of element k at its present state; er is the void ratio its strains count from.

@@ -21,7 +21,8 @@ struct ConstantMvModel : ModelDefaults<ConstantMvModel> {
         return 2.0;
     }
 
-    static std::int16_t CheckLayer(project::ModelRecord& layer) {
+    static std::int16_t CheckLayer(const project::ModelRecord& layer,
+                                   DerivedParameters& /*derived*/) {
         if (const std::int16_t code = CheckValue(Widened(layer.Mv), "MV", false); code != 0)
             return code;
         return CheckValue(Widened(layer.Cv), "CV", false);

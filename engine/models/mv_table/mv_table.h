@@ -18,7 +18,8 @@ struct MvTableModel : ModelDefaults<MvTableModel> {
         return 2.0;
     }
 
-    static std::int16_t CheckLayer(project::ModelRecord& layer) {
+    static std::int16_t CheckLayer(const project::ModelRecord& layer,
+                                   DerivedParameters& /*derived*/) {
         std::int16_t code = 0;
         if (layer.PTable.Count <= 0) return Code(ErrorCode::MvPairs);
         for (int j = 1; j <= layer.PTable.Count; ++j) {

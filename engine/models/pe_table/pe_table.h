@@ -20,7 +20,8 @@ struct PeTableModel : ModelDefaults<PeTableModel> {
         return VoidRatioFromTable(st, i, st.ElemStress(i), project);
     }
 
-    static std::int16_t CheckLayer(project::ModelRecord& layer) {
+    static std::int16_t CheckLayer(const project::ModelRecord& layer,
+                                   DerivedParameters& /*derived*/) {
         return layer.PTable.Count < 2 ? Code(ErrorCode::VoidRatioPairs) : std::int16_t{0};
     }
 
