@@ -14,6 +14,7 @@
 #include <limits>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "project/project.h"
@@ -44,6 +45,24 @@ inline constexpr int kDrainageLayerLimit = 50;
 /// Radial points of a drain cell (point 1 at the drain, point 30 at the outer edge).
 inline constexpr int RadialNodeCount = 30;
 
+/// Entries 1..n of an element table, their range checked once when the view is taken: element
+/// i at (i), numbered as the tables number it, with no check per access. The loops over the
+/// elements read and write the tables through these.
+template <class T>
+class ElementRange {
+public:
+    explicit ElementRange(std::span<T> entries) : data_(entries.data()) {}
+    /// A view of the same entries that only reads them.
+    template <class U>
+    requires std::is_convertible_v<U*, T*> ElementRange(const ElementRange<U>& other)
+        : data_(other.data()) {}
+    T& operator()(int i) const { return data_[i - 1]; }
+    T* data() const { return data_; }
+
+private:
+    T* data_;
+};
+
 /// A fixed table of N entries numbered 1..N; an index outside is a TableIndexError, which the
 /// driver turns into the running phase's code instead of a plausible wrong number.
 template <class T, int N>
@@ -57,6 +76,9 @@ public:
     /// n outside 0..N is a TableIndexError.
     std::span<T> First(int n) { return {items_.data(), CheckedCount(n)}; }
     std::span<const T> First(int n) const { return {items_.data(), CheckedCount(n)}; }
+    /// Entries 1..n as an ElementRange; an n outside 0..N is a TableIndexError.
+    ElementRange<T> Elements(int n) { return ElementRange<T>(First(n)); }
+    ElementRange<const T> Elements(int n) const { return ElementRange<const T>(First(n)); }
 
 private:
     static std::size_t Checked(int i) {

@@ -61,14 +61,14 @@ struct CcFamily : ModelDefaults<Model> {
 
     /// The increment of the step: the model's own without creep (SecondaryMode 0), the closed
     /// form (1) or the rate form (any other value).
-    static void Increment(const IncrementPass& p, int k, const StepIncrement& x,
+    static void Increment(const IncrementPass& p, int i, const StepIncrement& x,
                           const project::ModelRecord& layer) {
         if (layer.SecondaryMode == 0) {
-            p.c.dSettle[k] = Model::IncrementWithoutCreep(p, k, x, layer);
+            p.c.dSettle(i) = Model::IncrementWithoutCreep(p, i, x, layer);
         } else if (layer.SecondaryMode == 1) {
-            ClosedFormCompression(p.st, k + 1, x.dSigma, p.ElemDSettle, p.project);
+            ClosedFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project);
         } else {
-            RateFormCompression(p.st, k + 1, x.dSigma, p.ElemDSettle, p.project);
+            RateFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project);
         }
     }
 

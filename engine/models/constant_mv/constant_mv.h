@@ -28,9 +28,9 @@ struct ConstantMvModel : ModelDefaults<ConstantMvModel> {
         return CheckValue(Widened(layer.Cv), "CV", false);
     }
 
-    static void Increment(const IncrementPass& p, int k, const StepIncrement& x,
+    static void Increment(const IncrementPass& p, int i, const StepIncrement& x,
                           const project::ModelRecord& /*layer*/) {
-        p.c.dSettle[k] = x.h0 * p.c.mv[k] * x.dSigma;
+        p.c.dSettle(i) = x.h0 * p.c.mv(i) * x.dSigma;
     }
 
     static void ScaleCompressibility(project::ModelRecord& layer, double f) {
