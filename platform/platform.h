@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/picture.h"
+
 namespace bermwise::platform {
 
 /// A text file being written in the host's code page (932) with CR LF line ends. It replaces the
@@ -82,7 +84,8 @@ struct TextFiles {
         return TextLines(std::move(*lines));
     }
     /// Up to maxBytes raw bytes from the start of the file; nullopt when it cannot be opened.
-    virtual std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) = 0;
+    virtual std::optional<std::string> ReadPrefix(const std::string& path,
+                                                  std::size_t maxBytes) = 0;
     /// Decodes raw code-page bytes to UTF-8 by the same rules as ReadLines (no line splitting).
     virtual std::string DecodeAnsi(std::string_view bytes) = 0;
     /// Starts the replacement of the file at path: a temporary file in the same folder. nullptr
@@ -284,10 +287,10 @@ struct InstallDialogField {
 
 /// Everything the installer's dialog shows, in UTF-8.
 struct InstallDialogContent {
-    std::string caption;      // window title
-    std::string instruction;  // text above the fields
+    std::string caption;                     // window title
+    std::string instruction;                 // text above the fields
     std::vector<InstallDialogField> fields;  // top to bottom
-    std::string startLabel;   // the default button
+    std::string startLabel;                  // the default button
     std::string cancelLabel;
 };
 
@@ -384,12 +387,11 @@ struct MainView {
     /// touch it.
     virtual void SetGraphEnabled(bool enabled) { static_cast<void>(enabled); }
     /// Opens the chart window beside the add-in window (not modal: both take input) showing
-    /// these SVG 1.1 documents (UTF-8) one below the other, each scaled to its share of it;
-    /// a chart window already open shows the new ones instead and comes to the front. It
-    /// closes with its own close box, or with the add-in window.
-    virtual void ShowCharts(std::span<const std::string> svgDocuments) {
-        static_cast<void>(svgDocuments);
-    }
+    /// these charts one below the other, each scaled to its share of it; a chart window already
+    /// open shows the new ones instead and comes to the front. Each chart can be copied to the
+    /// clipboard as a picture and saved as SVG or PNG. It closes with its own close box, or
+    /// with the add-in window.
+    virtual void ShowCharts(std::span<const ChartSheet> charts) { static_cast<void>(charts); }
 };
 
 }  // namespace bermwise::platform

@@ -191,13 +191,14 @@ public:
             QObject::connect(buttons[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
                              [&events, i] { events.Command1_Click(i); });
         }
-        QObject::connect(graph, &QPushButton::clicked, this, [&events] { events.cmdGraph_Click(); });
+        QObject::connect(graph, &QPushButton::clicked, this,
+                         [&events] { events.cmdGraph_Click(); });
         cancel_ = [&events] { events.Command1_Click(1); };
     }
 
     // The chart window: made on first use, a child of the form so that it closes with it and
     // takes input while the form runs as the program's modal window.
-    void ShowCharts(std::span<const std::string> documents) {
+    void ShowCharts(std::span<const ChartSheet> sheets) {
         if (charts == nullptr) {
             charts = new QDialog(this, Qt::Window);
             charts->setObjectName(QStringLiteral("ChartWindow"));
@@ -211,10 +212,10 @@ public:
             delete item;
         }
         int i = 0;
-        for (const std::string& svg : documents) {
+        for (const ChartSheet& sheet : sheets) {
             auto* picture = new QSvgWidget(charts);
             picture->setObjectName(QStringLiteral("Chart%1").arg(i++));
-            picture->load(QByteArray::fromStdString(svg));
+            picture->load(QByteArray::fromStdString(sheet.svg));
             // The charts' own aspect, at three quarters of their drawn size.
             picture->setMinimumSize(600, 360);
             layout->addWidget(picture);
@@ -336,9 +337,7 @@ void QtMainWindow::SetButtonsEnabled(bool enabled) {
 
 void QtMainWindow::SetGraphEnabled(bool enabled) { form_->graph->setEnabled(enabled); }
 
-void QtMainWindow::ShowCharts(std::span<const std::string> svgDocuments) {
-    form_->ShowCharts(svgDocuments);
-}
+void QtMainWindow::ShowCharts(std::span<const ChartSheet> charts) { form_->ShowCharts(charts); }
 
 void QtMainWindow::SetWaitCursor(bool waiting) {
     if (waiting == form_->waiting) return;

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/io/engine_io.h"
+#include "plot/chart.h"
+#include "plot/svg_writer.h"
 #include "project/project.h"
 #include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
@@ -49,9 +51,10 @@ public:
     int progressMaximum = 100;
     int progressValue = 0;
     bool buttonsEnabled = true;
-    bool graphEnabled = true;  // the presenter must disable it as the window opens
+    bool graphEnabled = true;             // the presenter must disable it as the window opens
     std::vector<bool> graphWhilePainted;  // at each Repaint
-    std::vector<std::vector<std::string>> chartWindows;  // what each ShowCharts showed
+    std::vector<std::vector<std::string>> chartWindows;  // the SVG of what each ShowCharts showed
+    std::vector<std::vector<std::string>> chartNames;    // and the names of those charts
     bool waiting = false;
     bool closed = false;
     int calls = 0;  // of the methods that change what the window shows
@@ -116,9 +119,16 @@ public:
         ++calls;
         graphEnabled = enabled;
     }
-    void ShowCharts(std::span<const std::string> documents) override {
+    void ShowCharts(std::span<const platform::ChartSheet> charts) override {
         ++calls;
-        chartWindows.emplace_back(documents.begin(), documents.end());
+        chartWindows.emplace_back();
+        chartNames.emplace_back();
+        for (const platform::ChartSheet& chart : charts) {
+            // The picture the window paints is the one the SVG was written from.
+            EXPECT_EQ(chart.svg, plot::SvgDocument(chart.picture, plot::kChartFonts));
+            chartWindows.back().push_back(chart.svg);
+            chartNames.back().push_back(chart.name);
+        }
     }
     void Repaint() override {
         painted.push_back({progressValue, waiting, buttonsEnabled});
@@ -298,7 +308,8 @@ const std::string kSiteWithResults =
     kSite +
     "[result]\ndivlay={0,1,5,1,0,1}\nitem={a,0,b,1,c,1,d,1,e,1,f,1,g,1,h,1}\n"
     "[step]\ntime=50\ndisp=-0.1\nbk=11.9\nbkh=2\nvalues={-0.1,0,0,1,1,10,12,0,0,0,0,1,1,20,22,0}\n"
-    "[step]\ntime=100\ndisp=-0.2\nbk=11.8\nbkh=2\nvalues={-0.2,0,0,0,0,10,12,0,0,0,0,0,0,20,22,0}\n";
+    "[step]\ntime=100\ndisp=-0.2\nbk=11.8\nbkh=2\nvalues={-0.2,0,0,0,0,10,12,0,0,0,0,0,0,20,22,0}"
+    "\n";
 
 TEST(MainPresenter, GraphOpensTheChartsOfTheLastRunWithResults) {
     Window window({{0, 12.02}, {0, 12.02}, {2001, 11.0}}, kSiteWithResults);
@@ -317,6 +328,7 @@ TEST(MainPresenter, GraphOpensTheChartsOfTheLastRunWithResults) {
     EXPECT_NE(charts[0].find(">地表面の沈下量と経過時間</text>"), std::string::npos);
     EXPECT_NE(charts[1].find(">地表面標高と盛土厚</text>"), std::string::npos);
     EXPECT_NE(charts[1].find(">目標標高 12 m</text>"), std::string::npos) << "the run's target";
+    EXPECT_EQ(window.view.chartNames[0], (std::vector<std::string>{"settlement", "surface"}));
 
     // Another run: the target moves with it.
     window.Start("12.02", "0.05", "10");
@@ -495,8 +507,7 @@ TEST(MainPresenter, AProjectInUseElsewhereIsAFailureThatTouchesNothing) {
         }
         const std::string fileBefore = window.os.text.Text(kPath);
         window.Start("12", "0.05", "10");
-        EXPECT_EQ(window.os.dialogs.messages,
-                  std::vector<FakeDialogs::Message>{Error(kFileInUse)});
+        EXPECT_EQ(window.os.dialogs.messages, std::vector<FakeDialogs::Message>{Error(kFileInUse)});
         EXPECT_TRUE(window.view.rows.empty());
         window.ExpectIdle();
         EXPECT_TRUE(window.os.text.committed.empty());
