@@ -84,8 +84,7 @@ struct TextFiles {
         return TextLines(std::move(*lines));
     }
     /// Up to maxBytes raw bytes from the start of the file; nullopt when it cannot be opened.
-    virtual std::optional<std::string> ReadPrefix(const std::string& path,
-                                                  std::size_t maxBytes) = 0;
+    virtual std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) = 0;
     /// Decodes raw code-page bytes to UTF-8 by the same rules as ReadLines (no line splitting).
     virtual std::string DecodeAnsi(std::string_view bytes) = 0;
     /// Starts the replacement of the file at path: a temporary file in the same folder. nullptr
@@ -287,10 +286,10 @@ struct InstallDialogField {
 
 /// Everything the installer's dialog shows, in UTF-8.
 struct InstallDialogContent {
-    std::string caption;                     // window title
-    std::string instruction;                 // text above the fields
+    std::string caption;      // window title
+    std::string instruction;  // text above the fields
     std::vector<InstallDialogField> fields;  // top to bottom
-    std::string startLabel;                  // the default button
+    std::string startLabel;   // the default button
     std::string cancelLabel;
 };
 

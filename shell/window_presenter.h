@@ -18,8 +18,8 @@
 
 #include "platform/platform.h"
 #include "project/project.h"
-#include "shell/addin.h"
 #include "shell/calculation.h"
+#include "shell/addin.h"
 #include "text/number_text.h"
 
 namespace bermwise::shell {
