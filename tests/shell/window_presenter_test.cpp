@@ -15,7 +15,8 @@
 #include "plot/chart.h"
 #include "plot/svg_writer.h"
 #include "project/project.h"
-#include "shell/addin.h"
+#include "shell/messages.h"
+#include "shell/startup.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
 
@@ -144,19 +145,24 @@ public:
 constexpr char kPath[] = "/w/site.kvp";
 const std::string kSite = ProjectText("[bank]\ngt=18\nh=2.0");
 
-// One window on one project file: the form started with "-a", its presenter and the view.
+// The entry of a window started with "-a" on kPath.
+EntrySetting StartedEntry(Calculation& calculation) {
+    const StartUp started = Form_Load(std::string("-a ") + kPath, calculation);
+    EXPECT_EQ(started.outcome, LoadOutcome::WindowReady);
+    return started.settings.entries.Count() == 1 ? started.settings.entries(1) : EntrySetting{};
+}
+
+// One window on one project file: started with "-a", its presenter and the view.
 struct Window {
     FakePlatform os;
     ScriptedCalculation calculation;
-    AddIn form{calculation};
     FakeView view;
-    MainPresenter presenter{view, form, calculation};
+    MainPresenter presenter{view, StartedEntry(calculation), calculation};
 
     explicit Window(std::initializer_list<Outcome> script, const std::string& fileText = kSite)
         : calculation(script) {
         calculation.Watch(1, 1);
         if (!fileText.empty()) os.text.Put(kPath, fileText);
-        EXPECT_EQ(form.Form_Load(std::string("-a ") + kPath), LoadOutcome::WindowReady);
     }
     void Start(const char* target, const char* allowedError, const char* maximum) {
         view.boxes = {target, allowedError, maximum};
@@ -388,13 +394,29 @@ TEST(MainPresenter, NoCalculationLeavesAnEmptyBar) {
     }
 }
 
+TEST(MainPresenter, ARunWithoutACalculationShowsTheLastCalculatedSurface) {
+    Window window({{0, 12.5}, {0, 12.02}});
+    window.Start("12", "0.05", "10");
+    ASSERT_EQ(window.view.rows.size(), 6U);
+    EXPECT_EQ(window.view.rows[3].value, "12.020");
+
+    // The second run calculates nothing: its list has the surface of the first run's last
+    // calculation, against the target of the second.
+    window.Start("12.5", "0.05", "0");
+    EXPECT_EQ(window.calculation.runs.size(), 2U);
+    ASSERT_EQ(window.view.rows.size(), 6U);
+    EXPECT_EQ(window.view.rows[2], (MainViewRow{"誤差", "-0.480", "error"}));
+    EXPECT_EQ(window.view.rows[3].value, "12.020");
+    EXPECT_EQ(window.view.rows[5].value, "0");
+}
+
 TEST(MainPresenter, TheLargestMaximumIsTaken) {
     Window window({{0, 12.0}});
     window.Start("12", "0.1", "32767");
     EXPECT_EQ(window.calculation.runs.size(), 1U);
     EXPECT_EQ(window.view.progressMaximum, 32767);
     EXPECT_EQ(window.view.progressValue, 32767);
-    EXPECT_EQ(window.form.MaxIterations, 32767);
+    EXPECT_EQ(window.presenter.Seeking().maxIterations, 32767);
 }
 
 TEST(MainPresenter, ANumberItsSettingCannotHoldChangesNothing) {
@@ -417,9 +439,9 @@ TEST(MainPresenter, ANumberItsSettingCannotHoldChangesNothing) {
         EXPECT_TRUE(window.calculation.runs.empty());
         EXPECT_TRUE(window.os.dialogs.messages.empty());
         EXPECT_TRUE(window.os.text.committed.empty());
-        EXPECT_EQ(window.form.MaxIterations, 0);
-        EXPECT_EQ(window.form.AllowedError, 0.0F);
-        EXPECT_EQ(window.form.TargetElevations(1), 0.0F);
+        EXPECT_EQ(window.presenter.Seeking().maxIterations, 0);
+        EXPECT_EQ(window.presenter.Seeking().allowedError, 0.0F);
+        EXPECT_EQ(window.presenter.Entry().target, 0.0F);
         EXPECT_EQ(window.os.text.Text(kPath), AsStored(kSite));
     }
 }
@@ -552,9 +574,9 @@ TEST(MainPresenter, TheStartReadsTheBoxesAsTyped) {
     // Enter from a box starts without leaving it: the text is read as it stands.
     Window window({{0, static_cast<double>(11.7F)}});  // exactly on the target: converged
     window.Start(" 11.7x", "abc", "3.5");
-    EXPECT_FLOAT_EQ(window.form.TargetElevations(1), 11.7F);
-    EXPECT_EQ(window.form.AllowedError, 0.0F);
-    EXPECT_EQ(window.form.MaxIterations, 4);
+    EXPECT_FLOAT_EQ(window.presenter.Entry().target, 11.7F);
+    EXPECT_EQ(window.presenter.Seeking().allowedError, 0.0F);
+    EXPECT_EQ(window.presenter.Seeking().maxIterations, 4);
     EXPECT_EQ(window.view.boxes[0], " 11.7x");  // the boxes are not rewritten
 }
 

@@ -16,8 +16,8 @@
 #include "apps/bermwise-cli/command.h"
 #include "engine/control/calculation.h"
 #include "project/project.h"
-#include "shell/addin.h"
 #include "shell/calculation.h"
+#include "shell/entry_run.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -146,14 +146,13 @@ TEST(ProbabilisticSeek, WithoutSpreadItFollowsTheDeterministicSecantToTheBit) {
     ASSERT_EQ(probabilistic.end, SeekEnd::Converged) << probabilistic.message;
 
     shell::EngineCalculation calculation;
-    shell::AddIn form(calculation);
-    form.ProjectFiles.Append(site.project);
-    form.TargetElevations.Append(12.5F);
-    form.AllowedError = r.allow;
-    form.MaxIterations = r.max;
-    form.seekMethod = shell::SeekMethod::Secant;
+    shell::SeekSettings seek;
+    seek.allowedError = r.allow;
+    seek.maxIterations = r.max;
+    seek.method = shell::SeekMethod::Secant;
     project::ProjectData project;
-    const shell::EntryOutcome deterministic = form.RunEntry(1, project);
+    const shell::EntryOutcome deterministic =
+        shell::RunEntry({site.project, 12.5F}, seek, calculation, project);
     ASSERT_EQ(deterministic.status, shell::EntryStatus::Converged);
     EXPECT_GE(deterministic.history.size(), 2U);
     EXPECT_EQ(probabilistic.history, deterministic.history);
