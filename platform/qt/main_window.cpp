@@ -1,15 +1,20 @@
 // platform/qt/main_window.cpp - the window's controls as Qt Widgets, laid out in twips.
 #include "platform/qt/main_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +26,7 @@
 #include <cassert>
 #include <functional>
 
+#include "platform/qt/chart_files.h"
 #include "platform/qt/install_dialog.h"
 
 namespace bermwise::platform::qt {
@@ -218,11 +224,44 @@ public:
             picture->load(QByteArray::fromStdString(sheet.svg));
             // The charts' own aspect, at three quarters of their drawn size.
             picture->setMinimumSize(600, 360);
+            AddChartMenu(picture, sheet);
             layout->addWidget(picture);
         }
         charts->show();
         charts->raise();
         charts->activateWindow();
+    }
+
+    // A right click on a chart: copy it to the clipboard as an image, or save it as SVG or PNG.
+    void AddChartMenu(QWidget* picture, const ChartSheet& sheet) {
+        constexpr double kCopyScale = 2;  // twice the chart's size, for print
+        picture->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto* copy = new QAction(QStringLiteral("コピー(&C)"), picture);
+        copy->setObjectName(QStringLiteral("CopyChart"));
+        QObject::connect(copy, &QAction::triggered, picture, [sheet] {
+            QApplication::clipboard()->setImage(ChartImage(sheet, kCopyScale));
+        });
+        auto* save = new QAction(QStringLiteral("名前を付けて保存(&S)..."), picture);
+        save->setObjectName(QStringLiteral("SaveChart"));
+        QObject::connect(save, &QAction::triggered, picture, [picture, sheet] {
+            const QString svg = QStringLiteral("SVG 画像 (*.svg)");
+            const QString png = QStringLiteral("PNG 画像 (*.png)");
+            QString chosen = svg;
+            QString path = QFileDialog::getSaveFileName(
+                picture, QStringLiteral("名前を付けて保存"),
+                QString::fromStdString(sheet.name) + QStringLiteral(".svg"),
+                svg + QStringLiteral(";;") + png, &chosen);
+            if (path.isEmpty()) return;  // cancelled
+            if (QFileInfo(path).suffix().isEmpty()) {
+                path += chosen == png ? QStringLiteral(".png") : QStringLiteral(".svg");
+            }
+            if (!SaveChart(path.toStdString(), sheet, kCopyScale)) {
+                QMessageBox::critical(picture, QStringLiteral("BermWise"),
+                                      QStringLiteral("グラフを保存できませんでした。"));
+            }
+        });
+        picture->addAction(copy);
+        picture->addAction(save);
     }
 
     // Esc and the close box are the cancel button, and do nothing while it is disabled.

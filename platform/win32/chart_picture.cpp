@@ -171,6 +171,7 @@ std::unique_ptr<Gdiplus::Bitmap> PictureBitmap(const Picture& picture, float sca
                                                     PixelFormat32bppARGB);
     if (bitmap->GetLastStatus() != Gdiplus::Ok) return nullptr;
     Gdiplus::Graphics graphics(bitmap.get());
+    graphics.SetPageUnit(Gdiplus::UnitPixel);
     PaintPicture(graphics, picture, scale);
     return bitmap;
 }
@@ -191,20 +192,23 @@ bool PngEncoder(CLSID& encoder) {
     return false;
 }
 
-// The enhanced metafile of the picture in page units; nullptr when it cannot be recorded.
+// The enhanced metafile of the picture, its page units pixels at 96 dpi whatever the screen's
+// dpi (in 1/300 inch, GDI+'s document unit); nullptr when it cannot be recorded.
 HENHMETAFILE PictureMetafile(HWND owner, const Picture& picture) {
     if (!StartGdiplus()) return nullptr;
+    constexpr float kDocumentUnits = 300.0f / 96;
     HDC reference = GetDC(owner);
-    const Gdiplus::RectF frame(0, 0, static_cast<float>(picture.width),
-                               static_cast<float>(picture.height));
+    const Gdiplus::RectF frame(0, 0, static_cast<float>(picture.width) * kDocumentUnits,
+                               static_cast<float>(picture.height) * kDocumentUnits);
     HENHMETAFILE emf = nullptr;
     {
-        Gdiplus::Metafile metafile(reference, frame, Gdiplus::MetafileFrameUnitPixel,
+        Gdiplus::Metafile metafile(reference, frame, Gdiplus::MetafileFrameUnitDocument,
                                    Gdiplus::EmfTypeEmfPlusDual, L"bermwise");
         if (metafile.GetLastStatus() == Gdiplus::Ok) {
             {
                 Gdiplus::Graphics graphics(&metafile);
-                PaintPicture(graphics, picture, 1);
+                graphics.SetPageUnit(Gdiplus::UnitDocument);
+                PaintPicture(graphics, picture, kDocumentUnits);
             }  // the recording ends with its graphics
             emf = metafile.GetHENHMETAFILE();
         }
@@ -234,7 +238,6 @@ bool StartGdiplus() noexcept {
 void PaintPicture(Gdiplus::Graphics& graphics, const Picture& picture, float scale) {
     graphics.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
     graphics.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
-    graphics.SetPageUnit(Gdiplus::UnitPixel);
     const Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
     graphics.FillRectangle(&white, 0.0f, 0.0f, static_cast<float>(picture.width) * scale,
                            static_cast<float>(picture.height) * scale);

@@ -21,7 +21,7 @@ namespace bermwise::platform::win32 {
 [[nodiscard]] bool StartGdiplus() noexcept;
 
 /// Paints the picture over a white background, its page units times scale in the graphics'
-/// world units, anti-aliased; text in the host's Japanese Gothic ("ＭＳ Ｐゴシック", else the
+/// world units (the caller sets the page unit), anti-aliased; text in the host's Japanese Gothic ("ＭＳ Ｐゴシック", else the
 /// system's sans serif). GDI+ must have been started.
 void PaintPicture(Gdiplus::Graphics& graphics, const Picture& picture, float scale);
 

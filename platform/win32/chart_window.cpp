@@ -158,6 +158,7 @@ void ChartWindow::Paint() {
     FillRect(memory, &client, GetSysColorBrush(COLOR_BTNFACE));
     if (StartGdiplus()) {
         Gdiplus::Graphics graphics(memory);
+        graphics.SetPageUnit(Gdiplus::UnitPixel);
         for (int k = 0; k < static_cast<int>(charts_.size()); ++k) {
             const RECT where = ChartRect(k);
             const Picture& picture = charts_[static_cast<std::size_t>(k)].picture;

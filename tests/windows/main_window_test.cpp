@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/win32/chart_picture.h"
 #include "platform/win32/chart_window.h"
+#include "platform/win32/gdiplus_headers.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_ids.h"
 
@@ -536,6 +537,24 @@ TEST(Win32MainWindow, GraphOpensTheChartWindowAndACopyPutsBothPictureForms) {
     // The frame in hundredths of a millimetre: 400 x 240 pixels at 96 dpi.
     EXPECT_NEAR(header.rclFrame.right - header.rclFrame.left, 400 * 2540 / 96, 60);
     EXPECT_NEAR(header.rclFrame.bottom - header.rclFrame.top, 240 * 2540 / 96, 60);
+    // Played back as a reader of its GDI+ records (word processors and spreadsheets) would:
+    // the block where the picture has it. Wine records the GDI+ records alone, without the
+    // plain GDI twin that Windows adds, so a GDI playback is no check here.
+    {
+        ASSERT_TRUE(platform::win32::StartGdiplus());
+        Gdiplus::Bitmap played(400, 240, PixelFormat32bppARGB);
+        Gdiplus::Graphics graphics(&played);
+        graphics.Clear(Gdiplus::Color(255, 255, 255, 255));
+        Gdiplus::Metafile metafile(CopyEnhMetaFileW(emf, nullptr), TRUE);
+        ASSERT_EQ(graphics.DrawImage(&metafile, 0, 0, 400, 240), Gdiplus::Ok);
+        const auto colour = [&](int x, int y) {
+            Gdiplus::Color c;
+            played.GetPixel(x, y, &c);
+            return static_cast<std::uint32_t>(c.GetValue() & 0xFFFFFFu);
+        };
+        EXPECT_EQ(colour(200, 110), 0x1f4e9cu) << "inside the block";
+        EXPECT_EQ(colour(50, 100), 0xffffffu) << "beside it";
+    }
     auto* bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
     ASSERT_NE(bitmap, nullptr);
     BITMAP shape{};
