@@ -307,7 +307,8 @@ void AddCommonWarnings(MethodReport& report, double finalSettlement, double last
                                   ? "浅岡法は最終沈下量を過小に予測します。"
                                   : "双曲線法は最終沈下量を過大に予測します。";
     if (report.method != Method::RootTime) {
-        if (std::isfinite(degree) && degree < kEarlyDegree) {
+        // No degree without a final settlement (b1 outside (0, 1) says so on its own).
+        if (std::isfinite(degree) && degree > 0 && degree < kEarlyDegree) {
             report.warnings.push_back(std::string("圧密度が") + Shortest(degree * 100) +
                                       "%で60%未満です。" + consequence);
         } else if (StillOnRootTimeLine(used)) {

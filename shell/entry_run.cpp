@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/platform.h"
 #include "project/project.h"
 #include "shell/messages.h"
 #include "shell/project_files.h"
@@ -14,6 +15,9 @@
 
 namespace bermwise::shell {
 namespace {
+
+// The engine's code of a result file that could not be opened or written whole.
+constexpr std::int16_t kResultFileCode = 7004;
 
 using project::ProjectData;
 
@@ -81,6 +85,9 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
     // than calculate from a file the first is about to replace.
     const HeldProject held(path);
     if (!held.Held()) return failHere(EntryFailure::Preparation, kFileInUse);
+    // A result file another program shows (a spreadsheet) could not be replaced at the end of
+    // the first calculation: in use, said before anything is calculated, not a full disk.
+    if (platform::Files().InUse(csvPath)) return failHere(EntryFailure::Preparation, kFileInUse);
     if (!project::ReadProject(path, project, true)) {
         return failHere(EntryFailure::Preparation, kProjectInvalid);
     }
@@ -100,6 +107,9 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
         // The corrections made so far are dropped with the project: the file keeps the
         // heights it had, which belong to no failed calculation.
         outcome.errorCode = calculation.EngineError();
+        // The result file taken by another program during the run is in use, not a disk full.
+        if (outcome.errorCode == kResultFileCode && platform::Files().InUse(csvPath))
+            return fail(EntryFailure::Calculation, kFileInUse);
         return fail(EntryFailure::Calculation, calculation.ErrorText());
     }
     if (!outcome.history.empty()) outcome.surface = outcome.history.back().surface;

@@ -186,6 +186,29 @@ TEST(RunBatch, ALogThatCannotBeWrittenLeavesTheProjectsWritten) {
     EXPECT_FLOAT_EQ(batch.Height("/w/a.kvp"), 1.5F);
 }
 
+TEST(RunBatch, ALostLogIsShownAndTheOldOneNeverPassesForThisRuns) {
+    // The host's user sees no console: a box says so, and says that a log still there is the
+    // previous run's (it is left, as a file that may not be written is).
+    const std::string log = "/opt/kolvane/addin/bermwise.log";
+    const std::string old = "#  No  収束   誤差   エラーメッセージ\n    1    0     0.010 前回\n";
+    for (const bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier);
+        Batch batch({{0, 12.0}});
+        batch.os.text.Put("/w/a.kvp", kSite);
+        batch.os.text.Put("/w/batch.txt", "iteration = 1\nlevel = 12\nkvfile = /w/a.kvp\n");
+        if (earlier) batch.os.text.Put(log, old);
+        batch.os.text.Fail(bermwise::test::WriteFault::CannotCreate, log);
+        EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome,
+                  LoadOutcome::BatchLogLost);
+        EXPECT_EQ(batch.os.text.Text(log), earlier ? old : "");
+        ASSERT_EQ(batch.os.dialogs.messages.size(), 1u);
+        std::string expected = "ﾌｧｲﾙに書き込めません。\n" + log;
+        if (earlier) expected += "\n残っているログは前回の計算のものです。";
+        EXPECT_EQ(batch.os.dialogs.messages[0].text, expected);
+        EXPECT_EQ(batch.os.dialogs.messages[0].title, "BermWise");
+    }
+}
+
 TEST(RunBatch, AProjectThatCannotBeWrittenIsLoggedAsFailed) {
     Batch batch({{0, 12.02}, {0, 12.0}});
     batch.os.text.Put("/w/a.kvp", kSite);

@@ -365,62 +365,124 @@ Case CornerCase() {
     return out;
 }
 
+// ---- embankment strip ------------------------------------------------------------------
+
+// A symmetric embankment strip of crest width 2b and slopes of width a, its load q = 1 at the
+// crest, as 2000 horizontal slabs of q / 2000 each, every slab a long rectangle (length 2e4
+// times the depth) loaded uniformly and centred on the point, superposed by the engine's
+// rectangle factors. Under the centre line the stress is twice Osterberg's factor.
+Case EmbankmentStripCase() {
+    Case out =
+        Timed("Stress under an embankment strip (Osterberg), from the engine's rectangles",
+              "1e-6: the slabs make a staircase of the slopes whose mid-height widths give the "
+              "trapezoid's load to second order, an error of about (1 / 2000)² / 12 of the slopes' "
+              "share, below 1e-7; the strip's finite length (1e4 depths each way) leaves less than "
+              "1e-12; each rectangle factor is exact to 1e-9 of itself (the rectangle rows above) "
+              "and those errors, of one sign, add to below 1e-9 over the slabs' total of 1.",
+              [](Case& c) {
+                  constexpr int kSlabs = 2000;
+                  const struct { double a, b; } shapes[] = {{2, 1}, {1, 1}, {1, 0.25}, {3, 2}};
+                  for (const auto& shape : shapes) {
+                      for (const double z : {0.5, 1.0, 2.0, 5.0}) {
+                          // Lengths in units of the depth: the engine's factors take the depth as
+                          // -1.
+                          double sum = 0;
+                          for (int k = 1; k <= kSlabs; ++k) {
+                              const double height = (k - 0.5) / kSlabs;  // mid-height of the slab
+                              const double width = (2 * shape.b + 2 * shape.a * (1 - height)) / z;
+                              const double length = 2e4;
+                              sum += engine::RectInfluence(1.0 / kSlabs, -1, width, length,
+                                                           -width / 2, -length / 2);
+                          }
+                          char label[128];
+                          std::snprintf(label, sizeof label,
+                                        "slopes a %g, crest 2b = %g, under the centre at depth %g",
+                                        shape.a, 2 * shape.b, z);
+                          c.checks.push_back(
+                              {label, 2 * OsterbergFactor(shape.a, shape.b, z), sum, 1e-6});
+                      }
+                  }
+              });
+    out.inputs =
+        "Built in code: symmetric strips of slope width a and half crest width b (m), depth z "
+        "(m) below the centre line, the load 1 at the crest, as 2000 slabs each a rectangle of "
+        "the slab's mid-height width and 2e4 depths' length (RectInfluence, q = 1 / 2000).";
+    return out;
+}
+
 // ---- secondary compression --------------------------------------------------------------
 
 // One element of the Cc model loaded from 50 to 80 past its yield stress 60 (creep_element.h):
 // afterwards at constant stress the visco-plastic strain is alpha ln(1 + t V0 / alpha
 // exp(f / alpha)), f the plastic strain from 60 to 80.
+/// alpha of the element's layer scaled as the engine is given it.
+void ScaleAlpha(project::ProjectData& project, double factor) {
+    float& alpha = project.Layers.Models(1).Alpha;
+    alpha = static_cast<float>(alpha * factor);
+}
+
+/// The rows of the secondary-compression element; alphaFactor scales alpha as the engine is
+/// given it (the expected values stay those of the stated alpha).
+void SecondaryRows(std::vector<Check>& checks, double alphaFactor) {
+    const double alpha = kAlpha;
+    const double v0 = kV0;
+    const double f = kKappaP * std::log(80.0 / 60.0);
+    const auto closed = [&](double t) {
+        return alpha * std::log(1.0 + t * v0 / alpha * std::exp(f / alpha));
+    };
+    {
+        engine::EngineState& st = FreshEngineState();
+        project::ProjectData project = SetUpElement(st, 3, 1);
+        ScaleAlpha(project, alphaFactor);
+        Step(Form::Closed, 2.0, 2.0, 5.0, project);
+        Step(Form::Closed, 5.0, 3.0, 25.0, project);
+        for (const double t : {1.0, 10.0, 100.0, 1000.0}) {
+            Step(Form::Closed, 5.0 + t, 1.0, 0.0, project);
+            char label[64];
+            std::snprintf(label, sizeof label, "closed form: strain at %g days", t);
+            checks.push_back(
+                {label, kKappa * std::log(80.0 / 50.0) + closed(t), st.ElemSettle(1), 1e-12});
+        }
+    }
+    engine::EngineState& st = FreshEngineState();
+    project::ProjectData project = SetUpElement(st, 3, 2);
+    ScaleAlpha(project, alphaFactor);
+    const double dt = 0.01;
+    Step(Form::Rate, dt, dt, 30.0, project);
+    int steps = 1;
+    for (const double t : {10.0, 100.0}) {
+        for (; steps * dt < t - dt / 2; ++steps) {
+            Step(Form::Rate, dt * (steps + 1), dt, 0.0, project);
+        }
+        // Explicit Euler on a rate that only falls: its error stays below dt / 2 times
+        // the fall of the rate, the integral of |d2e/dt2| over the run.
+        const double expected = closed(steps * dt);
+        const double rate0 = v0 * std::exp(f / alpha);
+        const double rateNow = v0 * std::exp((f - expected) / alpha);
+        char label[64];
+        std::snprintf(label, sizeof label, "rate form: creep strain at %g days", t);
+        checks.push_back({label, expected, st.ElemCreepStrain(1), dt / 2 * (rate0 - rateNow)});
+    }
+}
+
 Case SecondaryCase() {
     Case out = Timed(
         "Secondary compression of a Cc element at constant stress after yield",
         "Closed form: 1e-12 (the same expression, rounding only). Rate form, explicit steps "
         "of dt = 0.01 day on a rate V0 exp((f - e) / alpha) that only falls: the global error "
         "of the explicit steps stays below dt / 2 times the fall of the rate since yield.",
-        [](Case& c) {
-            const double alpha = kAlpha;
-            const double v0 = kV0;
-            const double f = kKappaP * std::log(80.0 / 60.0);
-            const auto closed = [&](double t) {
-                return alpha * std::log(1.0 + t * v0 / alpha * std::exp(f / alpha));
-            };
-            {
-                engine::EngineState& st = FreshEngineState();
-                const project::ProjectData project = SetUpElement(st, 3, 1);
-                Step(Form::Closed, 2.0, 2.0, 5.0, project);
-                Step(Form::Closed, 5.0, 3.0, 25.0, project);
-                for (const double t : {1.0, 10.0, 100.0, 1000.0}) {
-                    Step(Form::Closed, 5.0 + t, 1.0, 0.0, project);
-                    char label[64];
-                    std::snprintf(label, sizeof label, "closed form: strain at %g days", t);
-                    c.checks.push_back({label, kKappa * std::log(80.0 / 50.0) + closed(t),
-                                        st.ElemSettle(1), 1e-12});
-                }
-            }
-            engine::EngineState& st = FreshEngineState();
-            const project::ProjectData project = SetUpElement(st, 3, 2);
-            const double dt = 0.01;
-            Step(Form::Rate, dt, dt, 30.0, project);
-            int steps = 1;
-            for (const double t : {10.0, 100.0}) {
-                for (; steps * dt < t - dt / 2; ++steps) {
-                    Step(Form::Rate, dt * (steps + 1), dt, 0.0, project);
-                }
-                // Explicit Euler on a rate that only falls: its error stays below dt / 2 times
-                // the fall of the rate, the integral of |d2e/dt2| over the run.
-                const double expected = closed(steps * dt);
-                const double rate0 = v0 * std::exp(f / alpha);
-                const double rateNow = v0 * std::exp((f - expected) / alpha);
-                char label[64];
-                std::snprintf(label, sizeof label, "rate form: creep strain at %g days", t);
-                c.checks.push_back(
-                    {label, expected, st.ElemCreepStrain(1), dt / 2 * (rate0 - rateNow)});
-            }
-        });
+        [](Case& c) { SecondaryRows(c.checks, 1); });
     out.inputs =
         "Built in code: one element of 1 m of the Cc model (hand-made state): e0 1.5, Cc 0.6, "
         "Cs 0.06, initial stress 50, initial yield stress 60 kN/m², alpha 0.005, V0 1e-5 per "
         "day; loaded from 50 to 80 kN/m² (closed form: in steps to 5 days, then held; rate "
         "form: at once, then held with steps of 0.01 day)";
+    for (const double factor : {1.02, 0.98}) {
+        std::vector<Check> rows;
+        SecondaryRows(rows, factor);
+        out.mutations.push_back({"alpha", factor > 1 ? "+2 %" : "-2 %",
+                                 static_cast<int>(rows.size()), FailingRows(rows)});
+    }
     return out;
 }
 
@@ -561,7 +623,8 @@ std::string Record(const std::vector<Case>& cases, const std::vector<Note>& note
        << "Machine: " << Machine() << ".\n\n"
        << "Result: " << tally.checks << " checks, " << tally.passes << " pass; " << tally.mutations
        << " perturbations of the input, " << tally.caught << " of them failing at least one row; "
-       << notes.size() << " compatibility notes; " << findings.size() << " open findings."
+       << notes.size() << " compatibility notes; " << findings.size()
+       << (findings.size() == 1 ? " open finding." : " open findings.")
        << (tally.AllGood() ? "" : " **Not every check holds.**") << "\n\n"
        << "## Tolerances\n\n";
     for (const Case& c : cases) md << "- " << c.name << ": " << c.tolerances << "\n";
@@ -640,6 +703,7 @@ int main(int argc, char** argv) {
         cases.push_back(FinalSettlementCase());
         cases.push_back(DrainCase(drain));
         cases.push_back(CornerCase());
+        cases.push_back(EmbankmentStripCase());
         cases.push_back(SecondaryCase());
         std::vector<Note> notes;
         std::vector<Note> findings;
