@@ -30,6 +30,8 @@ namespace bermwise::cli {
 inline constexpr int kSuccess = 0;
 inline constexpr int kFailure = 1;
 inline constexpr int kInternalError = 70;
+/// What a command that ran out of memory tells the user (exit kFailure, every file as it was).
+inline constexpr char kOutOfMemory[] = "メモリが不足しています。";
 
 /// What a command does once its arguments are parsed: the process's exit code.
 using Action = std::function<int()>;
@@ -44,8 +46,9 @@ struct Command {
 
 /// Parses argv (argv[0] is the program) with one subcommand required, runs the chosen command and
 /// returns its exit code. --help prints the usage and gives 0; refused arguments print CLI11's
-/// message and usage on standard error and give its non-zero code. Exceptions of an action pass
-/// on to the caller (main's last catch).
+/// message and usage on standard error and give its non-zero code. An action that runs out of
+/// memory (std::bad_alloc, also from a worker thread) reports kOutOfMemory and gives kFailure;
+/// other exceptions of an action pass on to the caller (main's last catch).
 int RunCommandLine(std::span<const Command> commands, int argc, const char* const* argv);
 
 /// Tells the user about a failure: the platform's message box with the error icon and the
