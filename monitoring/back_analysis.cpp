@@ -156,6 +156,7 @@ struct Residuals : Eigen::DenseFunctor<double> {
         }
         jacobianAt = x;
         lastJacobian = jacobian;
+        ++jacobians;
         return 0;
     }
 
@@ -176,6 +177,7 @@ struct Residuals : Eigen::DenseFunctor<double> {
 
     int limit;  ///< calculations the solves may make
     int calculations = 0;
+    int jacobians = 0;  ///< one per iteration of a solve
     bool limitReached = false;
     InputType best;  ///< the point of the smallest misfit calculated so far
     double bestSquares = 0;
@@ -281,7 +283,6 @@ FitResult FitToReadings(const project::ProjectData& project, const std::string& 
         solver.setXtol(1e-8);
         solver.setGtol(0);
         const Eigen::LevenbergMarquardtSpace::Status status = solver.minimize(x);
-        result.iterations += static_cast<int>(solver.iterations());
         using enum Eigen::LevenbergMarquardtSpace::Status;
         return status == RelativeReductionTooSmall || status == RelativeErrorTooSmall ||
                status == RelativeErrorAndReductionTooSmall || status == CosinusTooSmall ||
@@ -311,6 +312,7 @@ FitResult FitToReadings(const project::ProjectData& project, const std::string& 
         x = residuals.best;
     }
     result.calculations = residuals.calculations;
+    result.iterations = residuals.jacobians;
     if (residuals.engineError != 0) {
         result.message =
             "計算でエラーが発生しました。: " + engine::ErrorMessage(residuals.engineError);
