@@ -1,7 +1,8 @@
 // tests/windows/main_window_test.cpp - the add-in's Win32 window on a Wine desktop: its
 // controls at their twips, the focus order and the keys through the dialog manager, the events
 // the presenter hears, the texts, the list with its icons, the progress bar, the tool tips, the
-// wait cursor, and the message box that belongs to the window. Needs a desktop (run by
+// wait cursor, the message box that belongs to the window, the グラフ button with its chart
+// window and the copy it puts on the clipboard, and a chart's PNG and saved files. Needs a desktop (run by
 // desktop_e2e.sh), and the window's resources linked in.
 #include "platform/win32/main_window.h"
 
@@ -23,6 +24,8 @@
 #include "platform/win32/gdiplus_headers.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_ids.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
 
 namespace bermwise {
 namespace {
@@ -584,6 +587,39 @@ TEST(ChartPicture, PngOfThePictureAtItsScaleAndTheSavedFiles) {
     EXPECT_EQ(png->substr(12, 4), "IHDR");
     EXPECT_EQ(number(16), 800u);
     EXPECT_EQ(number(20), 480u);
+
+    // Saved through the system's files: SVG as the document's text, PNG by the name's ending
+    // (any case); a folder that is not there is refused.
+    platform::win32::Win32TextFiles files;
+    platform::Services services;
+    services.text = &files;
+    const platform::ScopedServices withFiles(services);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::string folder = platform::win32::Narrow(temp);
+    const auto read = [](const std::string& path) {
+        std::string bytes;
+        HANDLE file = CreateFileW(platform::win32::Widen(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return bytes;
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            bytes.append(buffer, got);
+        }
+        CloseHandle(file);
+        return bytes;
+    };
+    platform::ChartSheet chart = charts[0];
+    chart.svg = "<svg>沈下量</svg>\n";
+    ASSERT_TRUE(platform::win32::SaveChart(folder + "chart test.svg", chart, 2));
+    EXPECT_EQ(read(folder + "chart test.svg"), chart.svg);
+    ASSERT_TRUE(platform::win32::SaveChart(folder + "chart test.PNG", chart, 2));
+    const std::string saved = read(folder + "chart test.PNG");
+    EXPECT_EQ(saved, *png) << "the same bytes as the encoder gave";
+    EXPECT_FALSE(platform::win32::SaveChart(folder + "no such folder\\chart.svg", chart, 2));
+    DeleteFileW(platform::win32::Widen(folder + "chart test.svg").c_str());
+    DeleteFileW(platform::win32::Widen(folder + "chart test.PNG").c_str());
 }
 
 }  // namespace
