@@ -2,8 +2,8 @@
 // controls at their twips, the focus order and the keys through the dialog manager, the events
 // the presenter hears, the texts, the list with its icons, the progress bar, the tool tips, the
 // wait cursor, the message box that belongs to the window, the グラフ button with its chart
-// window and the copy it puts on the clipboard, and a chart's PNG and saved files. Needs a desktop (run by
-// desktop_e2e.sh), and the window's resources linked in.
+// window and the copy it puts on the clipboard, and a chart's PNG and saved files. Needs a desktop
+// (run by desktop_e2e.sh), and the window's resources linked in.
 #include "platform/win32/main_window.h"
 
 #include <gtest/gtest.h>
