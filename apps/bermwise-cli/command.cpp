@@ -48,6 +48,11 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
     return kFailure;  // require_subcommand(1) lets no parse end here
 }
 
+std::vector<Command> AllCommands() {
+    return {FmtCommand(),  CheckCommand(),   CalcCommand(), SeekCommand(),
+            PlotCommand(), ObserveCommand(), FitCommand()};
+}
+
 void ReportError(const std::string& text) {
     platform::Ui().ShowMessage(project::kProgramTitle, text, platform::MessageIcon::Error);
 }

@@ -1,9 +1,9 @@
 // apps/bermwise-cli/command.h - the command table of bermwise-cli: each command is one file that
-// defines its Command (name, help, options, action); main() lists them and RunCommandLine parses
-// the arguments with CLI11 and runs the one chosen.
+// defines its Command (name, help, options, action); AllCommands() lists them and
+// RunCommandLine parses the arguments with CLI11 and runs the one chosen.
 //
 // To add a command: write cmd_<name>.cpp defining `Command <Name>Command()`, declare it below,
-// add the source to CMakeLists.txt and the call to the list in main.cpp.
+// add the source to CMakeLists.txt and the call to AllCommands() in command.cpp.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "shell/project_files.h"
 
@@ -101,5 +102,9 @@ Command ObserveCommand();
 /// fit PROJECT READINGS [--vary ...] [--layers ...] [--out FITTED]: factors fitted to the
 /// readings, the fitted project written; exit 3 not converged (nothing written), 1 failed.
 Command FitCommand();
+
+/// Every command, in the order --help lists them: one list for both systems' main(), so that
+/// a command cannot be missing from one of them.
+[[nodiscard]] std::vector<Command> AllCommands();
 
 }  // namespace bermwise::cli

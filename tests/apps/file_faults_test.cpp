@@ -8,8 +8,10 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/io/engine_io.h"
@@ -219,6 +221,26 @@ TEST(FileFaults, ARunOnAMissingProjectLeavesNoLockFile) {
     const ProgramRun fmt = RunCli(dir.path(), {"fmt", "sub\\p.kvp"});
     EXPECT_EQ(fmt.exitCode, 0) << fmt.errors;
     EXPECT_EQ(test::Listing(dir), std::vector<std::string>{"sub\\p.kvp"});
+}
+
+// Two runs writing one result file, the second started while the first had its temporary open
+// and was still working (two batches whose entries share a result file): the second's clean-up
+// leaves the first's temporary alone, both succeed, and the last one's file stands.
+TEST(FileFaults, TwoRunsWritingOneResultFileBothSucceed) {
+    TempDir dir;
+    test::RealPlatform real;
+    std::filesystem::copy_file(BERMWISE_EXAMPLE, dir.File("site.kvp"));
+    std::unique_ptr<platform::TextSink> first =
+        platform::Text().CreateReplacement(dir.File("site.csv"));
+    ASSERT_NE(first, nullptr);
+    first->WriteLine("the first run's result");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // it calculates meanwhile
+    const ProgramRun second = RunCli(dir.path(), {"calc", "site.kvp", "--csv", "site.csv"});
+    EXPECT_EQ(second.exitCode, 0) << second.errors;
+    EXPECT_NE(ReadBytes(dir.File("site.csv")).substr(0, 8), "the firs");
+    EXPECT_TRUE(first->Commit());
+    EXPECT_EQ(ReadBytes(dir.File("site.csv")), "the first run's result\r\n");
+    EXPECT_TRUE(Leftovers(dir).empty());
 }
 
 }  // namespace
