@@ -90,18 +90,22 @@ class PosixTextSink final : public TextSink {
         written_ += bytes.size();
     }
 
+    void SkipSync() override { durable_ = false; }
+
     bool Commit() override {
         if (finished_) return false;
         finished_ = true;
         Flush();
-        if (!failed_ && ::fsync(file_.get()) != 0) failed_ = true;
+        // The flush is where a disk's write error shows, and without it a crash of the system
+        // just after the rename could leave an empty or partial file in the old one's place.
+        if (durable_ && !failed_ && ::fsync(file_.get()) != 0) failed_ = true;
         if (!file_.Close()) failed_ = true;
         if (failed_ || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
             Discard();
             return false;
         }
         committed_ = true;
-        SyncFolder();
+        if (durable_) SyncFolder();
         return true;
     }
 
@@ -113,7 +117,7 @@ class PosixTextSink final : public TextSink {
         // The disk starts on what is written while the rest is still being formed, so the
         // fsync of Commit() waits only for the last pieces. Only a hint: it promises nothing
         // that the fsync does not check.
-        if (!failed_ && !buffer_.empty()) {
+        if (durable_ && !failed_ && !buffer_.empty()) {
             ::sync_file_range(file_.get(), static_cast<off_t>(written_),
                               static_cast<off_t>(buffer_.size()), SYNC_FILE_RANGE_WRITE);
         }
@@ -142,6 +146,7 @@ class PosixTextSink final : public TextSink {
     bool failed_ = false;
     bool finished_ = false;
     bool committed_ = false;
+    bool durable_ = true;
 };
 
 }  // namespace

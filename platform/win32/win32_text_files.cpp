@@ -37,12 +37,14 @@ public:
         if (buffer_.size() >= kFlushSize) Flush();
     }
 
+    void SkipSync() override { durable_ = false; }
+
     bool Commit() override {
         if (finished_) return false;
         finished_ = true;
         Flush();
         if (failed_) return false;  // the temporary goes with temporary_
-        return temporary_.ReplaceTarget(target_);
+        return temporary_.ReplaceTarget(target_, durable_);
     }
 
 private:
@@ -57,6 +59,7 @@ private:
     std::string buffer_;
     bool failed_ = false;
     bool finished_ = false;
+    bool durable_ = true;
 };
 
 }  // namespace

@@ -87,6 +87,34 @@ TEST(Win32TextFiles, AReplacementThatCannotTakeThePlaceLeavesTheOldFile) {
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"site.kvp"}));
 }
 
+// Left to the system's flush, a replacement still takes the place whole, or not at all.
+TEST(Win32TextFiles, AReplacementLeftToTheSystemsFlushTakesThePlaceOrLeavesTheOldFile) {
+    TempDir dir;
+    const std::string file = dir.File("site.csv");
+    WriteBytes(file, "old\r\n");
+    Win32TextFiles text;
+    {
+        const HANDLE held = CreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        std::unique_ptr<TextSink> sink = text.CreateReplacement(file);
+        ASSERT_NE(sink, nullptr);
+        sink->SkipSync();
+        sink->WriteLine("new");
+        const bool replaced = sink->Commit();
+        CloseHandle(held);
+        EXPECT_FALSE(replaced);
+        EXPECT_EQ(ReadBytes(file), "old\r\n");
+    }
+    std::unique_ptr<TextSink> sink = text.CreateReplacement(file);
+    ASSERT_NE(sink, nullptr);
+    sink->SkipSync();
+    sink->WriteLine("new \u30bd");
+    ASSERT_TRUE(sink->Commit());
+    EXPECT_EQ(ReadBytes(file), "new \x83\x5C\r\n");
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"site.csv"}));
+}
+
 TEST(Win32TextFiles, ASinkThatIsNotCommittedLeavesNothing) {
     TempDir dir;
     const std::string file = dir.File("site.kvp");

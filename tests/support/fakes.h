@@ -60,6 +60,8 @@ class FakeTextFiles final : public platform::TextFiles {
 
     /// Paths of the successful commits, in order (one entry per replacement).
     std::vector<std::string> committed;
+    /// Paths of the successful commits whose sink was told SkipSync(), in order.
+    std::vector<std::string> unsynced;
 
     std::optional<std::vector<std::string>> ReadLines(const std::string& path) override;
     std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
