@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,28 @@ TEST(Win32TextFiles, PathsWithJapaneseNamesAndEitherSeparator) {
     EXPECT_EQ(text.ReadLines(dir.path() + "\\現場ソ.kvp"), (std::vector<std::string>{"表"}));
     EXPECT_EQ(Listing(dir),
               (std::vector<std::string>{std::filesystem::path(L"現場ソ.kvp").string()}));
+}
+
+// A file of 20 MB is read in parts at once through one overlapped handle: every byte must land
+// where it belongs, however the parts fall; a prefix is still only that prefix, and a read past
+// the end is the end, not a failure.
+TEST(Win32TextFiles, ReadsALargeFileInPartsByteForByte) {
+    TempDir dir;
+    std::string bytes(std::size_t{20} << 20, '\0');
+    std::mt19937_64 random(7);
+    for (char& c : bytes) c = static_cast<char>(random() % 251);
+    const std::string file = dir.File("large.kvp");
+    WriteBytes(file, bytes);
+    Win32TextFiles text;
+    EXPECT_EQ(text.ReadPrefix(file, bytes.size()), bytes);
+    EXPECT_EQ(text.ReadPrefix(file, bytes.size() + 1), bytes);
+    const std::size_t part = (std::size_t{17} << 20) + 3;
+    EXPECT_EQ(text.ReadPrefix(file, part), bytes.substr(0, part));
+    const std::optional<TextLines> lines = text.ReadTextLines(file);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(lines->Strings(), text.ReadLines(file));
+    WriteBytes(file, "");
+    EXPECT_EQ(text.ReadPrefix(file, 100), "");
 }
 
 TEST(Win32TextFiles, AReplacementThatCannotTakeThePlaceLeavesTheOldFile) {

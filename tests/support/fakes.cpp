@@ -193,6 +193,12 @@ bool FakeFileSystem::RemoveFile(const std::string& path) {
     return true;
 }
 
+bool FakeFileSystem::SyncFile(const std::string& path) {
+    if (!FileExists(path)) return false;
+    synced.push_back(path);
+    return true;
+}
+
 class FakeFileLock final : public platform::FileLock {
   public:
     FakeFileLock(FakeFileLocks& owner, std::string path) : owner_(owner), path_(std::move(path)) {

@@ -102,8 +102,13 @@ class FakeFileSystem final : public platform::FileSystem {
     /// Paths RemoveFile removed, in order.
     std::vector<std::string> deleted;
 
+    /// Paths SyncFile flushed, in order.
+    std::vector<std::string> synced;
+
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
+    /// True (and recorded in `synced`) for a file that exists.
+    [[nodiscard]] bool SyncFile(const std::string& path) override;
 
   private:
     FakeTextFiles* text_;
