@@ -82,7 +82,11 @@ int Installer::Run() {
 }
 
 bool Installer::LoadSettings() {
-    if (!os_.registry.CreateKey(Text(kHostKey))) return false;
+    // Only a host that is there: creating its key would leave an empty key behind that no host
+    // made. CreateKey of the existing key opens it for writing, so a store that may not be
+    // changed stops the program here as before.
+    if (!os_.registry.KeyExists(Text(kHostKey)) || !os_.registry.CreateKey(Text(kHostKey)))
+        return false;
     std::optional<std::string> directory =
         os_.registry.ReadString(Text(kHostKey), Text(kDirectoryValue), kDirectoryCapacity);
     if (!directory) return false;
@@ -140,21 +144,35 @@ bool Installer::HostRunning() {
 
 int Installer::Uninstall() {
     const std::string key = AddinSubKey();
+    const std::string addinKey = Text(kAddinKey);
     // The record is removed last: an uninstall cut short then leaves a record whose program
     // is gone (the host's menu entry fails, and the next /u or install mends it), never a
     // program file that nothing registers and nothing would ever remove. Before the file goes,
     // the record must exist and the store must take changes (CreateKey of an existing key
     // fails on a store that may not be written), so that a refusal leaves both as they were.
     if (!os_.registry.KeyExists(key) || !os_.registry.CreateKey(key)) return kUninstallKeyFailed;
-    if (directory_.empty()) {
-        return os_.registry.DeleteKey(key) ? kUninstallNoDirectory : kUninstallKeyFailed;
-    }
-    const bool fileDeleted = os_.files.RemoveFile(TargetPath());
-    if (!os_.registry.DeleteKey(key)) return kUninstallKeyFailed;
+    // The Add-in key goes too once no add-in is left in it, so that no empty key stays behind.
+    const auto removeRecord = [&] {
+        if (!os_.registry.DeleteKey(key)) return false;
+        static_cast<void>(os_.registry.DeleteEmptyKey(addinKey));
+        return true;
+    };
+    if (directory_.empty()) return removeRecord() ? kUninstallNoDirectory : kUninstallKeyFailed;
+    const std::string target = TargetPath();
+    const bool fileDeleted = os_.files.RemoveFile(target);
+    // A program file that is still there (a running bermwise holds it) keeps its record, so
+    // that the next /u, once it has ended, removes both.
+    if (!fileDeleted && os_.files.FileExists(target)) return kUninstallFileFailed;
+    if (!removeRecord()) return kUninstallKeyFailed;
     return fileDeleted ? kUninstalled : kUninstallFileFailed;
 }
 
 void Installer::StartPressed() {
+    if (os_.programs.InUse(TargetPath())) {
+        os_.dialogs.ShowMessage(Text(kMessageTitle), Text(kAddinRunningMessage),
+                                MessageIcon::Error);
+        return;
+    }
     if (!Install()) {
         os_.dialogs.ShowMessage(Text(kMessageTitle), Text(kFailureMessage), MessageIcon::Error);
         return;

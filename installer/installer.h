@@ -46,9 +46,9 @@ public:
     /// - anything else ("/u " too): invalid-parameter message (error icon), kExitFailure.
     [[nodiscard]] int Run();
 
-    /// Creates the host key when it is missing and reads its Directory value (at most 259
-    /// code-page bytes). False when the key cannot be created or the value is missing, too long
-    /// or not a string.
+    /// Opens the host key and reads its Directory value (at most 259 code-page bytes). False
+    /// when the key is missing (it is not created) or cannot be opened for writing, or the
+    /// value is missing, too long or not a string.
     [[nodiscard]] bool LoadSettings();
     /// The host's installation folder that LoadSettings() read ("" before).
     [[nodiscard]] const std::string& HostDirectory() const noexcept { return directory_; }
@@ -70,15 +70,18 @@ public:
     /// True when a top-level window's title (its first 254 characters) contains " - Kolvane",
     /// byte for byte.
     [[nodiscard]] bool HostRunning();
-    /// Removes the program file, then the add-in's key: 0 done, 2 there is no record or the
-    /// store may not be changed (nothing is done), 3 no host directory (the key is removed),
-    /// 4 the file could not be deleted (the key is removed all the same). Removing the record
-    /// last means an interruption never leaves a program file that nothing registers.
+    /// Removes the program file, then the add-in's key, and the Add-in key when nothing is left
+    /// in it: 0 done, 2 there is no record or the store may not be changed (nothing is done),
+    /// 3 no host directory (the key is removed), 4 the file could not be deleted: when it is
+    /// still there (held by a running bermwise) the record stays; when it was missing the
+    /// record is removed. Removing the record last means an interruption never leaves a
+    /// program file that nothing registers.
     [[nodiscard]] int Uninstall();
 
     /// The dialog's start button: Install(), then one message box: installed (with the hint to
     /// refresh the add-ins when the host is running) with an information icon, or the failure
-    /// message with an error icon.
+    /// message with an error icon. A program file held by a running bermwise changes nothing
+    /// and says that bermwise must be closed first.
     void StartPressed();
 
 private:

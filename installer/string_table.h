@@ -46,6 +46,12 @@ inline constexpr std::string_view kNoDisplayMessage =
     "画面を表示できないため、インストールの確認ダイアログを開けません。"
     "インストールは行われませんでした。";
 
+// Ours: the add-in's program file is held by a running bermwise, so it cannot be replaced;
+// nothing is changed.
+inline constexpr std::string_view kAddinRunningMessage =
+    "bermwiseが実行中のため、インストールできません。\r\n"
+    "bermwiseを終了してから、もう一度実行して下さい。";
+
 // The confirmation dialog.
 inline constexpr std::string_view kDialogCaption = "Install";
 inline constexpr std::string_view kDialogInstruction =

@@ -205,6 +205,9 @@ struct Registry {
     /// Deletes a key that has no sub-keys, with its values; false when it is missing, has
     /// sub-keys, or the store cannot be written.
     [[nodiscard]] virtual bool DeleteKey(const std::string& key) = 0;
+    /// Deletes the key only when it holds neither sub-keys nor values; false when it is
+    /// missing, holds something, or the store cannot be written.
+    [[nodiscard]] virtual bool DeleteEmptyKey(const std::string& key) = 0;
     /// Creates the key (and its missing parents) when needed and sets every value, in order, as
     /// one change: a reader sees none of them or all, and an interruption leaves no partial
     /// record. False when the store cannot be written or a name or text cannot be stored; the
@@ -280,6 +283,10 @@ struct ProgramFiles {
     /// written, as TextFiles::CreateReplacement refuses one.
     [[nodiscard]] virtual bool WriteProgram(const std::string& path,
                                             std::span<const unsigned char> bytes) = 0;
+    /// True when a file at path is held by a running program, so that it can be neither
+    /// replaced nor deleted now (Windows keeps a running program's file open); false when it
+    /// is free or missing. POSIX replaces and deletes a running program's file without harm.
+    [[nodiscard]] virtual bool InUse(const std::string& path) = 0;
 };
 
 /// One caption of the installer's dialog with the read-only field beside it.

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Windows package: dist/bermwise-<version>-windows-x64.zip with install.exe (which
-# carries bermwise.exe) and a short read-me in Japanese on installing and removing, in the
-# host's code page 932 with CR LF, as a Japanese Windows shows it in any editor.
+# carries bermwise.exe), the console program bermwise-cli.exe, a short read-me in Japanese on
+# installing and removing and the Japanese guide to everything a Windows user does, both in the
+# host's code page 932 with CR LF, as a Japanese Windows shows them in any editor.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$(nproc)" --target install_program
+cmake --build --preset windows -j "$(nproc)" --target install_program bermwise-cli
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
 name="bermwise-${version}-windows-x64"
 
@@ -15,8 +16,11 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir "$stage/$name"
 cp build/windows/apps/install/install.exe "$stage/$name/install.exe"
-sed 's/$/\r/' packaging/windows/readme-ja.txt | iconv -f UTF-8 -t CP932 \
-    >"$stage/$name/readme-ja.txt"
+cp build/windows/apps/bermwise-cli/bermwise-cli.exe "$stage/$name/bermwise-cli.exe"
+for text in readme-ja guide-ja; do
+    # iconv fails on a character code page 932 lacks, so no text reaches the zip half converted.
+    sed 's/$/\r/' "packaging/windows/$text.txt" | iconv -f UTF-8 -t CP932 >"$stage/$name/$text.txt"
+done
 
 mkdir -p dist
 rm -f "dist/$name.zip"

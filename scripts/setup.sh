@@ -4,12 +4,15 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build pkg-config
+    g++ cmake ninja-build pkg-config python3 git
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
     qt6-base-dev libx11-dev
     fonts-ipafont-gothic xvfb xauth xdotool
     clang libclang-rt-14-dev
     qt6-svg-dev libxml2-utils librsvg2-bin file
+    # The inverse normal of the uncertain parameters' samples (header-only Boost.Math, for both
+    # targets), and GNU parallel for the test that runs slices of the samples side by side.
+    libboost-dev parallel
     # The Windows build: MinGW-w64 (posix threads), GoogleTest's sources, Wine, and the
     # ja_JP.UTF-8 locale's input for the code page 932 the tests run in; zip for its package.
     g++-mingw-w64-x86-64-posix googletest wine wine64 locales zip unzip

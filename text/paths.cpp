@@ -7,13 +7,10 @@
 namespace bermwise::text {
 namespace {
 
-// The host's paths separate folders with "\"; on POSIX our own paths use "/", so both split
-// there and the result and definitions files land beside the project either way.
-#ifdef _WIN32
-constexpr std::string_view kFolderSeparators = "\\";
-#else
+// The host's paths separate folders with "\"; Windows opens a path written with "/" the same
+// way, and our own POSIX paths use "/": both split everywhere, so that the result and
+// definitions files land beside the project however its path was written.
 constexpr std::string_view kFolderSeparators = "\\/";
-#endif
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// text/paths.h - Windows-style paths (on POSIX "/" separates folders as well as "\\") and the
-// file test that asks the platform.
+// text/paths.h - Windows-style paths ("/" separates folders as well as "\", as Windows itself
+// takes it) and the file test that asks the platform.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // apps/bermwise-cli/cmd_seek.cpp - `seek PROJECT [--target T] [--allow A] [--max N] [--method M]
 // [--history]`: the goal seeking of one project as the window's start command runs it (or with
 // the secant method), with the window's result list printed as caption and value, one row a
-// line, and on request one line per calculation after it.
+// line, and on request one line per calculation after it. With --uncertain FILE the seek under
+// uncertain ground runs instead (cmd_seek_uncertain.cpp).
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
@@ -10,8 +11,8 @@
 #include "apps/bermwise-cli/command.h"
 #include "platform/platform.h"
 #include "project/project.h"
-#include "shell/calculation.h"
 #include "shell/addin.h"
+#include "shell/calculation.h"
 
 namespace bermwise::cli {
 namespace {
@@ -90,7 +91,14 @@ Action ConfigureSeek(CLI::App& sub) {
     sub.add_flag("--history", args->history,
                  "after the result list, one line per calculation: number, signed fill height, "
                  "surface, surface - target (tab-separated)");
-    return [args] { return RunSeek(*args); };
+    const std::shared_ptr<UncertainSeekOptions> uncertain = AddUncertainSeekOptions(sub);
+    return [args, uncertain] {
+        if (const std::optional<int> code = RunUncertainSeek(
+                *uncertain, args->project, args->target, args->allow, args->max, args->history)) {
+            return *code;
+        }
+        return RunSeek(*args);
+    };
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "bermwise_version.h"
 #include "platform/platform.h"
 #include "project/project.h"
 #include "shell/addin.h"
@@ -15,6 +16,8 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
     CLI::App app{"bermwise-cli: the bermwise libraries on the command line, without a window",
                  "bermwise-cli"};
     app.require_subcommand(1);
+    // The same version as the Windows programs' version resources.
+    app.set_version_flag("--version", std::string("bermwise-cli ") + BERMWISE_VERSION_TEXT);
     // On Windows CLI11 would take "/p/site.kvp" for an option named p; our options are "-" and
     // "--" only, so a path is a path on every system.
     app.allow_windows_style_options(false);

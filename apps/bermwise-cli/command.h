@@ -6,6 +6,7 @@
 // add the source to CMakeLists.txt and the call to the list in main.cpp.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,6 +87,14 @@ Command CalcCommand();
 /// one tab-separated line per calculation); exit 0 converged, 3 not converged, 4 no height
 /// reaches the target, 1 failed.
 Command SeekCommand();
+/// The options of the seek under uncertain ground (cmd_seek_uncertain.cpp), added to the seek
+/// command's; RunUncertainSeek gives nullopt when --uncertain was not given (the deterministic
+/// seek runs), else the exit code of the probabilistic seek.
+struct UncertainSeekOptions;
+std::shared_ptr<UncertainSeekOptions> AddUncertainSeekOptions(CLI::App& sub);
+std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
+                                    const std::string& projectPath, float target, float allow,
+                                    std::int16_t max, bool history);
 /// plot PROJECT [--chart NAME|all] [--out FILE-or-FOLDER] [--target T] [--lang ja|en]: the
 /// charts of the project's results as SVG files; "結果がありません。" and exit 1 without results.
 Command PlotCommand();

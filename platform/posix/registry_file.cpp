@@ -269,4 +269,19 @@ bool RegistryFile::DeleteKey(const std::string& key) {
     });
 }
 
+bool RegistryFile::DeleteEmptyKey(const std::string& key) {
+    const std::optional<std::string> full = FullPath(key);
+    if (!full) return false;
+    return Rewrite(path_, beforeRename_, [&](Hive& hive, bool& altered) {
+        const std::optional<std::size_t> at = hive.Find(*full);
+        if (!at || hive.HasSubKeys(*full)) return false;
+        for (const HiveEntry& entry : hive.keys[*at].entries) {
+            if (entry.name) return false;  // a value; comment lines hold nothing
+        }
+        hive.Erase(*at);
+        altered = true;
+        return true;
+    });
+}
+
 }  // namespace bermwise::platform::posix

@@ -62,6 +62,7 @@ public:
     [[nodiscard]] bool WriteDword(const std::string& key, const std::string& name,
                                   std::uint32_t value) override;
     [[nodiscard]] bool DeleteKey(const std::string& key) override;
+    [[nodiscard]] bool DeleteEmptyKey(const std::string& key) override;
     [[nodiscard]] bool WriteValues(const std::string& key,
                                    std::span<const RegistryValue> values) override;
 

@@ -11,6 +11,10 @@
 #define BERMWISE_IDC_FIRST_CAPTION 1012 /* the caption beside field 1002 + n is 1012 + n */
 #define BERMWISE_INSTALL_FIELDS 4
 
+// The programs' own icon (bermwise.exe, bermwise-cli.exe): the lowest number, so that it is the
+// first icon group, the one the system shows for the program file.
+#define BERMWISE_IDI_PROGRAM 1
+
 // The row icons of the add-in window's result list (ImageList1), in the list's image order.
 #define BERMWISE_IDI_LIST_ERROR 201
 #define BERMWISE_IDI_LIST_STANDARD 202

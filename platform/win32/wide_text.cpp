@@ -28,12 +28,33 @@ std::string Narrow(std::wstring_view utf16) {
     return text;
 }
 
+namespace {
+
+// "\\?\C:\..." or "\\?\UNC\server\share\..." of a path; the path itself when the system
+// cannot make it absolute.
+std::wstring LongForm(const std::wstring& path) {
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return path;
+    full.resize(length);
+    if (full.rfind(L"\\\\", 0) == 0) {
+        if (full.rfind(L"\\\\?\\", 0) == 0 || full.rfind(L"\\\\.\\", 0) == 0) return full;
+        return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share
+    }
+    return L"\\\\?\\" + full;
+}
+
+}  // namespace
+
 std::wstring WidePath(std::string_view utf8) {
     std::wstring path = Widen(utf8);
+    if (path.rfind(L"\\\\?\\", 0) == 0) return path;  // taken as written, "/" included
     for (wchar_t& c : path) {
         if (c == L'/') c = L'\\';
     }
-    return path;
+    return path.size() >= kLongPathFrom ? LongForm(path) : path;
 }
 
 }  // namespace bermwise::platform::win32

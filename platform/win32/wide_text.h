@@ -2,6 +2,7 @@
 // the Win32 backend).
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -12,7 +13,13 @@ namespace bermwise::platform::win32 {
 /// UTF-8 of a UTF-16 text; a lone surrogate becomes U+FFFD.
 [[nodiscard]] std::string Narrow(std::wstring_view utf16);
 /// A path for the wide file functions: UTF-16, with "/" turned into "\" (the host's paths use
-/// "\", ours may carry either).
+/// "\", ours may carry either). A path near or over the system's 260-character limit (from
+/// kLongPathFrom characters on, leaving room for the name of a temporary beside it) is made
+/// absolute and given the "\\?\" form, which every wide file function takes at any length;
+/// a shorter one stays as written.
 [[nodiscard]] std::wstring WidePath(std::string_view utf8);
+
+/// The length from which WidePath gives the long form.
+inline constexpr std::size_t kLongPathFrom = 196;
 
 }  // namespace bermwise::platform::win32

@@ -101,6 +101,7 @@ public:
     [[nodiscard]] bool WriteDword(const std::string& key, const std::string& name,
                                   std::uint32_t value) override;
     [[nodiscard]] bool DeleteKey(const std::string& key) override;
+    [[nodiscard]] bool DeleteEmptyKey(const std::string& key) override;
     /// The values one after another (the registry changes one value at a time); when one
     /// fails, a key that this call created is deleted again, so no partial new record stays.
     [[nodiscard]] bool WriteValues(const std::string& key,
@@ -120,6 +121,7 @@ public:
 class Win32ProgramFiles final : public ProgramFiles {
 public:
     char FolderSeparator() override { return '\\'; }
+    [[nodiscard]] bool InUse(const std::string& path) override;
     [[nodiscard]] bool WriteProgram(const std::string& path,
                                     std::span<const unsigned char> bytes) override;
 };

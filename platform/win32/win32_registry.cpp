@@ -103,21 +103,31 @@ bool Win32Registry::WriteDword(const std::string& key, const std::string& name,
     return SetValue(key, name, REG_DWORD, &data, sizeof data);
 }
 
-bool Win32Registry::DeleteKey(const std::string& key) {
+namespace {
+
+// Deletes the key when it has no sub-keys and, with valuesToo false, no values either.
+bool DeleteKeyHolding(const std::string& key, bool valuesToo) {
     {
         const Key open(key, KEY_READ);
         if (!open.open()) return false;
         DWORD subKeys = 0;
+        DWORD values = 0;
         // Refused here rather than left to RegDeleteKeyW: the registry of some systems would
         // take the sub-keys with it.
         if (RegQueryInfoKeyW(open.get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr,
-                             nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
-            subKeys != 0) {
+                             &values, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS ||
+            subKeys != 0 || (!valuesToo && values != 0)) {
             return false;
         }
     }
     return RegDeleteKeyW(HKEY_CURRENT_USER, Widen(key).c_str()) == ERROR_SUCCESS;
 }
+
+}  // namespace
+
+bool Win32Registry::DeleteKey(const std::string& key) { return DeleteKeyHolding(key, true); }
+
+bool Win32Registry::DeleteEmptyKey(const std::string& key) { return DeleteKeyHolding(key, false); }
 
 bool Win32Registry::WriteValues(const std::string& key, std::span<const RegistryValue> values) {
     const bool existed = KeyExists(key);

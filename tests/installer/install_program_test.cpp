@@ -49,8 +49,7 @@ protected:
     Outcome Run(const std::vector<std::string>& arguments) {
         test::ChildOptions options;
         options.environment = {"HOME=" + scratch.path(), "BERMWISE_REGISTRY=" + registry,
-                               "PATH=/usr/bin:/bin",
-                               "LANG=C.UTF-8"};  // no DISPLAY, no Qt platform
+                               "PATH=/usr/bin:/bin", "LANG=C.UTF-8"};  // no DISPLAY, no Qt platform
         return test::RunChild(BERMWISE_INSTALL_PROGRAM, arguments, options);
     }
 
@@ -67,9 +66,9 @@ TEST_F(InstallProgram, WithoutTheHostsDirectoryItFailsWhateverTheCommandLine) {
         EXPECT_EQ(outcome.exitCode, 255);  // -1 as a POSIX shell sees it
         EXPECT_EQ(outcome.errors, "Install: " + std::string(kFailureMessage) + "\n");
     }
-    // Looking for the host made its key, as the host's own installation would have.
-    EXPECT_NE(ReadBytes(registry).find("[HKEY_CURRENT_USER\\Software\\Brannock\\Kolvane]\r\n"),
-              std::string::npos);
+    // Looking for a host that is not there leaves no key of it behind.
+    EXPECT_FALSE(std::filesystem::exists(registry) &&
+                 ReadBytes(registry).find("Brannock") != std::string::npos);
 }
 
 TEST_F(InstallProgram, AnythingButTheSwitchIsAnInvalidParameter) {

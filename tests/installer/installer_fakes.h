@@ -35,7 +35,7 @@ public:
     bool refuseDelete = false;
     bool readOnly = false;  // a store that takes no change: CreateKey of an existing key fails too
     std::function<void(const std::string&)> beforeDelete;  // sees the state DeleteKey meets
-    std::vector<std::size_t> capacities;  // of every ReadString
+    std::vector<std::size_t> capacities;                   // of every ReadString
 
     void SetString(const std::string& key, const std::string& name, const std::string& text) {
         keys[key].push_back(Value{name, text, std::nullopt});
@@ -63,8 +63,18 @@ public:
     }
     bool DeleteKey(const std::string& key) override {
         if (beforeDelete) beforeDelete(key);
-        if (readOnly || refuseDelete) return false;
+        if (readOnly || refuseDelete || HasSubKeys(key)) return false;
         return keys.erase(key) != 0;
+    }
+    bool DeleteEmptyKey(const std::string& key) override {
+        const auto k = keys.find(key);
+        if (k == keys.end() || !k->second.empty() || HasSubKeys(key)) return false;
+        return DeleteKey(key);
+    }
+    [[nodiscard]] bool HasSubKeys(const std::string& key) const {
+        const std::string below = key + "\\";
+        const auto next = keys.lower_bound(below);
+        return next != keys.end() && next->first.rfind(below, 0) == 0;
     }
     /// All or nothing, as the store promises: a refused key or value name leaves every key as
     /// it was. Counted in recordWrites.
@@ -122,10 +132,13 @@ public:
     std::set<std::string> folders;
     std::map<std::string, std::vector<unsigned char>> written;
 
+    std::set<std::string> inUse;  // files a running program holds
+
     char FolderSeparator() override { return separator; }
+    bool InUse(const std::string& path) override { return inUse.count(path) != 0; }
     bool WriteProgram(const std::string& path, std::span<const unsigned char> bytes) override {
         const std::string folder = path.substr(0, path.rfind(separator));
-        if (bytes.empty() || folders.count(folder) == 0) return false;
+        if (bytes.empty() || folders.count(folder) == 0 || inUse.count(path) != 0) return false;
         written[path].assign(bytes.begin(), bytes.end());
         return true;
     }

@@ -70,13 +70,16 @@ TEST(InstallerRun, WithoutTheHostsDirectoryItStopsBeforeLookingAtTheCommandLine)
     }
 }
 
-TEST(InstallerRun, TheHostKeyIsCreatedAndDirectoryReadInto260Bytes) {
+TEST(InstallerRun, TheHostKeyIsNeverCreatedAndDirectoryReadInto260Bytes) {
     InstallerFakes f;
     Installer installer(f.Platform(), kProgram);
     EXPECT_FALSE(installer.LoadSettings());
-    EXPECT_EQ(f.registry.keys.count(kHost), 1u);  // created even though the load fails
-    EXPECT_EQ(f.registry.capacities, std::vector<std::size_t>{260});
+    EXPECT_TRUE(f.registry.keys.empty());  // no host: no key of it is made
+    EXPECT_FALSE(installer.LoadSettings());
 
+    f.registry.keys[kHost];
+    EXPECT_FALSE(installer.LoadSettings());
+    EXPECT_EQ(f.registry.capacities, std::vector<std::size_t>{260});
     f.registry.SetString(kHost, "Directory", std::string(259, 'a'));
     EXPECT_TRUE(installer.LoadSettings());
     EXPECT_EQ(installer.HostDirectory(), std::string(259, 'a'));
@@ -274,12 +277,16 @@ TEST(InstallerUninstall, ResultsTellWhatCouldNotBeRemoved) {
         const char* directory;
         bool registered;
         bool placed;
+        bool running;  // a running bermwise holds the program file
         int result;
+        bool recordLeft;
     } cases[] = {
-        {"both removed", "/opt/kolvane", true, true, 0},
-        {"never installed", "/opt/kolvane", false, true, 2},  // the file is left alone
-        {"no host directory", "", true, true, 3},
-        {"program file missing", "/opt/kolvane", true, false, 4},
+        {"both removed", "/opt/kolvane", true, true, false, 0, false},
+        {"never installed", "/opt/kolvane", false, true, false, 2, false},  // file left alone
+        {"no host directory", "", true, true, false, 3, false},
+        {"program file missing", "/opt/kolvane", true, false, false, 4, false},
+        // The record stays for the program file that is still there: the next /u removes both.
+        {"program running", "/opt/kolvane", true, true, true, 4, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,12 +294,44 @@ TEST(InstallerUninstall, ResultsTellWhatCouldNotBeRemoved) {
         const std::string target = std::string(c.directory) + "/Addin/bermwise.exe";
         if (c.registered) f.registry.keys[kSubKey];
         if (c.placed) f.files.Add(target);
+        if (c.running) f.files.MakeUndeletable(target);
         EXPECT_EQ(f.Run("/u"), c.result);
-        EXPECT_EQ(f.registry.keys.count(kSubKey), 0u);
-        const bool left = c.placed && (c.result == 2 || c.result == 3);  // not looked for
+        EXPECT_EQ(f.registry.keys.count(kSubKey), c.recordLeft ? 1u : 0u);
+        const bool left = c.placed && (c.result != 0);
         EXPECT_EQ(f.files.FileExists(target), left);
         EXPECT_TRUE(f.dialogs.messages.empty());
     }
+}
+
+TEST(InstallerUninstall, TheAddinKeyGoesWhenNoAddinIsLeftInIt) {
+    {
+        InstalledHost f;
+        f.registry.keys[kAddin];
+        f.registry.keys[kSubKey];
+        EXPECT_EQ(f.Run("/u"), 4);  // no program file placed
+        EXPECT_EQ(f.registry.keys.count(kAddin), 0u);
+        EXPECT_EQ(f.registry.keys.count(kHost), 1u);  // the host's own key stays
+    }
+    {
+        InstalledHost f;
+        f.registry.keys[kAddin];
+        f.registry.keys[kSubKey];
+        f.registry.keys[kAddin + "\\other"];  // another add-in
+        EXPECT_EQ(f.Run("/u"), 4);
+        EXPECT_EQ(f.registry.keys.count(kAddin), 1u);
+        EXPECT_EQ(f.registry.keys.count(kAddin + "\\other"), 1u);
+    }
+}
+
+TEST(InstallerStart, ARunningAddinIsReportedAndNothingChanges) {
+    InstalledHost f;
+    f.programs.inUse.insert(kTarget);
+    EXPECT_EQ(f.Run(""), 0);
+    EXPECT_EQ(f.dialogs.messages,
+              (std::vector<FakeDialogs::Message>{
+                  {"Install", std::string(kAddinRunningMessage), MessageIcon::Error}}));
+    EXPECT_EQ(f.registry.recordWrites, 0);
+    EXPECT_TRUE(f.programs.written.empty());
 }
 
 TEST(InstallerStart, TheRecordIsOneChangeOfTheStore) {

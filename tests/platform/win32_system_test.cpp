@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "platform/win32/wide_text.h"
 #include "platform/win32/win32_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -80,6 +82,49 @@ TEST(Win32FileSystem, SyncsPlainFilesOnly) {
     EXPECT_FALSE(files.SyncFile(dir.File("missing.csv")));
     EXPECT_FALSE(files.SyncFile(dir.File("folder")));
     EXPECT_FALSE(files.SyncFile(""));
+}
+
+TEST(WidePath, LongPathsTakeTheFormWithoutTheLimit) {
+    EXPECT_EQ(WidePath("C:/w/site.kvp"), L"C:\\w\\site.kvp");  // short: as written
+    const std::string deep = "C:\\" + std::string(kLongPathFrom, 'a') + "\\..\\site.kvp";
+    EXPECT_EQ(WidePath(deep), L"\\\\?\\C:\\site.kvp");  // absolute, "..", the long form
+    const std::string share = "\\\\server\\share/" + std::string(kLongPathFrom, 'b');
+    EXPECT_EQ(WidePath(share), L"\\\\?\\UNC\\server\\share\\" + std::wstring(kLongPathFrom, L'b'));
+    const std::string given = "\\\\?\\C:\\x/y";  // the long form is taken as it stands
+    EXPECT_EQ(WidePath(given), L"\\\\?\\C:\\x/y");
+
+    // A file deeper than 260 characters is written, found and read back.
+    TempDir dir;
+    std::string folder = dir.path();
+    for (int i = 0; i < 5; ++i) {
+        folder += "\\" + std::string(60, static_cast<char>('c' + i));
+        ASSERT_NE(CreateDirectoryW(WidePath(folder).c_str(), nullptr), 0);
+    }
+    const std::string file = folder + "\\site.kvp";
+    ASSERT_GT(file.size(), 300u);
+    Win32ProgramFiles programs;
+    EXPECT_TRUE(programs.WriteProgram(file, std::vector<unsigned char>{'M', 'Z'}));
+    EXPECT_TRUE(Win32FileSystem().FileExists(file));
+    EXPECT_TRUE(Win32FileSystem().RemoveFile(file));
+}
+
+TEST(Win32ProgramFiles, AFileHeldWithoutWriteSharingIsInUse) {
+    TempDir dir;
+    const std::string program = dir.File("bermwise.exe");
+    WriteBytes(program, "MZ");
+    Win32ProgramFiles files;
+    EXPECT_FALSE(files.InUse(program));
+    EXPECT_FALSE(files.InUse(dir.File("missing.exe")));
+    {
+        // As a running program holds its own file.
+        const HANDLE held = CreateFileW(Wide(program).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        EXPECT_TRUE(files.InUse(program));
+        EXPECT_FALSE(files.WriteProgram(program, std::vector<unsigned char>{'M', 'Z', '2'}));
+        CloseHandle(held);
+    }
+    EXPECT_FALSE(files.InUse(program));
 }
 
 TEST(Win32Process, TheArgumentsFollowTheProgramTokenAsTheHostWroteThem) {

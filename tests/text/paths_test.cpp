@@ -57,21 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"C:\\現場\\表能ソ.kvp", "C:\\現場\\", "表能ソ", "kvp",
                                "表能ソ.kvp"}));
 
-#ifdef _WIN32
-// On the host's system only "\\" separates: a path with forward slashes only is one name.
-const PathCase kSlashCases[] = {
-    {"/home/u/site.kvp", "", "/home/u/site", "kvp", "/home/u/site.kvp"},
-    {"/a\\b/c.d", "/a\\", "b/c", "d", "b/c.d"},
-    {"/a/b\\c.d", "/a/b\\", "c", "d", "c.d"},
-};
-#else
-// Our own paths use "/": they split there as well, at whichever comes last.
+// Windows opens a path written with "/" as with "\", and our own POSIX paths use "/": both
+// separate folders on every system, at whichever comes last, so that the result file and the
+// definitions file land beside a project named either way (sw/p.kvp, v1.2/site.kvp).
 const PathCase kSlashCases[] = {
     {"/home/u/site.kvp", "/home/u/", "site", "kvp", "site.kvp"},
     {"/a\\b/c.d", "/a\\b/", "c", "d", "c.d"},
     {"/a/b\\c.d", "/a/b\\", "c", "d", "c.d"},
+    {"v1.2/site.kvp", "v1.2/", "site", "kvp", "site.kvp"},
 };
-#endif
 INSTANTIATE_TEST_SUITE_P(Slashes, SplitPathTest, ::testing::ValuesIn(kSlashCases));
 
 TEST(AddTrailingSeparator, AddsItOnce) {

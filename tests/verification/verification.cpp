@@ -23,6 +23,9 @@
 #include "tests/engine/ext/ext_fixtures.h"
 #include "tests/engine/textbook_cases.h"
 #include "tests/support/real_platform.h"
+#include "tests/verification/file_cases.h"
+#include "tests/verification/record.h"
+#include "tests/verification/references.h"
 
 namespace bermwise::verification {
 namespace {
@@ -34,34 +37,6 @@ constexpr bool kOptimized = true;
 #else
 constexpr bool kOptimized = false;
 #endif
-
-/// One row of the record.
-struct Check {
-    std::string quantity;
-    double expected = 0;
-    double calculated = 0;
-    double tolerance = 0;  ///< largest accepted |calculated - expected|
-    [[nodiscard]] bool Pass() const {
-        return std::isfinite(calculated) && std::fabs(calculated - expected) <= tolerance;
-    }
-};
-
-/// One case: its name, why its tolerances are what they are, its rows and its run time.
-struct Case {
-    std::string name;
-    std::string tolerances;
-    std::vector<Check> checks;
-    double seconds = 0;
-};
-
-/// Runs build() and times it; build fills the case's rows.
-Case Timed(std::string name, std::string tolerances, const std::function<void(Case&)>& build) {
-    Case c{std::move(name), std::move(tolerances), {}, 0};
-    const auto start = std::chrono::steady_clock::now();
-    build(c);
-    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return c;
-}
 
 // ---- Terzaghi ---------------------------------------------------------------------------
 
@@ -161,12 +136,28 @@ double TableVoid(double p) {
     return std::nan("");
 }
 
+/// The settlement [m] of the continuous final-settlement layer (4 m, effective stress gamma' z
+/// from 0 at the top) by the strain law strain(s0) at each depth.
+double ContinuousSettlement(const std::function<double(double)>& strain) {
+    const double buoyant = MidStress(1) / 0.5;  // gamma' = 18 - 9.8 as the engine holds it
+    return GradedIntegral(4, [&](double z) { return strain(buoyant * z); });
+}
+
 Case FinalSettlementCase() {
-    return Timed(
-        "Final settlement, 4 m in four elements, fill 20 kN/m²",
-        "Relative 1e-5: the parameters and the stored settlement are 32-bit floats (relative "
-        "steps of 6e-8), and the laws are integrated exactly by their increments, so only "
-        "rounding over some five hundred steps remains.",
+    Case out = Timed(
+        "Final settlement, 4 m, fill 20 kN/m²",
+        "Four elements: relative 1e-5. The expected value here is the closed form evaluated at "
+        "the mid-points of the engine's four elements (its own discretisation of the layer, "
+        "the stress of each element taken at its mid-depth), so only the integration of the "
+        "laws over the steps is checked: the parameters and the stored settlement are 32-bit "
+        "floats (relative steps of 6e-8), and the laws are integrated exactly by their "
+        "increments, so only rounding over some five hundred steps remains. Continuous layer: "
+        "the same laws integrated over the depth (the Cc laws in closed form, the table by "
+        "quadrature on a mesh graded towards the top, where the stress vanishes). The "
+        "mid-point stress underestimates the strain of the top element, whose strain grows "
+        "without bound as ln(1 / z): by (1 - ln 2) h Cc / (1 + e0) log10(e) for elements of "
+        "thickness h, so the engine converges to the continuous answer at first order; each "
+        "mesh is held to 1.3 times that defect (the smooth rest of the layer adds a little).",
         [](Case& c) {
             const auto row = [&](const char* what, double expected, const FinalRun& run) {
                 c.checks.push_back(
@@ -174,31 +165,84 @@ Case FinalSettlementCase() {
                 c.checks.push_back(
                     {std::string(what) + ": engine error code", 0, double(run.engineError), 0});
             };
-            row("constant mv (mv 0.002)", static_cast<double>(0.002f) * 4 * kFinalLoad,
+            row("four elements: constant mv (mv 0.002)",
+                static_cast<double>(0.002f) * 4 * kFinalLoad,
                 FinalSettlement(Model1Layer(4, 4, 0.002f, 5)));
 
             const double e0 = 1.5, cc = 0.6, cs = 0.06;
+            const auto normallyStrain = [&](double s0) {
+                return cc / (1 + e0) * std::log10((s0 + kFinalLoad) / s0);
+            };
+            const auto overStrain = [&](double s0) {
+                const double pc = 1.5 * s0;
+                return 1.0 / (1 + e0) *
+                       (cs * std::log10(pc / s0) + cc * std::log10((s0 + kFinalLoad) / pc));
+            };
+            const auto tableStrain = [](double s0) {
+                return (TableVoid(s0) - TableVoid(s0 + kFinalLoad)) / (1 + TableVoid(s0));
+            };
             double normally = 0;
             double over = 0;
-            for (int k = 1; k <= 4; ++k) {
-                const double s0 = MidStress(k);
-                const double pc = 1.5 * s0;
-                normally += cc / (1 + e0) * std::log10((s0 + kFinalLoad) / s0);
-                over += 1.0 / (1 + e0) *
-                        (cs * std::log10(pc / s0) + cc * std::log10((s0 + kFinalLoad) / pc));
-            }
-            row("Cc, normally consolidated", normally,
-                FinalSettlement(CcLayer(3, 4, 4, 1.5f, 0.6f, 0.06f, 1.0f, 5)));
-            row("Cc, over-consolidated (OCR 1.5)", over,
-                FinalSettlement(CcLayer(3, 4, 4, 1.5f, 0.6f, 0.06f, 1.5f, 5)));
-
             double table = 0;
             for (int k = 1; k <= 4; ++k) {
-                const double s0 = MidStress(k);
-                table += (TableVoid(s0) - TableVoid(s0 + kFinalLoad)) / (1 + TableVoid(s0));
+                normally += normallyStrain(MidStress(k));
+                over += overStrain(MidStress(k));
+                table += tableStrain(MidStress(k));
             }
-            row("e - log p table", table, FinalSettlement(TableLayer(5, 4, 4, kPePairs, 5)));
+            row("four elements: Cc, normally consolidated", normally,
+                FinalSettlement(CcLayer(3, 4, 4, 1.5f, 0.6f, 0.06f, 1.0f, 5)));
+            row("four elements: Cc, over-consolidated (OCR 1.5)", over,
+                FinalSettlement(CcLayer(3, 4, 4, 1.5f, 0.6f, 0.06f, 1.5f, 5)));
+            row("four elements: e - log p table", table,
+                FinalSettlement(TableLayer(5, 4, 4, kPePairs, 5)));
+
+            // The continuous layer: closed forms, and the quadrature held against them.
+            const double a = kFinalLoad / (MidStress(1) / 0.5);
+            const double lnIntegral = LogLoadIntegral(4, a) * engine::kLog10E;
+            const double normallyContinuous = cc / (1 + e0) * lnIntegral;
+            const double overContinuous =
+                1.0 / (1 + e0) *
+                (cs * 4 * std::log10(1.5) + cc * (lnIntegral - 4 * std::log10(1.5)));
+            c.checks.push_back(
+                {"continuous, Cc normally consolidated: quadrature against the "
+                 "closed form [m]",
+                 normallyContinuous, ContinuousSettlement(normallyStrain), 1e-9});
+            c.checks.push_back(
+                {"continuous, Cc over-consolidated: quadrature against the "
+                 "closed form [m]",
+                 overContinuous, ContinuousSettlement(overStrain), 1e-9});
+            const double tableContinuous = ContinuousSettlement(tableStrain);
+            const double defectPerMetre = (1 - std::log(2.0)) * cc / (1 + e0) * engine::kLog10E;
+            for (const int n : {4, 16, 64, 256}) {
+                const double h = 4.0 / n;
+                const float top = 4;
+                c.checks.push_back(
+                    {"continuous, Cc normally consolidated, " + std::to_string(n) + " elements [m]",
+                     normallyContinuous,
+                     FinalSettlement(CcLayer(3, top, n, 1.5f, 0.6f, 0.06f, 1.0f, 5)).settlement,
+                     1.3 * defectPerMetre * h});
+                c.checks.push_back(
+                    {"continuous, Cc over-consolidated, " + std::to_string(n) + " elements [m]",
+                     overContinuous,
+                     FinalSettlement(CcLayer(3, top, n, 1.5f, 0.6f, 0.06f, 1.5f, 5)).settlement,
+                     1.3 * defectPerMetre * h});
+                c.checks.push_back(
+                    {"continuous, e - log p table, " + std::to_string(n) + " elements [m]",
+                     tableContinuous,
+                     FinalSettlement(TableLayer(5, top, n, kPePairs, 5)).settlement,
+                     1.3 * defectPerMetre * h});
+            }
         });
+    out.inputs =
+        "Built in code: 4 m of soil, unit weight 18 kN/m³, water unit weight 9.8 (as a 32-bit "
+        "float), water level at the top, so the effective stress is 8.2 z kN/m² (mid-points "
+        "of the four elements 4.1, 12.3, 20.5, 28.7); drained top and bottom; a fill of 20 "
+        "kN/m² placed in a first step of 0.0001 day, then stages of 100 steps of 0.001 to "
+        "100 days and 10 of 1000 days. Constant mv 0.002 m²/kN; Cc model e0 1.5, Cc 0.6, Cs "
+        "0.06, yield stress 1 or 1.5 times the initial stress (PcMode 2); e - log p table "
+        "(1, 2.2), (10, 1.9), (100, 1.5). Continuous: the same layer without elements; "
+        "meshes of 4, 16, 64 and 256 elements.";
+    return out;
 }
 
 // ---- drain cell -------------------------------------------------------------------------
@@ -227,23 +271,54 @@ Case DrainCase(DrainCellRun& run) {
 // ---- corner influence -------------------------------------------------------------------
 
 Case CornerCase() {
-    return Timed(
-        "Corner influence factor of a loaded rectangle m z x n z",
-        "0.00005: the published table gives four decimal places.", [](Case& c) {
+    Case out = Timed(
+        "Stress under loaded rectangles: corner factors and rectangles around a point",
+        "Published table: 0.00005, its four decimal places. Exact integral: 1e-9, against "
+        "Boussinesq's point solution integrated over the rectangle (in one direction in closed "
+        "form, in the other by Simpson's rule on 20000 intervals, whose error is far below "
+        "1e-12); the engine's pi of 3.141592654 is 4e-10 off, a relative 1.3e-10.",
+        [](Case& c) {
             const struct {
                 double m, n, factor;
             } table[] = {{0.1, 0.1, 0.0047}, {0.2, 0.2, 0.0179}, {0.5, 0.5, 0.0840},
                          {0.5, 1.0, 0.1202}, {1.0, 1.0, 0.1752}, {1.0, 2.0, 0.1999},
                          {2.0, 2.0, 0.2325}, {1.0, 1e4, 0.2046}, {2.0, 1e4, 0.2399},
                          {1e4, 1e4, 0.2500}};
+            const auto side = [](double v) {
+                return v >= 1e4 ? std::string("inf") : plot::ShortNumber(v);
+            };
             for (const auto& t : table) {
-                char label[64];
-                std::snprintf(label, sizeof label, "I at m %s, n %s",
-                              t.m >= 1e4 ? "inf" : plot::ShortNumber(t.m).c_str(),
-                              t.n >= 1e4 ? "inf" : plot::ShortNumber(t.n).c_str());
-                c.checks.push_back({label, t.factor, engine::CornerInfluence(t.m, t.n), 5e-5});
+                const std::string at = "at m " + side(t.m) + ", n " + side(t.n);
+                c.checks.push_back({"corner factor " + at + ", published table", t.factor,
+                                    engine::CornerInfluence(t.m, t.n), 5e-5});
+                c.checks.push_back({"corner factor " + at + ", exact integral",
+                                    RectangleStress(0, t.m, 0, t.n),
+                                    engine::CornerInfluence(t.m, t.n), 1e-9});
+            }
+            // Rectangles B x L at depth 1 around a point lying dx, dy beyond their far corner:
+            // inside, on an edge, outside on one side and diagonally off.
+            const struct {
+                double B, L, dx, dy;
+                const char* where;
+            } rects[] = {{2, 4, -1, -2, "centre"},           {2, 4, -0.5, -3, "inside, off centre"},
+                         {2, 4, 0, -2, "middle of an edge"}, {2, 4, 1, -2, "beside a side"},
+                         {2, 4, 1.5, 0.5, "diagonally off"}, {6, 1, -4.5, 2, "beyond an end"}};
+            for (const auto& r : rects) {
+                char label[128];
+                std::snprintf(label, sizeof label, "rectangle %g x %g, point %s (dx %g, dy %g)",
+                              r.B, r.L, r.where, r.dx, r.dy);
+                // The rectangle around the point spans x from -(B + dx) to -dx.
+                c.checks.push_back({label,
+                                    RectangleStress(-(r.B + r.dx), -r.dx, -(r.L + r.dy), -r.dy),
+                                    engine::RectInfluence(1, -1, r.B, r.L, r.dx, r.dy), 1e-9});
             }
         });
+    out.inputs =
+        "Built in code: the corner factor I(m, n) of a rectangle m z by n z at depth z, and "
+        "the stress per unit load at depth 1 under points around rectangles B x L (lengths in "
+        "units of the depth) as the engine computes it for the stress file's rectangles "
+        "(RectInfluence, q = 1, z = -1).";
+    return out;
 }
 
 // ---- secondary compression --------------------------------------------------------------
@@ -387,20 +462,56 @@ std::string DrainChart(const DrainCellRun& run) {
     return plot::RenderChart(chart);
 }
 
-std::string Record(const std::vector<Case>& cases, bool allPass) {
+/// The record's tallies: rows, rows that pass, perturbations, perturbations caught.
+struct Tally {
+    int checks = 0;
+    int passes = 0;
+    int mutations = 0;
+    int caught = 0;
+    [[nodiscard]] bool AllGood() const { return passes == checks && caught == mutations; }
+};
+
+Tally Count(const std::vector<Case>& cases) {
+    Tally t;
+    for (const Case& c : cases) {
+        for (const Check& k : c.checks) {
+            ++t.checks;
+            t.passes += k.Pass() ? 1 : 0;
+        }
+        for (const Mutation& m : c.mutations) {
+            ++t.mutations;
+            t.caught += m.Caught() ? 1 : 0;
+        }
+    }
+    return t;
+}
+
+std::string Record(const std::vector<Case>& cases, const std::vector<Note>& notes) {
+    const Tally tally = Count(cases);
     std::ostringstream md;
     md << "# Verification record\n\n"
-       << "Textbook cases calculated by the engine and held against their closed forms or "
+       << "Textbook cases calculated by the engine and held against their closed forms, "
+          "series, quadratures or fine-mesh solutions computed apart from the engine, or "
           "published tables. Regenerate this file and its charts with `scripts/verify.sh` "
           "(it builds and runs `tests/verification`); the CTest label `verification` runs the "
-          "same program and fails when a row fails.\n\n"
+          "same program and fails when a row fails or a perturbation of a case's input fails "
+          "none of its rows. The cases read from project files take them from "
+          "`tests/verification/cases/` through the project reader.\n\n"
        << "Machine: " << Machine() << ".\n\n"
-       << "Result: " << (allPass ? "every row passes." : "**some rows fail.**") << "\n\n"
+       << "Result: " << tally.checks << " checks, " << tally.passes << " pass; " << tally.mutations
+       << " perturbations of the input, " << tally.caught << " of them failing at least one row; "
+       << notes.size() << " compatibility notes."
+       << (tally.AllGood() ? "" : " **Not every check holds.**") << "\n\n"
        << "## Tolerances\n\n";
     for (const Case& c : cases) md << "- " << c.name << ": " << c.tolerances << "\n";
     md << "\nA row passes when |calculated - expected| <= tolerance. The time is that of the "
-          "whole case (all its calculations), on the machine above.\n\n"
-       << "## Checks\n\n"
+          "whole case (all its calculations, without the perturbed ones), on the machine "
+          "above.\n\n"
+       << "## Inputs\n\n";
+    for (const Case& c : cases) {
+        if (!c.inputs.empty()) md << "- " << c.name << ": " << c.inputs << "\n";
+    }
+    md << "\n## Checks\n\n"
        << "| case | quantity | expected | calculated | tolerance | pass | time [s] |\n"
        << "|---|---|---|---|---|---|---|\n";
     for (const Case& c : cases) {
@@ -412,7 +523,29 @@ std::string Record(const std::vector<Case>& cases, bool allPass) {
                << (k.Pass() ? "yes" : "**no**") << " | " << time << " |\n";
         }
     }
-    md << "\n## Charts\n\n"
+    md << "\n## Perturbations\n\n"
+       << "Each case calculated again with one input changed after the project was read, the "
+          "expected values left as they were: a tolerance that lets the change through would "
+          "let the same error in the engine through.\n\n"
+       << "| case | parameter | perturbation | rows | rows that fail | caught |\n"
+       << "|---|---|---|---|---|---|\n";
+    for (const Case& c : cases) {
+        for (const Mutation& m : c.mutations) {
+            md << "| " << c.name << " | " << m.parameter << " | " << m.perturbation << " | "
+               << m.rows << " | " << m.failing << " | " << (m.Caught() ? "yes" : "**no**")
+               << " |\n";
+        }
+    }
+    md << "\n## Compatibility notes\n\n"
+       << "Behaviours of the host's own calculation that bermwise keeps on purpose, so that "
+          "the fill height it finds agrees with the calculation the host runs, each measured "
+          "against the physical answer.\n\n";
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        md << "### " << i + 1 << ". " << notes[i].title << "\n\n"
+           << notes[i].why << "\n\n"
+           << notes[i].measured << "\n\n";
+    }
+    md << "## Charts\n\n"
        << "![Terzaghi against the series solution](verification-terzaghi.svg)\n\n"
        << "![The drain cell against Barron's ideal drain](verification-drain.svg)\n";
     return md.str();
@@ -435,6 +568,7 @@ int main(int argc, char** argv) {
     }
     try {
         using namespace verification;
+        test::RealPlatform os;  // the case projects are read from disk
         engine::testing::TerzaghiRun both;
         engine::testing::TerzaghiRun top;
         engine::testing::DrainCellRun drain;
@@ -446,21 +580,27 @@ int main(int argc, char** argv) {
         cases.push_back(DrainCase(drain));
         cases.push_back(CornerCase());
         cases.push_back(SecondaryCase());
+        std::vector<Note> notes;
+        for (Case& c : FileCases(notes)) cases.push_back(std::move(c));
 
-        bool allPass = true;
         for (const Case& c : cases) {
             for (const Check& k : c.checks) {
                 if (!k.Pass()) {
-                    allPass = false;
                     std::cerr << "FAIL " << c.name << ": " << k.quantity << " expected "
                               << k.expected << " calculated " << k.calculated << " tolerance "
                               << k.tolerance << "\n";
                 }
             }
+            for (const Mutation& m : c.mutations) {
+                if (!m.Caught()) {
+                    std::cerr << "NOT CAUGHT " << c.name << ": " << m.parameter << " "
+                              << m.perturbation << "\n";
+                }
+            }
         }
-        test::RealPlatform os;
+        const bool allPass = Count(cases).AllGood();
         const std::string folder = out + "/";
-        if (!platform::Text().ReplaceUtf8(folder + "verification.md", Record(cases, allPass)) ||
+        if (!platform::Text().ReplaceUtf8(folder + "verification.md", Record(cases, notes)) ||
             !plot::WriteChartFile(folder + "verification-terzaghi.svg", TerzaghiChart(both, top)) ||
             !plot::WriteChartFile(folder + "verification-drain.svg", DrainChart(drain))) {
             std::cerr << "verification: cannot write into " << out << "\n";

@@ -1,7 +1,7 @@
 # install.exe /u under Wine against the Wine prefix's own HKEY_CURRENT_USER, prepared with the
 # system's reg program: each outcome by its exit code. Called as:
-# cmake -DWINE_RUN=<wine-run.sh> -DBUILD=<windows build> -DPROGRAM=<install.exe> -DWORK=<scratch>
-#       -P uninstall_e2e.cmake
+# cmake -DWINE_RUN=<wine-run.sh> -DBUILD=<windows build> -DPROGRAM=<install.exe>
+#       -DHOLD=<hold_file.exe> -DWORK=<scratch> -P uninstall_e2e.cmake
 
 set(host "HKCU\\Software\\Brannock\\Kolvane")
 set(record "${host}\\Add-in\\bermwise")
@@ -34,8 +34,18 @@ function(registered result)
         set(${result} FALSE PARENT_SCOPE)
     endif()
 endfunction()
+function(key_exists key result)
+    execute_process(COMMAND "${WINE_RUN}" "${BUILD}" reg query "${key}"
+                    RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
+    if(code EQUAL 0)
+        set(${result} TRUE PARENT_SCOPE)
+    else()
+        set(${result} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+# ARGN: a program that runs install.exe (hold_file.exe and the file it holds), or nothing.
 function(expect_uninstall switch expected)
-    execute_process(COMMAND "${WINE_RUN}" "${BUILD}" "${PROGRAM}" ${switch}
+    execute_process(COMMAND "${WINE_RUN}" "${BUILD}" ${ARGN} "${PROGRAM}" ${switch}
                     RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
     if(NOT code EQUAL expected)
         message(FATAL_ERROR "install.exe ${switch}: exit ${code}, expected ${expected}\n${out}${err}")
@@ -52,6 +62,23 @@ expect_uninstall(/U 0)
 registered(left)
 if(left OR EXISTS "${addin}")
     message(FATAL_ERROR "install.exe /U left the record or the program file")
+endif()
+
+# 4 while a running bermwise holds the program file: the record stays, so that the next /u,
+# after it has ended, removes both.
+host_registry("${directory}" TRUE)
+file(WRITE "${addin}" "placed")
+string(REPLACE "/" "\\" held "Z:${addin}")
+expect_uninstall(/u 4 "${HOLD}" "${held}")
+registered(left)
+if(NOT left OR NOT EXISTS "${addin}")
+    message(FATAL_ERROR "install.exe /u removed the record of a program file it could not delete")
+endif()
+expect_uninstall(/u 0)
+registered(left)
+key_exists("${host}\\Add-in" addin_key)
+if(left OR EXISTS "${addin}" OR addin_key)
+    message(FATAL_ERROR "the second install.exe /u left the record, the file or an empty Add-in key")
 endif()
 
 # 2: no record: nothing else is touched.
@@ -78,4 +105,12 @@ registered(left)
 if(left)
     message(FATAL_ERROR "install.exe -U left the record")
 endif()
+
+# No host at all: the failure, and no key of the host is made.
 reg(delete "HKCU\\Software\\Brannock" /f)
+execute_process(COMMAND "${WINE_RUN}" "${BUILD}" "${PROGRAM}" /u
+                RESULT_VARIABLE code OUTPUT_QUIET ERROR_QUIET)
+key_exists("${host}" host_key)
+if(code EQUAL 0 OR host_key)
+    message(FATAL_ERROR "install.exe /u without the host: exit ${code}, host key made: ${host_key}")
+endif()

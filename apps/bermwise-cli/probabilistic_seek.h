@@ -1,0 +1,84 @@
+// apps/bermwise-cli/probabilistic_seek.h - the goal seek under uncertain ground: the fill height
+// at which the surface on the last day reaches the target with a chosen probability.
+//
+// Every sample of the uncertain parameters is calculated at every height tried (the same
+// samples each time, so that the quantile moves smoothly with the height); the height follows
+// the safeguarded secant on the quantile, with the goal seek's convergence test, its 32-bit
+// heights and its choice and kind of the fill load. With every spread 0 the samples are the
+// project itself, and the heights are those of the goal seek's secant method, bit for bit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "shell/goal_seek_strategy.h"
+#include "uncertainty/sample_run.h"
+#include "uncertainty/sampling.h"
+
+namespace bermwise::cli {
+
+struct ProbabilisticSeekRequest {
+    std::string project;        ///< the project file
+    std::string uncertainFile;  ///< the file of uncertain parameters
+    float target = 20.0F;       ///< [m]
+    float allow = 0.1F;         ///< largest accepted |quantile - target| [m]
+    std::int16_t max = 10;      ///< largest number of heights calculated
+    double probability = 0.95;  ///< of the surface reaching the target, in (0, 1)
+    std::size_t samples = 200;
+    std::uint64_t seed = 1;
+    uncertainty::SamplingMethod sampling = uncertainty::SamplingMethod::LatinHypercube;
+    unsigned threads = 0;  ///< 0: every processor
+    bool write = false;    ///< store the height in the project as the goal seek does
+};
+
+enum class SeekEnd { Converged, NotConverged, Unreachable, Failed };
+
+struct ProbabilisticSeekOutcome {
+    SeekEnd end = SeekEnd::Failed;
+    std::string message;  ///< the failure's text (or kTargetUnreachable); empty otherwise
+    /// Every height calculated and the surface reached there with the probability.
+    std::vector<shell::SeekPoint> history;
+    /// The surfaces of every sample at the last height calculated, and their summary.
+    std::vector<double> surfaces;
+    uncertainty::SurfaceSummary summary;
+    std::vector<std::string> parameterNames;  ///< the quantities, in the file's order
+    std::size_t calculations = 0;             ///< sample calculations made
+    double seconds = 0;
+    bool byElevation = false;  ///< the fill load's height is an elevation (else a thickness)
+    std::int16_t stage = 0;    ///< the fill load's stage
+};
+
+/// The samples of a run split over machines: samples first .. last (from 1) calculated at each
+/// height (signed, as the goal seek's history gives them; none: the project's own) and written
+/// to the slice file out. Reads the project without its update lock, so that slices may run
+/// side by side on one project. Empty on success, else the failure's text (out not written).
+struct SliceRequest {
+    ProbabilisticSeekRequest run;  ///< project, uncertainFile, samples, seed, sampling, threads
+    std::size_t first = 1;
+    std::size_t last = 0;
+    std::vector<double> heights;
+    std::string out;
+};
+[[nodiscard]] std::string RunSampleSlice(const SliceRequest& request);
+
+/// The slices of one run merged (in the order of files), their heights taken as the goal seek's
+/// calculations in the order the files first hold them: the outcome of the one run that
+/// calculated them, bit for bit (samples, seed and sampling from the files, the fingerprint
+/// checked against request.uncertainFile). Converged and Unreachable as for the one run, with
+/// write storing the height; NotConverged when no height has met the target yet, with the
+/// height to calculate next in *next.
+[[nodiscard]] ProbabilisticSeekOutcome MergeSampleSlices(const ProbabilisticSeekRequest& request,
+                                                         std::span<const std::string> files,
+                                                         double* next);
+
+/// Runs the probabilistic goal seek. Without write the project file is only read (under its
+/// update lock); with it the height the run ended at is stored as the goal seek stores it, with
+/// one calculation of the project's own parameters at that height for its results and result
+/// file, unless the run failed.
+[[nodiscard]] ProbabilisticSeekOutcome RunProbabilisticSeek(
+    const ProbabilisticSeekRequest& request);
+
+}  // namespace bermwise::cli

@@ -1,0 +1,64 @@
+// tests/verification/references.h - the answers the verification record holds the engine
+// against, computed here and nowhere else: series solutions, closed forms, quadratures, and
+// fine-mesh solutions of the consolidation equations written apart from the engine (nodes on
+// the layer boundaries, a different time scheme, much finer meshes).
+#pragma once
+
+#include <functional>
+#include <vector>
+
+namespace bermwise::verification {
+
+/// Terzaghi's average degree of consolidation at time factor tv (series, 2000 terms).
+double StepDegree(double tv);
+
+/// Olson's average degree of consolidation under a load that rises linearly from 0 at time
+/// factor 0 to its full value at tc and stays there (series, 2000 terms); 0 for tv <= 0.
+double RampDegree(double tv, double tc);
+
+/// A consolidating layer of a column for the fine-mesh solution.
+struct ColumnLayer {
+    double thickness;  ///< [m]
+    double mv;         ///< [m²/kN]
+    double cv;         ///< [m²/day]
+};
+
+/// The settlement [m] at each of `times` (days, increasing) of a column of consolidating
+/// layers, top down, under a load q [kN/m²] placed at time 0, drained at the top and (when
+/// asked) at the bottom; between the layers the pressure and the flow are continuous. Solved
+/// on `nodesPerMetre` nodes per metre with a node on every layer boundary, the flow k / h
+/// between neighbours (k = cv mv gw), Crank-Nicolson steps of dt days started by four
+/// backward-Euler half steps (so the load's jump at the drained faces does not ring).
+std::vector<double> ColumnSettlements(const std::vector<ColumnLayer>& layers, bool drainedBottom,
+                                      double q, double gw, double nodesPerMetre, double dt,
+                                      const std::vector<double>& times);
+
+/// The degree of consolidation of a drain cell of 30 points whose first point is the drain,
+/// the others a cell width apart (the first half a width from the drain), the last with no
+/// flow beyond it, a uniform excess pressure at time 0, its mean weighted by the distance
+/// index j - 1 of point j: the exact solution of the cell's diffusion equation (series, 2000
+/// terms) sampled at the points. tau = c t / w² with w² the cell width squared.
+double DrainCellDegree(double tau);
+
+/// Barron's drain function F(n) of the ideal drain: U = 1 - exp(-8 Th / F(n)).
+double BarronDrainFunction(double n);
+
+/// The spacing ratio as the host tabulates it (value x 100), n the cell diameter over the drain
+/// diameter, straight between its breakpoints; 6500 at or below 1.2, 1500 beyond 50.
+double HostSpacingRatio(double n);
+
+/// The integral of ln(1 + a / z) over z from 0 to h (closed form), for the settlement of a
+/// continuous layer whose effective stress grows linearly from 0 at its top.
+double LogLoadIntegral(double h, double a);
+
+/// The integral of f over [0, h] on a mesh graded towards 0 (z = h s³, Simpson's rule on 20000
+/// intervals of s), for integrands with an integrable singularity at 0.
+double GradedIntegral(double h, const std::function<double(double)>& f);
+
+/// The vertical stress per unit surface load at depth 1 below a point, of a uniform load on
+/// the rectangle x1 <= x <= x2, y1 <= y <= y2 around it (lengths in units of the depth):
+/// Boussinesq's point solution integrated over the rectangle, in y in closed form, in x by
+/// Simpson's rule on 20000 intervals of atan x. A side beyond 1e4 counts as unbounded.
+double RectangleStress(double x1, double x2, double y1, double y2);
+
+}  // namespace bermwise::verification

@@ -1,0 +1,57 @@
+# A batch whose project lies deeper than the system's 260-character path limit, under Wine and
+# beside the Linux program: the project, its result file and the log must be the same bytes.
+# Called as:
+# cmake -DWINE_RUN=<wine-run.sh> -DBUILD=<windows build> -DPROGRAM=<bermwise.exe>
+#       -DLINUX_PROGRAM=<bermwise> -DEXAMPLES=<examples folder> -DWORK=<scratch> -P long_paths_e2e.cmake
+
+if(NOT EXISTS "${LINUX_PROGRAM}")
+    message(FATAL_ERROR "no Linux build to compare with: ${LINUX_PROGRAM}")
+endif()
+file(REMOVE_RECURSE "${WORK}")
+set(deep "")
+foreach(part RANGE 1 6)
+    string(APPEND deep "folder-${part}-of-a-project-tree-on-a-shared-drive-with-long-names/")
+endforeach()
+string(APPEND deep "embankment.kvp")
+foreach(side windows linux)
+    configure_file("${EXAMPLES}/embankment.kvp" "${WORK}/${side}/${deep}" COPYONLY)
+    file(WRITE "${WORK}/${side}/batch.txt"
+         "iteration = 10\nallow = 0.05\nlevel = 3.0\nkvfile = ${deep}\n")
+endforeach()
+string(LENGTH "Z:${WORK}/windows/${deep}" length)
+if(length LESS 300)
+    message(FATAL_ERROR "the project path is only ${length} characters long")
+endif()
+configure_file("${PROGRAM}" "${WORK}/windows/bermwise.exe" COPYONLY)
+configure_file("${LINUX_PROGRAM}" "${WORK}/linux/bermwise" COPYONLY)
+
+execute_process(COMMAND "${WINE_RUN}" "${BUILD}" "${WORK}/windows/bermwise.exe" -c batch.txt
+                WORKING_DIRECTORY "${WORK}/windows" RESULT_VARIABLE code ERROR_VARIABLE err)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "bermwise.exe -c batch.txt: exit ${code}\n${err}")
+endif()
+execute_process(COMMAND "${WORK}/linux/bermwise" -c batch.txt
+                WORKING_DIRECTORY "${WORK}/linux" RESULT_VARIABLE code ERROR_VARIABLE err)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "bermwise -c batch.txt: exit ${code}\n${err}")
+endif()
+string(REPLACE "embankment.kvp" "embankment.csv" csv "${deep}")
+foreach(file bermwise.log "${deep}" "${csv}")
+    if(NOT EXISTS "${WORK}/windows/${file}")
+        message(FATAL_ERROR "bermwise.exe wrote no ${file}")
+    endif()
+    file(SHA256 "${WORK}/windows/${file}" windows)
+    file(SHA256 "${WORK}/linux/${file}" linux)
+    if(NOT windows STREQUAL linux)
+        message(FATAL_ERROR "${file} differs between the Windows and the Linux program")
+    endif()
+endforeach()
+file(READ "${WORK}/linux/bermwise.log" log)
+if(NOT log MATCHES "\n    1    0")
+    message(FATAL_ERROR "the deep project did not converge:\n${log}")
+endif()
+file(SHA256 "${EXAMPLES}/embankment.kvp" before)
+file(SHA256 "${WORK}/windows/${deep}" after)
+if(before STREQUAL after)
+    message(FATAL_ERROR "the deep project was not corrected")
+endif()

@@ -1,0 +1,101 @@
+// uncertainty/sample_run.cpp - the samples calculated on every core, and their statistics.
+#include "uncertainty/sample_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
+#include "engine/control/calculation.h"
+#include "platform/parallel.h"
+
+namespace bermwise::uncertainty {
+
+unsigned AllThreads() noexcept { return std::max(1u, std::thread::hardware_concurrency()); }
+
+SampleSurfaces CalculateSamples(const project::ProjectData& project,
+                                const UncertainParameters& parameters, const SampleSet& samples,
+                                std::size_t first, std::size_t last, unsigned threads,
+                                const std::string& csvPath) {
+    // Results of an earlier calculation would only be copied for every sample and replaced.
+    project::ProjectData base = project;
+    base.Results = {};
+    const std::size_t count = last - first;
+    std::vector<double> surfaces(count, 0.0);
+    std::vector<std::int16_t> errors(count, 0);
+    engine::CalculationOptions options;
+    options.WriteResultFile = false;
+
+    platform::ForEachInParallel(count, threads == 0 ? AllThreads() : threads,
+                                [&](std::size_t k, unsigned) {
+                                    project::ProjectData varied = base;
+                                    ApplySample(varied, parameters, samples.Values(first + k));
+                                    const engine::CalculationOutcome outcome =
+                                        engine::CalculateProject(csvPath, varied, options);
+                                    surfaces[k] = outcome.SurfaceLevel;
+                                    errors[k] = outcome.EngineError;
+                                });
+
+    SampleSurfaces result;
+    result.surfaces = std::move(surfaces);
+    for (std::size_t k = 0; k < count; ++k) {
+        if (errors[k] != 0) {
+            result.engineError = errors[k];
+            result.failedSample = first + k + 1;
+            break;
+        }
+    }
+    return result;
+}
+
+double LowerQuantile(std::span<const double> values, double level) {
+    std::vector<double> sorted(values.begin(), values.end());
+    std::sort(sorted.begin(), sorted.end());
+    const double position = level * static_cast<double>(sorted.size() - 1);
+    const auto below = static_cast<std::size_t>(std::floor(position));
+    if (below + 1 >= sorted.size()) return sorted.back();
+    const double part = position - static_cast<double>(below);
+    // Equal neighbours give their value exactly, so samples that do not vary give the surface
+    // of their one calculation.
+    return sorted[below] + part * (sorted[below + 1] - sorted[below]);
+}
+
+double SurfaceReachedWith(std::span<const double> surfaces, double probability) {
+    return LowerQuantile(surfaces, 1 - probability);
+}
+
+SurfaceSummary Summarize(std::span<const double> surfaces, double probability,
+                         const SampleSet& samples) {
+    SurfaceSummary summary;
+    summary.quantile = SurfaceReachedWith(surfaces, probability);
+    const auto n = static_cast<double>(surfaces.size());
+    // Sums of the differences from the first surface: surfaces that do not vary give their
+    // value as the mean and a spread of exactly 0, and no digits are lost to a large level.
+    const double origin = surfaces.front();
+    double sum = 0;
+    for (double s : surfaces) sum += s - origin;
+    summary.mean = origin + sum / n;
+    double squares = 0;
+    for (double s : surfaces) {
+        const double d = (s - origin) - sum / n;
+        squares += d * d;
+    }
+    summary.standardDeviation = surfaces.size() > 1 ? std::sqrt(squares / (n - 1)) : 0;
+
+    summary.shares.assign(samples.dimension, 0.0);
+    for (std::size_t j = 0; j < samples.dimension; ++j) {
+        double zSum = 0;
+        for (std::size_t i = 0; i < surfaces.size(); ++i) zSum += samples.Scores(i)[j];
+        const double zMean = zSum / n;
+        double zz = 0;
+        double zs = 0;
+        for (std::size_t i = 0; i < surfaces.size(); ++i) {
+            const double dz = samples.Scores(i)[j] - zMean;
+            zz += dz * dz;
+            zs += dz * ((surfaces[i] - origin) - sum / n);
+        }
+        if (zz > 0 && squares > 0) summary.shares[j] = zs * zs / (zz * squares);
+    }
+    return summary;
+}
+
+}  // namespace bermwise::uncertainty
