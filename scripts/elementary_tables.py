@@ -10,7 +10,8 @@ def dd(v):
     hi = float(v); lo = float(v - Decimal(hi)); return hi, lo
 LN2 = Decimal(2).ln()
 OFF = 0x3fe6000000000000
-out = ['// engine/core/elementary_tables.inc - made by scripts/elementary_tables.py; do not edit.']
+out = ['// engine/core/elementary_tables.inc - the tables of the fast logarithm and exponential, made',
+       '// by scripts/elementary_tables.py (do not edit).', '']
 out.append('// The log table: for each of 128 intervals of the reduced argument z (in [0.6875, 1.375),')
 out.append('// equal in its bits), invc near 1/c at the interval\'s middle, c = chi + clo = 1/invc to twice')
 out.append('// the precision and ln c = logHi + logLo; the interval that starts at 1 has c = 1.')
