@@ -9,9 +9,9 @@
 # size of one run, in MiB; syncs are counted with strace. The projects are written by the last
 # build given (the newest, which knows every size). LARGE=1 adds the rows of 999 x 10 000 steps
 # (a CSV of about 1 GB and a project of 0.9 GB: minutes, and 3 GB of room below $TMPDIR).
-# WINDOWS=build/windows adds the Windows build's rows under Wine (its prefix as
-# scripts/wine-prefix.sh made it, run through scripts/wine-run.sh), Wine's own start-up taken
-# out. The files go to a scratch folder below $TMPDIR (default /tmp).
+# WINDOWS="build/windows [OTHER ...]" adds the rows of Windows builds under Wine (the first
+# one's prefix, as scripts/wine-prefix.sh made it, through scripts/wine-run.sh), Wine's own
+# start-up taken out. The files go to a scratch folder below $TMPDIR (default /tmp).
 set -euo pipefail
 runs=${RUNS:-5}
 large=${LARGE:-0}
@@ -115,16 +115,31 @@ if [ "$large" = 1 ]; then
 fi
 
 if [ -n "$windows" ]; then
-    # The Windows build (no benchmarks of its own): its numerics and a read of 94 MB, each less
-    # what Wine and the program's loading cost (a run of `--help`).
-    wcli="$windows/apps/bermwise-cli/bermwise-cli.exe"
-    wine=("$(cd "$(dirname "$0")/.." && pwd)/scripts/wine-run.sh" "$windows")
-    "${wine[@]}" "$wcli" --help >/dev/null 2>&1 || true  # Wine started once, outside the timings
-    start=$(median "${wine[@]}" "$wcli" --help)
-    printf '%-34s%16s\n' "Windows: start-up (--help)" "$start"
-    less() { awk -v a="$1" -v b="$start" 'BEGIN {printf "%.3f", a - b}'; }
-    total=$(median "${wine[@]}" "$wcli" calc "$scratch/none.kvp" --csv "$scratch/wn.csv")
-    printf '%-34s%16s\n' "Windows: calc, no output, less" "$(less "$total")"
-    total=$(median "${wine[@]}" "$wcli" check "$scratch/results.kvp")
-    printf '%-34s%16s\n' "Windows: read 94 MB, less" "$(less "$total")"
+    # Windows builds (no benchmarks of their own): the numerics and a read of 94 MB, each less
+    # what Wine and the program's loading cost (a run of `--help`), one column per build.
+    read -r -a wbuilds <<<"$windows"
+    wine=("$(cd "$(dirname "$0")/.." && pwd)/scripts/wine-run.sh" "${wbuilds[0]}")
+    printf '%-34s' "Windows [s]"
+    for w in "${wbuilds[@]}"; do printf '%16s' "$(basename "$(dirname "$w")")/$(basename "$w")"; done
+    echo
+    starts=() calcs=() reads=()
+    for w in "${wbuilds[@]}"; do
+        wcli="$w/apps/bermwise-cli/bermwise-cli.exe"
+        "${wine[@]}" "$wcli" --help >/dev/null 2>&1 || true  # Wine started outside the timings
+        start=$(median "${wine[@]}" "$wcli" --help)
+        calc=$(median "${wine[@]}" "$wcli" calc "$scratch/none.kvp" --csv "$scratch/wn.csv")
+        read=$(median "${wine[@]}" "$wcli" check "$scratch/results.kvp")
+        starts+=("$start")
+        calcs+=("$(awk -v a="$calc" -v b="$start" 'BEGIN {printf "%.3f", a - b}')")
+        reads+=("$(awk -v a="$read" -v b="$start" 'BEGIN {printf "%.3f", a - b}')")
+    done
+    printf '%-34s' "start-up (--help)"
+    printf '%16s' "${starts[@]}"
+    echo
+    printf '%-34s' "calc, no output, less start-up"
+    printf '%16s' "${calcs[@]}"
+    echo
+    printf '%-34s' "read 94 MB (check), less start-up"
+    printf '%16s' "${reads[@]}"
+    echo
 fi
