@@ -24,8 +24,8 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "project/project.h"
-#include "shell/addin.h"
 #include "shell/calculation.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ struct CalculationTimes {
 
 // The engine, timed: every new calculation for a worker is timed into the same totals.
 class TimedCalculation final : public shell::Calculation {
-  public:
+public:
     explicit TimedCalculation(CalculationTimes& times) : times_(times) {}
     void Run(const std::string& csvPath, project::ProjectData& project) noexcept override {
         const auto start = std::chrono::steady_clock::now();
@@ -60,7 +60,7 @@ class TimedCalculation final : public shell::Calculation {
         return std::make_unique<TimedCalculation>(times_);
     }
 
-  private:
+private:
     CalculationTimes& times_;
     shell::EngineCalculation engine_;
 };
@@ -131,8 +131,8 @@ void BM_BatchJobs(benchmark::State& state) {
         scratch.Restore(entries);
         state.ResumeTiming();
         TimedCalculation calculation(times);
-        shell::AddIn form(calculation);
-        if (form.Form_Load("-c " + settingsPath) != shell::LoadOutcome::BatchDone)
+        if (shell::Form_Load("-c " + settingsPath, calculation).outcome !=
+            shell::LoadOutcome::BatchDone)
             state.SkipWithError("the batch did not run");
     }
     state.counters["per_entry"] = benchmark::Counter(

@@ -9,8 +9,8 @@
 
 #include "bench/engine_bench_project.h"
 #include "project/project.h"
-#include "shell/addin.h"
 #include "shell/calculation.h"
+#include "shell/entry_run.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise::bench {
@@ -29,23 +29,23 @@ void BM_GoalSeek(benchmark::State& state, shell::SeekMethod method) {
     const std::vector<std::string> original = os.text.Lines(kPath);
 
     shell::EngineCalculation calculation;
-    shell::AddIn form(calculation);
-    form.ProjectFiles.Append(kPath);
-    form.TargetElevations.Append(0.0F);
-    form.AllowedError = 0.001F;
-    form.MaxIterations = 1;
+    shell::EntrySetting entry{kPath, 0.0F};
+    shell::SeekSettings seek;
+    seek.allowedError = 0.001F;
+    seek.maxIterations = 1;
     project::ProjectData project;
-    form.RunEntry(1, project);  // the surface of the fill as it is
-    form.TargetElevations(1) = static_cast<float>(calculation.SurfaceLevel() + kOffset);
-    form.MaxIterations = 100;
-    form.seekMethod = method;
+    // The surface of the fill as it is.
+    const double surface = shell::RunEntry(entry, seek, calculation, project).surface;
+    entry.target = static_cast<float>(surface + kOffset);
+    seek.maxIterations = 100;
+    seek.method = method;
 
     shell::EntryOutcome outcome;
     for (auto _ : state) {
         state.PauseTiming();
         os.text.PutLines(kPath, original);  // every goal seek starts from the same fill
         state.ResumeTiming();
-        outcome = form.RunEntry(1, project);
+        outcome = shell::RunEntry(entry, seek, calculation, project);
     }
     if (outcome.status != shell::EntryStatus::Converged) {
         state.SkipWithError(("the goal seek did not converge: " + outcome.message).c_str());

@@ -21,7 +21,7 @@
 #include "platform/posix/posix_platform.h"
 #include "project/project.h"
 #include "shell/calculation.h"
-#include "shell/addin.h"
+#include "shell/startup.h"
 
 namespace {
 
@@ -143,8 +143,8 @@ void BM_Batch(benchmark::State& state) {
         scratch.Restore();  // every batch starts from the same fill height
         state.ResumeTiming();
         shell::EngineCalculation calculation;
-        shell::AddIn form(calculation);
-        if (form.Form_Load("-c " + settingsPath) != shell::LoadOutcome::BatchDone) {
+        if (shell::Form_Load("-c " + settingsPath, calculation).outcome !=
+            shell::LoadOutcome::BatchDone) {
             state.SkipWithError("the batch did not run");
         }
     }

@@ -11,8 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/addin.h"
-#include "shell/calculation.h"
+#include "shell/run_settings.h"
 #include "tests/support/fakes.h"
 #include "text/key_value.h"
 #include "text/number_text.h"
@@ -26,15 +25,6 @@ using namespace bermwise;
     std::abort();
 }
 
-// No calculation runs here: reading the settings is all that is fuzzed.
-class NoCalculation final : public shell::Calculation {
-public:
-    void Run(const std::string&, project::ProjectData&) noexcept override { std::abort(); }
-    [[nodiscard]] std::int16_t EngineError() const noexcept override { return 0; }
-    [[nodiscard]] double SurfaceLevel() const noexcept override { return 0; }
-    void MarkShellFailure() noexcept override {}
-};
-
 constexpr char kPath[] = "/w/batch.txt";
 
 }  // namespace
@@ -44,11 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test::FakePlatform os;
     os.text.Put(kPath, bytes);
     const std::string before = os.text.Text(kPath);
-    NoCalculation calculation;
-    shell::AddIn form(calculation);
-    form.MaxIterations = 7;  // what a file without "iteration" must leave alone
-    form.AllowedError = 0.5F;
-    const std::int16_t count = form.ReadBatchSettings(kPath);
+    shell::RunSettings settings;
+    settings.seek.maxIterations = 7;  // what a file without "iteration" must leave alone
+    settings.seek.allowedError = 0.5F;
+    const std::int16_t count = ReadBatchSettings(kPath, settings);
 
     // The same lines seen directly: every "level" (exactly so spelled) starts an entry, the
     // latest "kvfile" names its project, the latest accepted number sets a setting.
@@ -73,16 +62,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     if (count < 0 || static_cast<std::size_t>(count) != files.size()) Fail("entry count");
-    if (form.ProjectFiles.Count() != count || form.TargetElevations.Count() != count)
-        Fail("the run lists disagree with the count");
+    if (settings.entries.Count() != count) Fail("the entries disagree with the count");
     for (int e = 1; e <= count; ++e) {
-        if (form.ProjectFiles(e) != files[static_cast<std::size_t>(e - 1)]) Fail("a project path");
-        const float target = form.TargetElevations(e);
+        if (settings.entries(e).projectFile != files[static_cast<std::size_t>(e - 1)])
+            Fail("a project path");
+        const float target = settings.entries(e).target;
         const float expected = targets[static_cast<std::size_t>(e - 1)];
         if (!(target == expected || (std::isnan(target) && std::isnan(expected)))) Fail("a target");
     }
-    if (form.MaxIterations != iterations) Fail("iteration");
-    if (!(form.AllowedError == allowed || (std::isnan(form.AllowedError) && std::isnan(allowed))))
+    if (settings.seek.maxIterations != iterations) Fail("iteration");
+    if (!(settings.seek.allowedError == allowed ||
+          (std::isnan(settings.seek.allowedError) && std::isnan(allowed))))
         Fail("allow");
     if (os.text.Text(kPath) != before || !os.text.committed.empty()) Fail("the file was written");
     return 0;

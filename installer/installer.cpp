@@ -168,7 +168,7 @@ int Installer::Uninstall() {
 }
 
 void Installer::StartPressed() {
-    if (os_.programs.InUse(TargetPath())) {
+    if (os_.files.InUse(TargetPath())) {
         os_.dialogs.ShowMessage(Text(kMessageTitle), Text(kAddinRunningMessage),
                                 MessageIcon::Error);
         return;

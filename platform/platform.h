@@ -132,6 +132,11 @@ struct FileSystem {
     /// Deletes a plain file; false when it is missing or cannot be deleted. (Not DeleteFile:
     /// windows.h makes that name a macro.)
     [[nodiscard]] virtual bool RemoveFile(const std::string& path) = 0;
+    /// True when another program holds the file at path so that it can be neither replaced nor
+    /// deleted now: Windows keeps a running program's file open, a spreadsheet the CSV it shows,
+    /// an editor may open a project without sharing. False when it is free or missing. POSIX
+    /// has no such holds (its locks are advisory), so there it is always false.
+    [[nodiscard]] virtual bool InUse(const std::string& path) = 0;
     /// The path as the system resolves it, so that two paths naming one file (also one that
     /// does not exist yet) compare equal: absolute, with "." and ".." and symbolic links
     /// resolved as far as the folders exist, in the system's own spelling. Never fails; this
@@ -283,10 +288,6 @@ struct ProgramFiles {
     /// written, as TextFiles::CreateReplacement refuses one.
     [[nodiscard]] virtual bool WriteProgram(const std::string& path,
                                             std::span<const unsigned char> bytes) = 0;
-    /// True when a file at path is held by a running program, so that it can be neither
-    /// replaced nor deleted now (Windows keeps a running program's file open); false when it
-    /// is free or missing. POSIX replaces and deletes a running program's file without harm.
-    [[nodiscard]] virtual bool InUse(const std::string& path) = 0;
 };
 
 /// One caption of the installer's dialog with the read-only field beside it.

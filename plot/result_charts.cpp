@@ -16,11 +16,12 @@ constexpr int kHeadItem = 4;    // ElemPore / WaterUnitWeight: the excess pressu
 constexpr int kStressItem = 6;  // effective stress
 constexpr int kYieldItem = 7;   // consolidation yield stress
 
-const char* const kIsochroneColours[kMostIsochrones] = {"#440154", "#482878", "#3e4989", "#31688e",
-                                                        "#26828e", "#1f9e89", "#35b779", "#6ece58"};
-constexpr char kBlue[] = "#1f4e9c";
-constexpr char kRed[] = "#c0392b";
-constexpr char kBrown[] = "#8c5a2b";
+constexpr Colour kIsochroneColours[kMostIsochrones] = {Rgb(0x440154), Rgb(0x482878), Rgb(0x3e4989),
+                                                       Rgb(0x31688e), Rgb(0x26828e), Rgb(0x1f9e89),
+                                                       Rgb(0x35b779), Rgb(0x6ece58)};
+constexpr Colour kBlue = Rgb(0x1f4e9c);
+constexpr Colour kRed = Rgb(0xc0392b);
+constexpr Colour kBrown = Rgb(0x8c5a2b);
 
 // The texts of the charts in both languages.
 struct Words {
@@ -113,10 +114,10 @@ std::optional<double> ElementValue(const project::ResultSection& r, int k, int e
     return step.Values(e)(item);
 }
 
-Series MakeSeries(std::string label, const char* colour, std::string dash = {}) {
+Series MakeSeries(std::string label, Colour colour, std::vector<double> dash = {}) {
     Series series;
     series.label = std::move(label);
-    series.color = colour;
+    series.colour = colour;
     series.dash = std::move(dash);
     return series;
 }
@@ -144,7 +145,7 @@ Chart SettlementChart(const project::ProjectData& project, const Words& words, L
     for (int k = 1; k <= OutputSteps(r); ++k) {
         series.points.push_back({StepTime(r, k), StepSettlement(r, k)});
     }
-    series.markers = series.points.size() <= 40;
+    if (series.points.size() <= 40) series.marker = MarkerShape::Circle;
     panel.series.push_back(std::move(series));
     chart.panels.push_back(std::move(panel));
     return chart;
@@ -167,14 +168,14 @@ Chart SurfaceChart(const project::ProjectData& project, const ChartOptions& opti
         level.points.push_back({StepTime(r, k), StepSurface(r, k)});
         thickness.points.push_back({StepTime(r, k), StepFill(r, k)});
     }
-    level.markers = thickness.markers = level.points.size() <= 40;
+    if (level.points.size() <= 40) level.marker = thickness.marker = MarkerShape::Circle;
     if (options.target && !level.points.empty()) {
         // Across the whole time range of the results.
         const double first = std::min(0.0, level.points.front().x);
         const double last = level.points.back().x;
         Series target =
             MakeSeries(std::string(words.targetSeries) + " " + ShortNumber(*options.target) + " m",
-                       kRed, "8 4");
+                       kRed, {8, 4});
         target.width = 1.5;
         target.points = {{first, *options.target}, {last, *options.target}};
         surface.series.push_back(std::move(target));
@@ -226,7 +227,7 @@ Chart StressChart(const project::ProjectData& project, const Words& words, Langu
         const std::string when = TimeLabel(StepTime(r, k), words);
         chart.title += language == Language::English ? " (" + when + ")" : "（" + when + "）";
         Series stress = MakeSeries(words.stressSeries, kBlue);
-        Series yield = MakeSeries(words.yieldSeries, kRed, "6 3");
+        Series yield = MakeSeries(words.yieldSeries, kRed, {6, 3});
         for (int e = 1; e <= MeshElements(r); ++e) {
             if (const auto v = ElementValue(r, k, e, kStressItem)) {
                 stress.points.push_back({*v, ElementMid(r, e)});

@@ -4,6 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <variant>
+#include <vector>
 
 namespace bermwise::plot {
 namespace {
@@ -56,7 +59,111 @@ const char* AnchorName(Anchor anchor) {
     return "start";
 }
 
+// "x,y x,y ..." of a polyline or polygon.
+std::string PointList(std::span<const Point> points) {
+    std::string list;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0) list += ' ';
+        list += SvgNumber(points[i].x);
+        list += ',';
+        list += SvgNumber(points[i].y);
+    }
+    return list;
+}
+
+std::string DashText(const std::vector<double>& dash) {
+    std::string text;
+    for (const double length : dash) {
+        if (!text.empty()) text += ' ';
+        text += SvgNumber(length);
+    }
+    return text;
+}
+
+Paint PenPaint(const platform::Pen& pen) {
+    return Stroke(SvgColour(pen.colour), pen.width, DashText(pen.dash));
+}
+
+std::string ClipId(int region) { return "plot" + std::to_string(region); }
+
+// Replays one operation of a picture; overloads chosen by std::visit.
+struct SvgPainter {
+    SvgWriter& svg;
+
+    void operator()(const platform::RectOp& op) const {
+        Paint paint;
+        if (op.outline) paint = PenPaint(*op.outline);
+        if (op.fill) paint.fill = SvgColour(*op.fill);
+        svg.Rect(op.x, op.y, op.width, op.height, paint);
+    }
+    void operator()(const platform::LineOp& op) const {
+        svg.Line(op.from, op.to, PenPaint(op.pen));
+    }
+    void operator()(const platform::PolylineOp& op) const {
+        svg.Polyline(op.points, PenPaint(op.pen));
+    }
+    void operator()(const platform::MarkerOp& op) const {
+        const std::string colour = SvgColour(op.colour);
+        Paint paint = Filled(colour);
+        if (op.hollow) {
+            paint = Stroke(colour, 1.5);
+            paint.fill = "#ffffff";
+        }
+        const double r = op.radius;
+        const Point c = op.centre;
+        switch (op.shape) {
+            case platform::MarkerShape::Circle:
+                svg.Circle(c, r, paint);
+                break;
+            case platform::MarkerShape::Square:
+                svg.Rect(c.x - r, c.y - r, 2 * r, 2 * r, paint);
+                break;
+            case platform::MarkerShape::Triangle: {
+                const Point corners[] = {{c.x, c.y - r}, {c.x + r, c.y + r}, {c.x - r, c.y + r}};
+                svg.Polygon(corners, paint);
+                break;
+            }
+            case platform::MarkerShape::Diamond: {
+                const Point corners[] = {
+                    {c.x, c.y - r}, {c.x + r, c.y}, {c.x, c.y + r}, {c.x - r, c.y}};
+                svg.Polygon(corners, paint);
+                break;
+            }
+            case platform::MarkerShape::Cross:
+                svg.Line({c.x - r, c.y - r}, {c.x + r, c.y + r}, Stroke(colour, 1.5));
+                svg.Line({c.x - r, c.y + r}, {c.x + r, c.y - r}, Stroke(colour, 1.5));
+                break;
+        }
+    }
+    void operator()(const platform::TextOp& op) const {
+        svg.Text(op.at, op.text,
+                 TextStyle{op.size, op.anchor, SvgColour(op.colour), op.bold, op.rotate});
+    }
+    void operator()(const platform::DeclareClip& op) const {
+        svg.DefineClip(ClipId(op.region), op.x, op.y, op.width, op.height);
+    }
+    void operator()(const platform::BeginClip& op) const { svg.ClipGroup(ClipId(op.region)); }
+    void operator()(const platform::EndClip&) const { svg.EndGroup(); }
+};
+
 }  // namespace
+
+std::string SvgColour(platform::Colour colour) {
+    constexpr char kHex[] = "0123456789abcdef";
+    std::string text = "#";
+    for (const std::uint8_t channel : {colour.r, colour.g, colour.b}) {
+        text += kHex[channel >> 4];
+        text += kHex[channel & 0xF];
+    }
+    return text;
+}
+
+std::string SvgDocument(const platform::Picture& picture, std::string_view fontFamily) {
+    SvgWriter svg(picture.width, picture.height, fontFamily);
+    const SvgPainter painter{svg};
+    for (const platform::PictureOp& op : picture.ops) std::visit(painter, op);
+    return svg.Finish();
+}
 
 std::string EscapeXml(std::string_view text) {
     std::string out;
@@ -205,15 +312,17 @@ void SvgWriter::Line(Point from, Point to, const Paint& paint) {
 
 void SvgWriter::Polyline(std::span<const Point> points, const Paint& paint) {
     if (points.size() < 2) return;
-    std::string list;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (i > 0) list += ' ';
-        list += SvgNumber(points[i].x);
-        list += ',';
-        list += SvgNumber(points[i].y);
-    }
     out_ += "<polyline";
-    Attribute("points", list);
+    Attribute("points", PointList(points));
+    PaintAttributes(paint);
+    Attribute("stroke-linejoin", "round");
+    out_ += "/>\n";
+}
+
+void SvgWriter::Polygon(std::span<const Point> points, const Paint& paint) {
+    if (points.size() < 3) return;
+    out_ += "<polygon";
+    Attribute("points", PointList(points));
     PaintAttributes(paint);
     Attribute("stroke-linejoin", "round");
     out_ += "/>\n";

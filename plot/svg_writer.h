@@ -1,5 +1,6 @@
-// plot/svg_writer.h - a small writer of SVG 1.1 pictures: rectangles, lines, polylines and text
-// in user units, numbers in one locale-free form, every text escaped for XML.
+// plot/svg_writer.h - a small writer of SVG 1.1 pictures: rectangles, lines, polylines, polygons
+// and text in user units, numbers in one locale-free form, every text escaped for XML; and the
+// SVG painter of a picture (platform/picture.h), which replays its operations through it.
 #pragma once
 
 #include <span>
@@ -7,13 +8,13 @@
 #include <string_view>
 #include <utility>
 
+#include "platform/picture.h"
+
 namespace bermwise::plot {
 
 /// A point in the picture's user units (pixels at 96 dpi), y downwards.
-struct Point {
-    double x = 0;
-    double y = 0;
-};
+using platform::Anchor;
+using platform::Point;
 
 /// How a shape is painted. Colours are SVG colour texts ("#1f77b4", "none").
 struct Paint {
@@ -39,8 +40,6 @@ struct Paint {
     paint.fill = std::move(colour);
     return paint;
 }
-
-enum class Anchor { Start, Middle, End };
 
 /// How a text is set: size in user units, its anchor at the given point, its colour, bold, and
 /// a rotation in degrees about the anchor point (-90 for an axis title that reads upwards).
@@ -84,6 +83,8 @@ public:
     void Polyline(std::span<const Point> points, const Paint& paint);
     /// A small filled circle, a marker of one data point.
     void Circle(Point centre, double radius, const Paint& paint);
+    /// A closed shape through the points; nothing for fewer than three.
+    void Polygon(std::span<const Point> points, const Paint& paint);
     void Text(Point at, std::string_view text, const TextStyle& style);
 
     /// The document text (UTF-8, with the XML declaration); the writer is done after it.
@@ -96,6 +97,14 @@ private:
     std::string out_;
     int openGroups_ = 0;
 };
+
+/// A colour as SVG writes it: "#rrggbb" in lower case.
+[[nodiscard]] std::string SvgColour(platform::Colour colour);
+
+/// The picture as one SVG 1.1 document (UTF-8): its operations in order through an SvgWriter of
+/// the picture's size, all text in fontFamily; clip region n becomes the clip path "plot<n>".
+[[nodiscard]] std::string SvgDocument(const platform::Picture& picture,
+                                      std::string_view fontFamily);
 
 /// The width of text set at size, estimated without the font: 0.6 of the size per ASCII
 /// character, the full size per other character. Used to keep labels apart.

@@ -42,7 +42,7 @@ PLAIN = {
 # Inside the engine: core below io below control; the compression models beside the core.
 ENGINE_ORDER = {"core": 0, "models": 0, "io": 1, "control": 2}
 # Portable header-only libraries a plain layer may use: no system behind them.
-PORTABLE_LIBRARIES = ("Eigen/", "boost/")
+PORTABLE_LIBRARIES = ("Eigen/", "unsupported/Eigen/", "boost/")
 STANDARD_HEADERS = set("""
 algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat charconv chrono
 cinttypes climits clocale cmath codecvt compare complex concepts condition_variable coroutine

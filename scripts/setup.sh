@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config python3 git
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
+    # Header-only linear algebra and the Levenberg-Marquardt solver of the back-analysis.
+    libeigen3-dev
     qt6-base-dev libx11-dev
     fonts-ipafont-gothic xvfb xauth xdotool
     clang libclang-rt-14-dev

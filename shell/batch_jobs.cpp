@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/addin.h"
-#include "text/paths.h"
+#include "shell/batch.h"
+#include "shell/project_files.h"
 
 namespace bermwise::shell {
 namespace {
@@ -31,7 +31,7 @@ struct Message {
 // Message boxes of the entries that run on worker threads, kept per entry instead of shown, so
 // that the batch's own thread shows them in entry order, as a run one after the other would.
 class DeferredDialogs final : public platform::Dialogs {
-  public:
+public:
     explicit DeferredDialogs(platform::Dialogs& shown) noexcept : shown_(shown) {}
 
     void ShowMessage(const std::string& title, const std::string& text,
@@ -55,7 +55,7 @@ class DeferredDialogs final : public platform::Dialogs {
         }
     }
 
-  private:
+private:
     platform::Dialogs& shown_;
     std::mutex mutex_;
     std::map<std::thread::id, std::vector<Message>*> collecting_;
@@ -64,7 +64,7 @@ class DeferredDialogs final : public platform::Dialogs {
 // Entries that touch one file run one after the other in entry order: the same project file,
 // the same result file, or one entry's project being another's result file. Returns the chains
 // of entry numbers, each in entry order, the chains in the order of their first entries.
-std::vector<std::vector<std::int16_t>> EntryChains(const project::Table<std::string>& projects,
+std::vector<std::vector<std::int16_t>> EntryChains(const project::Table<EntrySetting>& entries,
                                                    std::int16_t count) {
     const auto n = static_cast<std::size_t>(count);
     std::vector<std::size_t> parent(n);
@@ -76,7 +76,7 @@ std::vector<std::vector<std::int16_t>> EntryChains(const project::Table<std::str
     platform::FileSystem& files = platform::Files();
     std::map<std::string, std::size_t> firstEntryOf;
     for (std::size_t i = 0; i < n; ++i) {
-        const std::string& project = projects(static_cast<int>(i) + 1);
+        const std::string& project = entries(static_cast<int>(i) + 1).projectFile;
         for (const std::string& file :
              {files.ResolvedPath(project), files.ResolvedPath(ResultFileOf(project))}) {
             const auto [first, isNew] = firstEntryOf.emplace(file, i);
@@ -104,28 +104,22 @@ unsigned ThreadsFor(std::int16_t jobs) {
 
 }  // namespace
 
-std::string ResultFileOf(const std::string& projectPath) {
-    return text::SplitPath(projectPath, 4) + ".csv";
-}
-
-std::vector<AddIn::EntryRun> AddIn::RunEntries(std::int16_t count) {
-    std::vector<EntryRun> runs(static_cast<std::size_t>(count > 0 ? count : 0));
-    const unsigned threads = ThreadsFor(Jobs);
+std::vector<EntryOutcome> RunEntries(const RunSettings& settings, std::int16_t count,
+                                     Calculation& calculation) {
+    std::vector<EntryOutcome> runs(static_cast<std::size_t>(count > 0 ? count : 0));
+    const unsigned threads = ThreadsFor(settings.jobs);
     std::unique_ptr<Calculation> probe =
-        threads > 1 && count > 1 ? calculation_.Get().NewCalculation() : nullptr;
+        threads > 1 && count > 1 ? calculation.NewCalculation() : nullptr;
     if (probe == nullptr) {
         for (std::int16_t e = 1; e <= count; ++e) {
             project::ProjectData project;
-            runs[static_cast<std::size_t>(e - 1)].outcome = RunEntry(e, project);
-            runs[static_cast<std::size_t>(e - 1)].surfaceLevel = calculation_.SurfaceLevel();
+            runs[static_cast<std::size_t>(e - 1)] =
+                RunEntry(settings.entries(e), settings.seek, calculation, project);
         }
         return runs;
     }
 
-    const std::vector<std::vector<std::int16_t>> chains = EntryChains(ProjectFiles, count);
-    // Without a calculation an entry reports the surface the batch's calculation holds; no
-    // entry of this batch has calculated on it.
-    const double surfaceBefore = calculation_.SurfaceLevel();
+    const std::vector<std::vector<std::int16_t>> chains = EntryChains(settings.entries, count);
     std::vector<std::vector<Message>> messages(runs.size());
     std::vector<std::exception_ptr> faults(runs.size());
     std::vector<bool> done(runs.size(), false);
@@ -144,9 +138,6 @@ std::vector<AddIn::EntryRun> AddIn::RunEntries(std::int16_t count) {
     const platform::ScopedServices installed(withDeferred);
 
     auto work = [&](std::unique_ptr<Calculation> own) {
-        // A copy of the run settings that calculates on this worker's own calculation.
-        AddIn form(*this);
-        form.calculation_ = CalculationRef(*own);
         // The chains come in the order of their first entries, each chain in entry order.
         for (std::size_t c = nextChain++; c < chains.size(); c = nextChain++) {
             if (afterFault(chains[c].front())) return;  // and so are all chains after it
@@ -156,9 +147,7 @@ std::vector<AddIn::EntryRun> AddIn::RunEntries(std::int16_t count) {
                 deferred.Collect(&messages[i]);
                 try {
                     project::ProjectData project;
-                    runs[i].outcome = form.RunEntry(e, project);
-                    runs[i].surfaceLevel =
-                        runs[i].outcome.calculations > 0 ? own->SurfaceLevel() : surfaceBefore;
+                    runs[i] = RunEntry(settings.entries(e), settings.seek, *own, project);
                 } catch (...) {
                     faults[i] = std::current_exception();
                     int earlier = firstFault.load();
@@ -179,7 +168,7 @@ std::vector<AddIn::EntryRun> AddIn::RunEntries(std::int16_t count) {
         const std::size_t workerCount = std::min<std::size_t>(threads, chains.size());
         workers.emplace_back(work, std::move(probe));
         while (workers.size() < workerCount) {
-            std::unique_ptr<Calculation> own = calculation_.Get().NewCalculation();
+            std::unique_ptr<Calculation> own = calculation.NewCalculation();
             if (own == nullptr) break;
             workers.emplace_back(work, std::move(own));
         }

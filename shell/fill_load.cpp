@@ -1,9 +1,10 @@
 // shell/fill_load.cpp - the choice of the fill load and the kind that its height implies.
+#include "shell/fill_load.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 
-#include "shell/addin.h"
 #include "text/flag.h"
 
 namespace bermwise::shell {
@@ -75,6 +76,17 @@ void NormalizeFillLoad(std::int16_t stage, std::int16_t load, ProjectData& proje
     // With no earlier fill or removal there is nothing to say that the file's kind is wrong.
     if (!seen) return;
     DecideByGround(fill, sum + project.Layers.Models(1).TopElevation);
+}
+
+double SignedHeight(const LoadRecord& load) {
+    if (load.ByElevation != text::kFalse) return static_cast<double>(load.Height);
+    return load.Kind == kRemoval ? -static_cast<double>(load.Height)
+                                 : static_cast<double>(load.Height);
+}
+
+void PlaceHeight(FillLoadRef fill, double height, ProjectData& project) {
+    project.Process.Stages(fill.stage).Loads(fill.load).Height = static_cast<float>(height);
+    NormalizeFillLoad(fill.stage, fill.load, project);
 }
 
 }  // namespace bermwise::shell

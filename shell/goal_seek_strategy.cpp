@@ -1,4 +1,4 @@
-// shell/goal_seek_strategy.cpp - the full correction and the safeguarded secant.
+// shell/goal_seek_strategy.cpp - the seek, the full correction and the safeguarded secant.
 #include "shell/goal_seek_strategy.h"
 
 #include <algorithm>
@@ -145,6 +145,47 @@ std::size_t BestPoint(std::span<const SeekPoint> history, double target) noexcep
         }
     }
     return best;
+}
+
+SeekVerdict JudgeCalculation(std::span<const SeekPoint> history, const SeekLimits& limits,
+                             const SeekStrategy& strategy) {
+    const SeekPoint& last = history.back();
+    const auto miss = static_cast<float>(std::fabs(last.surface - limits.target));
+    if (miss <= limits.allowedError) return {SeekStop::Converged, last.height};
+    const SeekStep step = strategy.NextHeight(history, limits.target);
+    // The last height is no better than any other: keep the one that came closest.
+    if (!step.reachable) {
+        return {SeekStop::Unreachable, history[BestPoint(history, limits.target)].height};
+    }
+    return {std::nullopt, static_cast<float>(step.height)};
+}
+
+SeekResult SeekTarget(double start, const SeekLimits& limits, const SeekStrategy& strategy,
+                      const SurfaceAt& surfaceAt, const std::function<void(int k)>& calculated) {
+    SeekResult result;
+    result.height = start;
+    for (int k = 1; k <= limits.maxCalculations; ++k) {
+        result.calculations = k;
+        const std::optional<double> surface = surfaceAt(result.height);
+        if (!surface) {
+            result.stop = SeekStop::Failed;
+            return result;
+        }
+        result.history.push_back({result.height, *surface});
+        const SeekVerdict verdict = JudgeCalculation(result.history, limits, strategy);
+        result.height = verdict.height;
+        if (verdict.stop == SeekStop::Converged) {
+            result.stop = SeekStop::Converged;
+            return result;
+        }
+        if (calculated) calculated(k);
+        if (verdict.stop == SeekStop::Unreachable) {
+            result.stop = SeekStop::Unreachable;
+            return result;
+        }
+    }
+    result.stop = SeekStop::Exhausted;
+    return result;
 }
 
 }  // namespace bermwise::shell

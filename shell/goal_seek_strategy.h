@@ -1,10 +1,16 @@
-// shell/goal_seek_strategy.h - how the goal seeking chooses the next fill height to calculate.
+// shell/goal_seek_strategy.h - the goal seek over a "surface at height" function, and how it
+// chooses the next fill height to calculate.
 //
 // The run of one entry calculates, tests and, while the surface misses the target, asks a
 // strategy for the next fill height from the calculations so far. The strategies work in one
 // variable, the signed height: an elevation load's elevation as it is, a thickness load's
 // thickness with a removal counted as negative. Storing that height in the fill load, fixing its
 // kind and writing the project back are the caller's, so every method shares them.
+//
+// The seek itself (SeekTarget) knows nothing of projects: it calculates the surface at a signed
+// height through a function it is given, so the same iteration serves the run of an entry (a
+// consolidation calculation of the project with that fill height) and any other "surface at
+// height" a caller has.
 //
 // Two methods:
 // - the full correction (the default, the add-in's original): the next height is the last one
@@ -19,7 +25,10 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <span>
+#include <vector>
 
 namespace bermwise::shell {
 
@@ -94,5 +103,58 @@ public:
 /// Index of the calculation with the smallest |surface - target|, the earliest of equals; 0 for
 /// an empty history.
 [[nodiscard]] std::size_t BestPoint(std::span<const SeekPoint> history, double target) noexcept;
+
+/// The surface elevation [m] that a calculation at a signed fill height [m] reaches; nullopt when
+/// the calculation failed.
+using SurfaceAt = std::function<std::optional<double>(double height)>;
+
+/// The bounds of one seek.
+struct SeekLimits {
+    double target = 0;        ///< [m]
+    float allowedError = 0;   ///< largest accepted |surface - target| [m], compared in 32 bits
+    int maxCalculations = 0;  ///< 0 or less: nothing is calculated
+};
+
+/// Why a seek ended.
+enum class SeekStop {
+    Converged,    ///< a calculation came within the allowed error
+    Exhausted,    ///< maxCalculations calculations without convergence (or none at all)
+    Unreachable,  ///< the strategy found that no height reaches the target
+    Failed,       ///< a calculation failed; nothing after it was tested or corrected
+};
+
+struct SeekResult {
+    SeekStop stop = SeekStop::Exhausted;
+    int calculations = 0;            ///< calls of the surface function, a failed one included
+    std::vector<SeekPoint> history;  ///< every calculation that did not fail, oldest first
+    /// The height to keep: the converged one; after Exhausted the one corrected after the last
+    /// calculation (never calculated), or the start when nothing was calculated; after
+    /// Unreachable the history's BestPoint; after Failed the height that failed.
+    double height = 0;
+};
+
+/// What a seek does after a calculation: stop, keeping height (Converged: the height of the
+/// last calculation; Unreachable: the history's BestPoint), or go on (no stop) and calculate
+/// height next, the strategy's height rounded to a 32-bit float as a fill load holds it.
+struct SeekVerdict {
+    std::optional<SeekStop> stop;
+    double height = 0;
+};
+
+/// The goal seek's test of the last calculation of history (at least one): converged when
+/// |surface - target| rounded to a 32-bit float is not greater than allowedError; otherwise the
+/// strategy's next height. A caller that replays calculations made elsewhere judges each with it
+/// as SeekTarget does.
+[[nodiscard]] SeekVerdict JudgeCalculation(std::span<const SeekPoint> history,
+                                           const SeekLimits& limits, const SeekStrategy& strategy);
+
+/// The goal seek: calculates the surface at start, and while it misses the target by more than
+/// the allowed error (|surface - target| rounded to a 32-bit float, greater than allowedError)
+/// asks strategy for the next height, rounded to a 32-bit float as a fill load holds it, and
+/// calculates again, up to maxCalculations times. calculated(k) is called after each
+/// calculation k (from 1) that neither converged nor failed, the next height already chosen.
+[[nodiscard]] SeekResult SeekTarget(double start, const SeekLimits& limits,
+                                    const SeekStrategy& strategy, const SurfaceAt& surfaceAt,
+                                    const std::function<void(int k)>& calculated = {});
 
 }  // namespace bermwise::shell

@@ -1,22 +1,16 @@
 // shell/startup.cpp - start-up: the decision on the command line.
-#include "shell/addin.h"
+#include "shell/startup.h"
 
 #include <string>
+#include <utility>
 
 #include "platform/platform.h"
+#include "shell/batch.h"
+#include "shell/messages.h"
 #include "text/paths.h"
 #include "text/utf8.h"
 
 namespace bermwise::shell {
-namespace {
-
-// Every message box of the add-in: its title, the error icon, one OK button.
-void ShowError(const std::string& message) {
-    platform::Ui().ShowMessage(kMessageTitle, message, platform::MessageIcon::Error);
-}
-
-}  // namespace
-
 StartRequest ReadCommandLine(std::string_view cmd) {
     const std::string_view afterOption = text::FromCodePoint(cmd, 2);
     const std::string option = text::AsciiLower(cmd.substr(0, cmd.size() - afterOption.size()));
@@ -41,34 +35,37 @@ StartRequest ReadCommandLine(std::string_view cmd) {
     return request;
 }
 
-LoadOutcome AddIn::Form_Load(std::string_view cmd) {
+StartUp Form_Load(std::string_view cmd, Calculation& calculation) {
     StartRequest request = ReadCommandLine(cmd);
+    StartUp started;
+    auto end = [&](LoadOutcome outcome) {
+        started.outcome = outcome;
+        return std::move(started);
+    };
     switch (request.mode) {
         case StartMode::Batch: {
             if (!text::FileExists(request.path)) {
                 ShowError(kSettingsNotFound);
-                return LoadOutcome::SettingsMissing;
+                return end(LoadOutcome::SettingsMissing);
             }
-            const std::int16_t count = ReadBatchSettings(request.path);
+            const std::int16_t count = ReadBatchSettings(request.path, started.settings);
             if (count == 0) {
                 ShowError(kNoEntries);
-                return LoadOutcome::NoEntries;
+                return end(LoadOutcome::NoEntries);
             }
-            if (!RunBatch(count)) return LoadOutcome::BatchLogLost;
-            return HistoryLost() ? LoadOutcome::BatchHistoryLost : LoadOutcome::BatchDone;
+            const BatchOutcome batch = RunBatch(started.settings, count, calculation);
+            if (!batch.logWritten) return end(LoadOutcome::BatchLogLost);
+            return end(batch.historyLost ? LoadOutcome::BatchHistoryLost : LoadOutcome::BatchDone);
         }
         case StartMode::Interactive:
             // The start command tests the path and takes the target from the window's box.
-            ProjectFiles.Clear();
-            ProjectFiles.Append(std::move(request.path));
-            TargetElevations.Clear();
-            TargetElevations.Append(0.0F);
-            return LoadOutcome::WindowReady;
+            started.settings.entries.Append({std::move(request.path), 0.0F});
+            return end(LoadOutcome::WindowReady);
         case StartMode::Refused:
             break;
     }
     ShowError(std::string(kHostName) + kRunFromHost);
-    return LoadOutcome::Refused;
+    return end(LoadOutcome::Refused);
 }
 
 }  // namespace bermwise::shell

@@ -8,23 +8,14 @@
 #include <optional>
 #include <string>
 
-#include "engine/io/engine_io.h"
 #include "platform/platform.h"
 #include "plot/result_charts.h"
+#include "shell/messages.h"
+#include "shell/result_list.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
 
 namespace bermwise::shell {
-namespace {
-
-// The add-in's message box: its title, the error icon, one OK button. Through the platform's
-// message boxes, where the project reader's own message goes too, so both keep their order.
-void ShowError(const std::string& message) {
-    platform::Ui().ShowMessage(kMessageTitle, message, platform::MessageIcon::Error);
-}
-
-}  // namespace
-
 std::string NormalizedText(std::string_view kind, std::string_view text) {
     const std::string form = text::AsciiLower(kind);
     const double number = text::NumericValue(text);
@@ -70,9 +61,10 @@ void MainPresenter::NormalizeField(std::string_view kind, int index) {
     view_.SetTxtLev(index, NormalizedText(kind, view_.txtLev(index)));
 }
 
-void MainPresenter::ShowResults(std::int32_t calculations, FillLoadRef fill,
-                                const project::ProjectData& project) {
-    const auto rows = form_.ShowResults(calculations, fill, project);
+void MainPresenter::ShowResults(const EntryOutcome& outcome) {
+    if (outcome.calculations > 0) lastSurface_ = outcome.surface;
+    const auto rows = shell::ShowResults(outcome.calculations, outcome.fill, lastSurface_,
+                                         entry_.target, seek_.allowedError, project_);
     std::array<platform::MainViewRow, rows.size()> shown;
     std::transform(rows.begin(), rows.end(), shown.begin(), [](const ResultRow& row) {
         return platform::MainViewRow{row.caption, row.value, row.icon};
@@ -95,7 +87,7 @@ void MainPresenter::KeepCharts() {
     charts_.clear();
     if (!plot::HasResults(project_)) return;
     plot::ChartOptions options;  // Japanese, as the window
-    options.target = form_.TargetElevations(1);
+    options.target = entry_.target;
     for (const plot::ChartKind kind : {plot::ChartKind::Settlement, plot::ChartKind::Surface}) {
         charts_.push_back(plot::ChartSvg(kind, project_, options));
     }
@@ -112,49 +104,40 @@ void MainPresenter::StartCommand() {
     const std::optional<std::int16_t> maxIterations =
         text::ToShort(text::NumericValue(view_.txtLev(kMaximumBox)));
     if (!target || !allowedError || !maxIterations) return;
-    form_.TargetElevations(1) = *target;
-    form_.AllowedError = *allowedError;
-    form_.MaxIterations = *maxIterations;
+    entry_.target = *target;
+    seek_.allowedError = *allowedError;
+    seek_.maxIterations = *maxIterations;
 
-    try {
-        const EntryStart start = form_.PrepareEntry(1, project_);
-        if (!start.failure.empty()) {
-            Fail(start.failure);
-            return;
-        }
-
+    // No calculation at all leaves an empty bar: the run did nothing it could show.
+    const int maximum = std::max<int>(seek_.maxIterations, 0);
+    EntryProgress progress;
+    progress.started = [&] {
         view_.SetWaitCursor(true);
-        // No calculation at all leaves an empty bar: the run did nothing it could show.
-        const int maximum = std::max<int>(form_.MaxIterations, 0);
         view_.SetProgressRange(0, std::max(maximum, 1));
         view_.SetProgressValue(0);
         view_.SetButtonsEnabled(false);
         view_.SetGraphEnabled(false);
         view_.Repaint();
-
-        std::int32_t count = 0;
-        for (int k = 1; k <= maximum; ++k) {
-            ++count;
-            const bool more =
-                form_.RunIteration(start.fill.stage, start.fill.load, 1, start.csvPath, project_);
-            if (!more) break;
-            if (calculation_.EngineError() != 0) {
-                Fail(calculation_.ErrorText());
-                return;
-            }
-            view_.SetProgressValue(k);
-            view_.Repaint();  // the bar moves although the window takes no input
-        }
-        view_.SetProgressValue(maximum);
-
-        // The project is stored before the list shows the run, so that a run whose outcome
-        // did not reach the file leaves the previous outcome in the list with the message.
-        view_.SetButtonsEnabled(true);
-        if (const std::string failure = form_.WriteBack(start, project_); !failure.empty()) {
-            Fail(failure);
+    };
+    progress.calculated = [&](int k) {
+        view_.SetProgressValue(k);
+        view_.Repaint();  // the bar moves although the window takes no input
+    };
+    try {
+        const EntryOutcome outcome = RunEntry(entry_, seek_, calculation_, project_, progress);
+        // The bar is full once the calculations have ended, also for a project that then could
+        // not be stored.
+        const bool calculated =
+            outcome.failure == EntryFailure::None || outcome.failure == EntryFailure::WriteBack;
+        if (calculated) view_.SetProgressValue(maximum);
+        // A run whose outcome did not reach the file leaves the previous outcome in the list,
+        // with the message.
+        if (outcome.status == EntryStatus::Failed) {
+            Fail(outcome.message);
             return;
         }
-        ShowResults(count, start.fill, project_);
+        view_.SetButtonsEnabled(true);
+        ShowResults(outcome);
         KeepCharts();
         view_.SetGraphEnabled(!charts_.empty());
         view_.SetWaitCursor(false);

@@ -14,12 +14,15 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
 #include "project/project.h"
 #include "shell/calculation.h"
-#include "shell/addin.h"
+#include "shell/entry_run.h"
+#include "shell/fill_load.h"
+#include "shell/run_settings.h"
 #include "text/number_text.h"
 
 namespace bermwise::shell {
@@ -47,11 +50,11 @@ inline constexpr int kMaximumBox = 2;
 
 class MainPresenter final : public platform::MainViewEvents {
 public:
-    /// form holds the run settings and was built on calculation; it has already taken the "-a"
-    /// path of Form_Load (ProjectFiles and TargetElevations hold entry 1). view, form and
-    /// calculation must outlive the presenter, which is the view's MainViewEvents.
-    MainPresenter(platform::MainView& view, AddIn& form, Calculation& calculation) noexcept
-        : view_(view), form_(form), calculation_(calculation) {}
+    /// The window of entry, the one entry of the "-a" path of Form_Load; its target and the seek
+    /// settings come from the boxes at every start. view and calculation must outlive the
+    /// presenter, which is the view's MainViewEvents.
+    MainPresenter(platform::MainView& view, EntrySetting entry, Calculation& calculation)
+        : view_(view), calculation_(calculation), entry_(std::move(entry)) {}
 
     /// The rest of the window's load, before it is shown: the list's columns ("項目", "値"),
     /// the buttons' tool tips, the focus in the target box with its text selected, and グラフ
@@ -72,20 +75,24 @@ public:
     /// Replaces the text of box index by NormalizedText(kind, its text).
     void NormalizeField(std::string_view kind, int index);
 
-    /// Puts the six rows of AddIn::ShowResults for a run of `calculations` calculations on
-    /// the fill load `fill` of project into the list.
-    void ShowResults(std::int32_t calculations, FillLoadRef fill,
-                     const project::ProjectData& project);
+    /// The entry as the last start read it from the boxes (before any start: its target 0).
+    [[nodiscard]] const EntrySetting& Entry() const noexcept { return entry_; }
+    /// The seek settings the last start read from the boxes (before any start: all 0).
+    [[nodiscard]] const SeekSettings& Seeking() const noexcept { return seek_; }
 
 private:
     void StartCommand();
+    void ShowResults(const EntryOutcome& outcome);
     void KeepCharts();
     void Busy(bool busy);
     void Fail(const std::string& message);
 
     platform::MainView& view_;
-    AddIn& form_;
     Calculation& calculation_;
+    EntrySetting entry_;
+    SeekSettings seek_;  // the window always corrects by the full difference
+    // The final surface of the last calculation of any run; a run without a calculation shows it.
+    double lastSurface_ = 0;
     project::ProjectData project_;  // the project of the current run, read anew by every start
     // The charts of the last run that was stored with results; a failed run keeps them, as
     // the list keeps its rows.

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 #include "engine/control/calculation.h"
+#include "engine/core/engine_state.h"
 #include "platform/parallel.h"
 
 namespace bermwise::uncertainty {
@@ -25,15 +27,21 @@ SampleSurfaces CalculateSamples(const project::ProjectData& project,
     engine::CalculationOptions options;
     options.WriteResultFile = false;
 
-    platform::ForEachInParallel(count, threads == 0 ? AllThreads() : threads,
-                                [&](std::size_t k, unsigned) {
-                                    project::ProjectData varied = base;
-                                    ApplySample(varied, parameters, samples.Values(first + k));
-                                    const engine::CalculationOutcome outcome =
-                                        engine::CalculateProject(csvPath, varied, options);
-                                    surfaces[k] = outcome.SurfaceLevel;
-                                    errors[k] = outcome.EngineError;
-                                });
+    // One engine state and one project per thread, used for sample after sample: a calculation
+    // sets up every part of the state it reads, and a project assigned from the base keeps the
+    // room of the one before, so the samples allocate little.
+    const unsigned used = threads == 0 ? AllThreads() : threads;
+    std::vector<std::unique_ptr<engine::EngineState>> states(used);
+    std::vector<project::ProjectData> projects(used);
+    platform::ForEachInParallel(count, used, [&](std::size_t k, unsigned t) {
+        if (!states[t]) states[t] = std::make_unique<engine::EngineState>();
+        project::ProjectData& varied = projects[t];
+        varied = base;
+        ApplySample(varied, parameters, samples.Values(first + k));
+        engine::RunCalculation(csvPath, varied, *states[t], options);
+        surfaces[k] = states[t]->SurfaceLevel;
+        errors[k] = states[t]->EngineError;
+    });
 
     SampleSurfaces result;
     result.surfaces = std::move(surfaces);
@@ -54,6 +62,9 @@ double LowerQuantile(std::span<const double> values, double level) {
     const auto below = static_cast<std::size_t>(std::floor(position));
     if (below + 1 >= sorted.size()) return sorted.back();
     const double part = position - static_cast<double>(below);
+    // On an order statistic: its value, even when the next is infinite (a sample that never
+    // reaches a target needs an infinite height).
+    if (part == 0) return sorted[below];
     // Equal neighbours give their value exactly, so samples that do not vary give the surface
     // of their one calculation.
     return sorted[below] + part * (sorted[below + 1] - sorted[below]);

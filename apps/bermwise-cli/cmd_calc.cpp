@@ -13,7 +13,7 @@
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
 #include "project/project.h"
-#include "text/paths.h"
+#include "shell/project_files.h"
 
 namespace bermwise::cli {
 namespace {
@@ -34,16 +34,16 @@ std::string Exact(double value) {
 
 int RunCalc(const CalcArguments& args) {
     // A calculation written back holds the project as the add-in's runs do.
-    std::optional<ProjectUpdate> update;
+    std::optional<shell::HeldProject> held;
     if (args.write) {
-        update.emplace(args.project);
-        if (!update->Held()) return kFailure;
+        held = HoldProject(args.project);
+        if (!held) return kFailure;
     }
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
 
-    // Where the add-in puts it: the project's folder and name up to its first ".", with ".csv".
-    const std::string csv = args.csv.empty() ? text::SplitPath(args.project, 4) + ".csv" : args.csv;
+    // Where the add-in puts it.
+    const std::string csv = args.csv.empty() ? shell::ResultFileOf(args.project) : args.csv;
     // The documented entry point: its outcome stays in this thread's state, where the tests
     // of the command read it too.
     engine::RunCalculation(csv, data);
@@ -55,11 +55,7 @@ int RunCalc(const CalcArguments& args) {
         std::cout << engine::ErrorMessage(st) << '\n';
         return kFailure;
     }
-    if (args.write && !update->Unchanged()) return kFailure;
-    if (args.write && !project::TryWriteProject(args.project, data)) {
-        ReportError("ﾌｧｲﾙに書き込めません。元のﾌｧｲﾙはそのままです。: " + args.project);
-        return kFailure;
-    }
+    if (args.write && !WriteHeldProject(*held, data)) return kFailure;
     return kSuccess;
 }
 

@@ -2,10 +2,10 @@
 // writer's form, to OUT or over PROJECT.
 #include <CLI/CLI.hpp>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/bermwise-cli/command.h"
-#include "platform/platform.h"
 #include "project/project.h"
 
 namespace bermwise::cli {
@@ -19,16 +19,11 @@ struct FmtArguments {
 int RunFmt(const FmtArguments& args) {
     const std::string& target = args.output.empty() ? args.project : args.output;
     // The file written is kept from other runs from before the read to after the write.
-    const ProjectUpdate update(target);
-    if (!update.Held()) return kFailure;
+    const std::optional<shell::HeldProject> held = HoldProject(target);
+    if (!held) return kFailure;
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
-    if (!update.Unchanged()) return kFailure;
-    if (!project::TryWriteProject(target, data)) {
-        ReportError("ﾌｧｲﾙに書き込めません。元のﾌｧｲﾙはそのままです。: " + target);
-        return kFailure;
-    }
-    return kSuccess;
+    return WriteHeldProject(*held, data) ? kSuccess : kFailure;
 }
 
 Action ConfigureFmt(CLI::App& sub) {

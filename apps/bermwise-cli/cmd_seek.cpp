@@ -6,13 +6,15 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/bermwise-cli/command.h"
-#include "platform/platform.h"
 #include "project/project.h"
-#include "shell/addin.h"
 #include "shell/calculation.h"
+#include "shell/entry_run.h"
+#include "shell/messages.h"
+#include "shell/result_list.h"
 
 namespace bermwise::cli {
 namespace {
@@ -34,23 +36,21 @@ struct SeekArguments {
 
 int RunSeek(const SeekArguments& args) {
     shell::EngineCalculation calculation;
-    shell::AddIn form(calculation);
-    form.ProjectFiles.Append(args.project);
-    form.TargetElevations.Append(args.target);
-    form.AllowedError = args.allow;
-    form.MaxIterations = args.max;
-    form.seekMethod =
-        args.method == "secant" ? shell::SeekMethod::Secant : shell::SeekMethod::Fixed;
+    shell::SeekSettings seek;
+    seek.allowedError = args.allow;
+    seek.maxIterations = args.max;
+    seek.method = args.method == "secant" ? shell::SeekMethod::Secant : shell::SeekMethod::Fixed;
 
     project::ProjectData project;
-    const shell::EntryOutcome outcome = form.RunEntry(1, project);
+    const shell::EntryOutcome outcome =
+        shell::RunEntry({args.project, args.target}, seek, calculation, project);
     if (outcome.status == shell::EntryStatus::Failed) {
-        platform::Ui().ShowMessage(shell::kMessageTitle, outcome.message,
-                                   platform::MessageIcon::Error);
+        shell::ShowError(outcome.message);
         return kFailure;
     }
     for (const shell::ResultRow& row :
-         form.ShowResults(outcome.calculations, outcome.fill, project)) {
+         shell::ShowResults(outcome.calculations, outcome.fill, outcome.surface, args.target,
+                            args.allow, project)) {
         std::cout << row.caption << '\t' << row.value << '\n';
     }
     if (args.history) {
@@ -60,11 +60,10 @@ int RunSeek(const SeekArguments& args) {
                       << '\n';
         }
     }
-    if (outcome.status == shell::EntryStatus::Converged) return kSuccess;
+    if (outcome.Converged()) return kSuccess;
     if (outcome.message == shell::kTargetUnreachable) {
         // The project holds the height that came closest; the user must hear why it stopped.
-        platform::Ui().ShowMessage(shell::kMessageTitle, outcome.message,
-                                   platform::MessageIcon::Error);
+        shell::ShowError(outcome.message);
         return kUnreachable;
     }
     return kNotConverged;

@@ -9,13 +9,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "apps/bermwise-cli/command.h"
 #include "apps/bermwise-cli/probabilistic_seek.h"
-#include "shell/addin.h"
+#include "plot/result_charts.h"
+#include "shell/goal_seek_strategy.h"
+#include "shell/result_list.h"
 #include "text/number_text.h"
+#include "text/paths.h"
 #include "uncertainty/sample_slices.h"
+#include "uncertainty/seek_charts.h"
 
 namespace bermwise::cli {
 
@@ -26,6 +31,7 @@ struct UncertainSeekOptions {
     std::string heights;  ///< H,H,...
     std::string out;
     std::vector<std::string> merge;
+    bool charts = false;
 };
 
 namespace {
@@ -49,6 +55,24 @@ std::optional<std::vector<double>> Heights(const std::string& list) {
         start = comma + 1;
     }
     return heights;
+}
+
+// The two charts beside the project, named as `plot` names its charts; their paths printed.
+bool WriteCharts(const ProbabilisticSeekOutcome& outcome, const ProbabilisticSeekRequest& request) {
+    const uncertainty::UncertainSeekSummary summary = SummaryOf(outcome, request);
+    const std::string stem = text::SplitPath(request.project, 4);
+    const std::pair<std::string, plot::Chart> charts[] = {
+        {stem + "-surface-distribution.svg", uncertainty::SurfaceDistributionChart(summary)},
+        {stem + "-height-probability.svg", uncertainty::HeightAgainstProbabilityChart(summary)},
+    };
+    for (const auto& [path, chart] : charts) {
+        if (!plot::WriteChartFile(path, plot::RenderChart(chart))) {
+            ReportError("ﾌｧｲﾙに書き込めません。: " + path);
+            return false;
+        }
+        std::cout << path << '\n';
+    }
+    return true;
 }
 
 int Finish(const ProbabilisticSeekOutcome& outcome) {
@@ -133,6 +157,9 @@ std::shared_ptr<UncertainSeekOptions> AddUncertainSeekOptions(CLI::App& sub) {
                    "with --uncertain: slice files to merge; prints the result as one run would, "
                    "or the next height to calculate (exit 3)")
         ->expected(1, -1);
+    sub.add_flag("--charts", options->charts,
+                 "with --uncertain: the distribution of the surface at the height found and the "
+                 "height against probability as SVG files beside the project");
     sub.add_flag("--write", r.write,
                  "with --uncertain: store the height found in the project (the deterministic "
                  "seek always does)");
@@ -142,7 +169,16 @@ std::shared_ptr<UncertainSeekOptions> AddUncertainSeekOptions(CLI::App& sub) {
 std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
                                     const std::string& projectPath, float target, float allow,
                                     std::int16_t max, bool history) {
-    if (options.request.uncertainFile.empty()) return std::nullopt;
+    if (options.request.uncertainFile.empty()) {
+        // The deterministic seek rewrites the project: a slice or a merge asked for without
+        // the file must not turn into it.
+        if (options.slice.empty() && options.merge.empty() && options.out.empty() &&
+            options.heights.empty()) {
+            return std::nullopt;
+        }
+        ReportError("--slice, --merge, --heights と --out には --uncertain が要ります。");
+        return kFailure;
+    }
     ProbabilisticSeekRequest request = options.request;
     request.project = projectPath;
     request.target = target;
@@ -180,6 +216,7 @@ std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
         return kFailure;
     }
     Print(outcome, request, history);
+    if (options.charts && !WriteCharts(outcome, request)) return kFailure;
     if (!options.merge.empty() && outcome.end == SeekEnd::NotConverged) {
         std::cout << "次の高さ" << '\t' << Exact(next) << '\n';
     }

@@ -8,7 +8,7 @@
 #include "bermwise_version.h"
 #include "platform/platform.h"
 #include "project/project.h"
-#include "shell/addin.h"
+#include "shell/messages.h"
 
 namespace bermwise::cli {
 
@@ -44,24 +44,30 @@ void ReportError(const std::string& text) {
 
 bool ReadProjectArgument(const std::string& path, project::ProjectData& project) {
     if (!platform::Files().FileExists(path)) {
-        ReportError("ﾌｧｲﾙが見つかりません。");
+        ReportError(shell::kProjectNotFound);
         return false;
     }
     return project::ReadProject(path, project, true);  // on false the reader said why
 }
 
-ProjectUpdate::ProjectUpdate(const std::string& path)
-    : path_(path), lock_(platform::Locks().LockForUpdate(path, shell::kUpdateLockWait)) {
-    if (!lock_) {
-        ReportError(shell::kFileInUse);
-        return;
-    }
-    stamp_ = platform::Locks().Stamp(path);
+std::optional<shell::HeldProject> HoldProject(const std::string& path) {
+    shell::HeldProject held(path);
+    if (held.Held()) return held;
+    ReportError(shell::kFileInUse);
+    return std::nullopt;
 }
 
-bool ProjectUpdate::Unchanged() const {
-    if (platform::Locks().Stamp(path_) == stamp_) return true;
-    ReportError(shell::kFileInUse);
+bool WriteHeldProject(const shell::HeldProject& held, const project::ProjectData& project) {
+    switch (held.WriteBack(project)) {
+        case shell::HeldProject::WriteOutcome::Written:
+            return true;
+        case shell::HeldProject::WriteOutcome::Changed:
+            ReportError(shell::kFileInUse);
+            return false;
+        case shell::HeldProject::WriteOutcome::NotWritten:
+            break;
+    }
+    ReportError("ﾌｧｲﾙに書き込めません。元のﾌｧｲﾙはそのままです。: " + held.Path());
     return false;
 }
 

@@ -13,7 +13,7 @@
 #include <span>
 #include <string>
 
-#include "platform/platform.h"
+#include "shell/project_files.h"
 
 namespace CLI {
 class App;
@@ -56,23 +56,16 @@ void ReportError(const std::string& text);
 /// exist ("ﾌｧｲﾙが見つかりません。") or fails the reader's tag check (the reader's own message).
 [[nodiscard]] bool ReadProjectArgument(const std::string& path, project::ProjectData& project);
 
-/// A project a command reads and then rewrites in place, kept from other runs as the add-in
-/// keeps it: the update lock from before the read to after the write, and the stamp of the file
-/// as it was read.
-class ProjectUpdate {
-public:
-    /// Takes the lock, waiting a moment for another run; Held() tells whether it was had.
-    explicit ProjectUpdate(const std::string& path);
-    [[nodiscard]] bool Held() const noexcept { return lock_ != nullptr; }
-    /// False, after telling the user ("ﾌｧｲﾙが他で使用中です。"), when the file changed on disk
-    /// since this object was made (someone else's change is not to be overwritten).
-    [[nodiscard]] bool Unchanged() const;
+/// Holds a project that a command reads and then rewrites in place, as the add-in's runs hold
+/// theirs (shell/project_files.h): nullopt, after telling the user ("ﾌｧｲﾙが他で使用中です。"),
+/// when another run keeps it.
+[[nodiscard]] std::optional<shell::HeldProject> HoldProject(const std::string& path);
 
-private:
-    std::string path_;
-    std::unique_ptr<platform::FileLock> lock_;
-    std::optional<platform::FileStamp> stamp_;
-};
+/// Writes a held project back; false after telling the user why not: "ﾌｧｲﾙが他で使用中です。"
+/// when the file changed on disk since it was held (someone else's change is not overwritten),
+/// "ﾌｧｲﾙに書き込めません。元のﾌｧｲﾙはそのままです。: <path>" when it could not be replaced.
+[[nodiscard]] bool WriteHeldProject(const shell::HeldProject& held,
+                                    const project::ProjectData& project);
 
 // The commands.
 /// fmt PROJECT [-o OUT]: reads the project and writes it back in the writer's form.
@@ -98,5 +91,12 @@ std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
 /// plot PROJECT [--chart NAME|all] [--out FILE-or-FOLDER] [--target T] [--lang ja|en]: the
 /// charts of the project's results as SVG files; "結果がありません。" and exit 1 without results.
 Command PlotCommand();
+/// observe READINGS [--method M] [--from D] [--to D] [--interval D] [--at D,...] [--project P]:
+/// predictions from settlement-plate readings alone; exit 1 when a file cannot be read or no
+/// method fits.
+Command ObserveCommand();
+/// fit PROJECT READINGS [--vary ...] [--layers ...] [--out FITTED]: factors fitted to the
+/// readings, the fitted project written; exit 3 not converged (nothing written), 1 failed.
+Command FitCommand();
 
 }  // namespace bermwise::cli

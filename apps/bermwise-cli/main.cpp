@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
             cli::CalcCommand(),
             cli::SeekCommand(),
             cli::PlotCommand(),
+            cli::ObserveCommand(),
+            cli::FitCommand(),
         };
         return cli::RunCommandLine(commands, argc, argv);
     } catch (const std::exception& e) {

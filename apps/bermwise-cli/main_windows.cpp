@@ -25,6 +25,8 @@ int wmain(int argc, wchar_t** argv) {
             cli::CheckCommand(),
             cli::CalcCommand(),
             cli::SeekCommand(),
+            cli::ObserveCommand(),
+            cli::FitCommand(),
         };
         return cli::RunCommandLine(commands, argc, pointers.data());
     } catch (const std::exception& e) {

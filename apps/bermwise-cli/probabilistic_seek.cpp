@@ -8,8 +8,11 @@
 
 #include "engine/io/engine_io.h"
 #include "project/project.h"
-#include "shell/addin.h"
 #include "shell/calculation.h"
+#include "shell/entry_run.h"
+#include "shell/fill_load.h"
+#include "shell/messages.h"
+#include "shell/project_files.h"
 #include "text/flag.h"
 #include "text/paths.h"
 #include "uncertainty/sample_slices.h"
@@ -17,53 +20,32 @@
 namespace bermwise::cli {
 namespace {
 
-constexpr std::int32_t kRemoval = 1;
-
-// The goal seek's one variable: an elevation as it is, a thickness with a removal negative.
-double SignedHeight(const project::LoadRecord& load) {
-    if (load.ByElevation != text::kFalse) return static_cast<double>(load.Height);
-    return load.Kind == kRemoval ? -static_cast<double>(load.Height)
-                                 : static_cast<double>(load.Height);
-}
-
 // The project of a run, its fill load and its samples.
 struct Run {
     shell::EngineCalculation calculation;
-    shell::AddIn form{calculation};
     project::ProjectData project;
-    shell::EntryStart start;
+    std::string csvPath;
+    shell::FillLoadRef fill;
+    std::optional<shell::HeldProject> held;  // from before the read to after the write-back
     uncertainty::UncertainParameters parameters;
     uncertainty::SampleSet samples;
 
-    project::LoadRecord& Fill() {
-        return project.Process.Stages(start.fill.stage).Loads(start.fill.load);
-    }
-    // The goal seek's way of storing a height: a 32-bit float, the kind made to agree.
-    void Place(double height) {
-        Fill().Height = static_cast<float>(height);
-        shell::NormalizeFillLoad(start.fill.stage, start.fill.load, project);
-    }
+    project::LoadRecord& Fill() { return project.Process.Stages(fill.stage).Loads(fill.load); }
+    void Place(double height) { shell::PlaceHeight(fill, height, project); }
 };
 
 // Reads the project (held: under its update lock, as the goal seek does, until the run ends)
 // and the uncertain parameters; the failure's text, empty when both were read.
 std::string Open(Run& run, const ProbabilisticSeekRequest& request, bool held) {
-    run.form.ProjectFiles.Append(request.project);
-    run.form.TargetElevations.Append(request.target);
-    run.form.AllowedError = request.allow;
+    run.csvPath = shell::ResultFileOf(request.project);
+    if (!text::FileExists(request.project)) return shell::kProjectNotFound;
     if (held) {
-        run.start = run.form.PrepareEntry(1, run.project);
-        if (!run.start.failure.empty()) return run.start.failure;
-    } else {
-        run.start.path = request.project;
-        run.start.csvPath = shell::ResultFileOf(request.project);
-        if (!text::FileExists(request.project)) return shell::kProjectNotFound;
-        if (!project::ReadProject(request.project, run.project, true)) {
-            return shell::kProjectInvalid;
-        }
-        run.start.fill = shell::FindFillLoad(run.project);
-        if (!run.start.fill.Found()) return shell::kNoFillLoad;
+        run.held.emplace(request.project);
+        if (!run.held->Held()) return shell::kFileInUse;
     }
+    if (!project::ReadProject(request.project, run.project, true)) return shell::kProjectInvalid;
+    run.fill = shell::FindFillLoad(run.project);
+    if (!run.fill.Found()) return shell::kNoFillLoad;
     uncertainty::ParametersOutcome read =
         uncertainty::ReadUncertainParameters(request.uncertainFile);
     if (!read.parameters) return read.error;
@@ -74,45 +56,65 @@ std::string Open(Run& run, const ProbabilisticSeekRequest& request, bool held) {
 void Describe(Run& run, ProbabilisticSeekOutcome& outcome) {
     for (const auto& p : run.parameters.parameters) outcome.parameterNames.push_back(p.Name());
     outcome.byElevation = run.Fill().ByElevation != text::kFalse;
-    outcome.stage = run.start.fill.stage;
+    outcome.stage = run.fill.stage;
 }
 
-// After the samples' surfaces at the fill load's height: the goal seek's test, and while the
-// quantile misses the target the secant's next height stored in the fill load (or, when no
-// height reaches it, the best one so far).
-SeekEnd Judge(Run& run, ProbabilisticSeekOutcome& outcome, std::vector<double> surfaces,
-              const ProbabilisticSeekRequest& request) {
+shell::SeekLimits Limits(const ProbabilisticSeekRequest& request) {
+    return {static_cast<double>(request.target), request.allow, request.max};
+}
+
+SeekEnd EndOf(shell::SeekStop stop, ProbabilisticSeekOutcome& outcome) {
+    switch (stop) {
+        case shell::SeekStop::Converged:
+            return SeekEnd::Converged;
+        case shell::SeekStop::Unreachable:
+            outcome.message = shell::kTargetUnreachable;
+            return SeekEnd::Unreachable;
+        case shell::SeekStop::Failed:
+            return SeekEnd::Failed;
+        case shell::SeekStop::Exhausted:
+            break;
+    }
+    return SeekEnd::NotConverged;
+}
+
+// The samples' surfaces at the height the fill load holds: kept with that height, their summary,
+// and the quantile the goal seek follows.
+double TakeSurfaces(ProbabilisticSeekOutcome& outcome, std::vector<double> surfaces,
+                    const ProbabilisticSeekRequest& request, Run& run) {
+    outcome.calculated.push_back({shell::SignedHeight(run.Fill()), surfaces});
     outcome.surfaces = std::move(surfaces);
     outcome.summary = uncertainty::Summarize(outcome.surfaces, request.probability, run.samples);
-    const double height = SignedHeight(run.Fill());
-    outcome.history.push_back({height, outcome.summary.quantile});
+    return outcome.summary.quantile;
+}
 
-    const auto target = static_cast<double>(request.target);
-    // The difference as a 32-bit float against the allowed error, as the goal seek tests it.
-    const auto d = static_cast<float>(std::fabs(outcome.summary.quantile - target));
-    SeekEnd end = SeekEnd::NotConverged;
-    double next = height;
-    if (d <= request.allow) {
-        end = SeekEnd::Converged;  // the height stays (a converged removal stays a removal)
-    } else if (const shell::SeekStep step = shell::StrategyFor(shell::SeekMethod::Secant)
-                                                .NextHeight(outcome.history, target);
-               step.reachable) {
-        next = step.height;
-    } else {
-        end = SeekEnd::Unreachable;
-        outcome.message = shell::kTargetUnreachable;
-        next = outcome.history[shell::BestPoint(outcome.history, target)].height;
-    }
-    run.Place(next);
-    return end;
+// A height calculated elsewhere (a slice file), judged as the goal seek judges its own: the
+// next height stored in the fill load while the quantile misses the target (or, when no height
+// reaches it, the best one so far).
+SeekEnd Judge(Run& run, ProbabilisticSeekOutcome& outcome, std::vector<double> surfaces,
+              const ProbabilisticSeekRequest& request) {
+    const double quantile = TakeSurfaces(outcome, std::move(surfaces), request, run);
+    outcome.history.push_back({shell::SignedHeight(run.Fill()), quantile});
+    const shell::SeekVerdict verdict = shell::JudgeCalculation(
+        outcome.history, Limits(request), shell::StrategyFor(shell::SeekMethod::Secant));
+    run.Place(verdict.height);
+    return verdict.stop ? EndOf(*verdict.stop, outcome) : SeekEnd::NotConverged;
 }
 
 // With write: the project's own calculation at the height it holds, for its results and result
 // file, then the goal seek's write-back. The failure's text, empty when stored.
 std::string Store(Run& run) {
-    run.calculation.Run(run.start.csvPath, run.project);
+    run.calculation.Run(run.csvPath, run.project);
     if (run.calculation.EngineError() != 0) return run.calculation.ErrorText();
-    return run.form.WriteBack(run.start, run.project);
+    switch (run.held->WriteBack(run.project)) {
+        case shell::HeldProject::WriteOutcome::Written:
+            return {};
+        case shell::HeldProject::WriteOutcome::Changed:
+            return shell::kFileInUse;
+        case shell::HeldProject::WriteOutcome::NotWritten:
+            break;
+    }
+    return shell::kProjectNotWritten;
 }
 
 class Clock {
@@ -134,6 +136,29 @@ ProbabilisticSeekOutcome Failed(std::string message, const Clock& clock) {
 
 }  // namespace
 
+uncertainty::UncertainSeekSummary SummaryOf(const ProbabilisticSeekOutcome& outcome,
+                                            const ProbabilisticSeekRequest& request) {
+    uncertainty::UncertainSeekSummary s;
+    const shell::SeekPoint& last = outcome.history.back();
+    s.height = last.height;
+    s.byElevation = outcome.byElevation;
+    s.stage = outcome.stage;
+    s.probability = request.probability;
+    s.target = static_cast<double>(request.target);
+    s.quantile = last.surface;
+    s.mean = outcome.summary.mean;
+    s.standardDeviation = outcome.summary.standardDeviation;
+    s.names = outcome.parameterNames;
+    s.shares = outcome.summary.shares;
+    s.samples = outcome.surfaces.size();
+    s.heightsTried = outcome.history.size();
+    s.calculations = outcome.calculations;
+    s.seconds = outcome.seconds;
+    s.surfaces = outcome.surfaces;
+    s.neededHeights = uncertainty::NeededHeights(outcome.calculated, s.target, s.height);
+    return s;
+}
+
 ProbabilisticSeekOutcome RunProbabilisticSeek(const ProbabilisticSeekRequest& request) {
     const Clock clock;
     Run run;
@@ -144,19 +169,25 @@ ProbabilisticSeekOutcome RunProbabilisticSeek(const ProbabilisticSeekRequest& re
         uncertainty::DrawSamples(run.parameters, request.samples, request.seed, request.sampling);
     ProbabilisticSeekOutcome outcome;
     Describe(run, outcome);
-    outcome.end = SeekEnd::NotConverged;
-    for (int k = 1; k <= request.max && outcome.end == SeekEnd::NotConverged; ++k) {
+    std::string sampleFailure;
+    const auto calculate = [&]() -> std::optional<double> {
         uncertainty::SampleSurfaces calculated =
             uncertainty::CalculateSamples(run.project, run.parameters, run.samples, 0,
-                                          run.samples.count, request.threads, run.start.csvPath);
+                                          run.samples.count, request.threads, run.csvPath);
         outcome.calculations += run.samples.count;
         if (calculated.engineError != 0) {
-            return Failed("標本" + std::to_string(calculated.failedSample) + ": " +
-                              engine::ErrorMessage(calculated.engineError),
-                          clock);
+            sampleFailure = "標本" + std::to_string(calculated.failedSample) + ": " +
+                            engine::ErrorMessage(calculated.engineError);
+            return std::nullopt;
         }
-        outcome.end = Judge(run, outcome, std::move(calculated.surfaces), request);
-    }
+        return TakeSurfaces(outcome, std::move(calculated.surfaces), request, run);
+    };
+    shell::SeekResult seek = shell::SeekFillHeight(run.fill, Limits(request),
+                                                   shell::StrategyFor(shell::SeekMethod::Secant),
+                                                   run.project, calculate);
+    if (seek.stop == shell::SeekStop::Failed) return Failed(std::move(sampleFailure), clock);
+    outcome.history = std::move(seek.history);
+    outcome.end = EndOf(seek.stop, outcome);
     if (request.write) {
         if (std::string failure = Store(run); !failure.empty()) {
             return Failed(std::move(failure), clock);
@@ -178,17 +209,17 @@ std::string RunSampleSlice(const SliceRequest& request) {
     slice.header = {request.run.samples, request.first,        request.last,
                     request.run.seed,    request.run.sampling, run.parameters.Fingerprint()};
     std::vector<double> heights = request.heights;
-    if (heights.empty()) heights.push_back(SignedHeight(run.Fill()));
+    if (heights.empty()) heights.push_back(shell::SignedHeight(run.Fill()));
     for (double height : heights) {
         run.Place(height);
         uncertainty::SampleSurfaces calculated = uncertainty::CalculateSamples(
             run.project, run.parameters, run.samples, request.first - 1, request.last,
-            request.run.threads, run.start.csvPath);
+            request.run.threads, run.csvPath);
         if (calculated.engineError != 0) {
             return "標本" + std::to_string(calculated.failedSample) + ": " +
                    engine::ErrorMessage(calculated.engineError);
         }
-        slice.heights.push_back({SignedHeight(run.Fill()), std::move(calculated.surfaces)});
+        slice.heights.push_back({shell::SignedHeight(run.Fill()), std::move(calculated.surfaces)});
     }
     if (!platform::Text().ReplaceUtf8(request.out, uncertainty::SliceText(slice))) {
         return "標本ﾌｧｲﾙに書き込めません: " + request.out;
@@ -226,7 +257,7 @@ ProbabilisticSeekOutcome MergeSampleSlices(const ProbabilisticSeekRequest& reque
         outcome.end = Judge(run, outcome, std::move(at.surfaces), request);
         if (outcome.end != SeekEnd::NotConverged) break;
     }
-    if (next != nullptr) *next = SignedHeight(run.Fill());
+    if (next != nullptr) *next = shell::SignedHeight(run.Fill());
     if (request.write && outcome.end != SeekEnd::NotConverged) {
         if (std::string failure = Store(run); !failure.empty()) {
             return Failed(std::move(failure), clock);

@@ -16,7 +16,9 @@
 
 #include "shell/goal_seek_strategy.h"
 #include "uncertainty/sample_run.h"
+#include "uncertainty/sample_slices.h"
 #include "uncertainty/sampling.h"
+#include "uncertainty/seek_summary.h"
 
 namespace bermwise::cli {
 
@@ -41,6 +43,8 @@ struct ProbabilisticSeekOutcome {
     std::string message;  ///< the failure's text (or kTargetUnreachable); empty otherwise
     /// Every height calculated and the surface reached there with the probability.
     std::vector<shell::SeekPoint> history;
+    /// Every height calculated with the surface of every sample there.
+    std::vector<uncertainty::HeightSurfaces> calculated;
     /// The surfaces of every sample at the last height calculated, and their summary.
     std::vector<double> surfaces;
     uncertainty::SurfaceSummary summary;
@@ -73,6 +77,10 @@ struct SliceRequest {
 [[nodiscard]] ProbabilisticSeekOutcome MergeSampleSlices(const ProbabilisticSeekRequest& request,
                                                          std::span<const std::string> files,
                                                          double* next);
+
+/// The outcome of a seek (not a failed one) for a report or a chart.
+[[nodiscard]] uncertainty::UncertainSeekSummary SummaryOf(const ProbabilisticSeekOutcome& outcome,
+                                                          const ProbabilisticSeekRequest& request);
 
 /// Runs the probabilistic goal seek. Without write the project file is only read (under its
 /// update lock); with it the height the run ended at is stored as the goal seek stores it, with

@@ -3,6 +3,8 @@
 
 #include <iostream>
 
+#include "shell/batch.h"
+
 namespace bermwise::app {
 
 int ExitStatus(shell::LoadOutcome outcome) {

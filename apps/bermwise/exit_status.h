@@ -2,7 +2,7 @@
 // start-up, shared by the POSIX and the Windows main().
 #pragma once
 
-#include "shell/addin.h"
+#include "shell/startup.h"
 
 namespace bermwise::app {
 

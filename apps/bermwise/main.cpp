@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "shell/calculation.h"
-#include "shell/addin.h"
+#include "shell/startup.h"
 #ifdef BERMWISE_WITH_QT
 #include "platform/qt/gui_session.h"
 #include "platform/qt/main_window.h"
@@ -22,7 +22,8 @@ using bermwise::shell::LoadOutcome;
 #ifdef BERMWISE_WITH_QT
 // "-a": the window over the host until the engineer closes it. Without a display there is no
 // one to show it to.
-int RunWindow(const bermwise::platform::qt::GuiSession& gui, bermwise::shell::AddIn& form,
+int RunWindow(const bermwise::platform::qt::GuiSession& gui,
+              const bermwise::shell::EntrySetting& entry,
               bermwise::shell::Calculation& calculation) {
     if (!gui.Active()) {
         std::cerr << (gui.ConnectionFailed()
@@ -32,7 +33,7 @@ int RunWindow(const bermwise::platform::qt::GuiSession& gui, bermwise::shell::Ad
         return 1;
     }
     bermwise::platform::qt::QtMainWindow window;
-    bermwise::shell::MainPresenter presenter(window, form, calculation);
+    bermwise::shell::MainPresenter presenter(window, entry, calculation);
     window.SetEvents(presenter);
     presenter.PrepareWindow();
     window.Run();
@@ -59,13 +60,14 @@ int main(int argc, char** argv) {
 #endif
         const bermwise::platform::ScopedServices installed(services);
         bermwise::shell::EngineCalculation calculation;
-        bermwise::shell::AddIn form(calculation);
-        const LoadOutcome outcome =
-            form.Form_Load(bermwise::platform::ThisProcess().CommandLine());
+        const bermwise::shell::StartUp started = bermwise::shell::Form_Load(
+            bermwise::platform::ThisProcess().CommandLine(), calculation);
 #ifdef BERMWISE_WITH_QT
-        if (outcome == LoadOutcome::WindowReady) return RunWindow(gui, form, calculation);
+        if (started.outcome == LoadOutcome::WindowReady) {
+            return RunWindow(gui, started.settings.entries(1), calculation);
+        }
 #endif
-        return bermwise::app::ExitStatus(outcome);
+        return bermwise::app::ExitStatus(started.outcome);
     } catch (const std::exception& e) {
         std::cerr << "bermwise: " << e.what() << '\n';
     } catch (...) {

@@ -8,8 +8,8 @@
 #include "apps/bermwise/exit_status.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_platform.h"
-#include "shell/addin.h"
 #include "shell/calculation.h"
+#include "shell/startup.h"
 #ifdef BERMWISE_WITH_WIN32_UI
 #include "platform/win32/main_window.h"
 #include "platform/win32/message_box.h"
@@ -20,9 +20,10 @@ namespace {
 
 #ifdef BERMWISE_WITH_WIN32_UI
 // "-a": the window over the host until the engineer closes it.
-int RunWindow(bermwise::shell::AddIn& form, bermwise::shell::Calculation& calculation) {
+int RunWindow(const bermwise::shell::EntrySetting& entry,
+              bermwise::shell::Calculation& calculation) {
     bermwise::platform::win32::Win32MainWindow window;
-    bermwise::shell::MainPresenter presenter(window, form, calculation);
+    bermwise::shell::MainPresenter presenter(window, entry, calculation);
     window.SetEvents(presenter);
     presenter.PrepareWindow();
     window.Run();
@@ -45,15 +46,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 #endif
         const platform::ScopedServices installed(services);
         bermwise::shell::EngineCalculation calculation;
-        bermwise::shell::AddIn form(calculation);
-        const bermwise::shell::LoadOutcome outcome =
-            form.Form_Load(platform::ThisProcess().CommandLine());
+        const bermwise::shell::StartUp started =
+            bermwise::shell::Form_Load(platform::ThisProcess().CommandLine(), calculation);
 #ifdef BERMWISE_WITH_WIN32_UI
-        if (outcome == bermwise::shell::LoadOutcome::WindowReady) {
-            return RunWindow(form, calculation);
+        if (started.outcome == bermwise::shell::LoadOutcome::WindowReady) {
+            return RunWindow(started.settings.entries(1), calculation);
         }
 #endif
-        return bermwise::app::ExitStatus(outcome);
+        return bermwise::app::ExitStatus(started.outcome);
     } catch (const std::exception& e) {
         std::cerr << "bermwise: " << e.what() << '\n';
     } catch (...) {

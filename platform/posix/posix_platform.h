@@ -36,6 +36,8 @@ class PosixFileSystem final : public FileSystem {
   public:
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
+    /// Never: POSIX locks are advisory, so no other program can hold a file against us.
+    [[nodiscard]] bool InUse(const std::string&) override { return false; }
     /// realpath of the path; of a path that does not exist (yet), realpath of its folder and
     /// the name; relative to the working folder when not even the folder exists. Case and
     /// "\" are kept: POSIX names are case-sensitive and "\" is a character of a name.

@@ -15,8 +15,6 @@ namespace bermwise::platform::posix {
 class PosixProgramFiles final : public ProgramFiles {
 public:
     char FolderSeparator() override { return '/'; }
-    /// Never: a running program's file is replaced and deleted like any other.
-    [[nodiscard]] bool InUse(const std::string&) override { return false; }
     [[nodiscard]] bool WriteProgram(const std::string& path,
                                     std::span<const unsigned char> bytes) override;
 };

@@ -41,6 +41,8 @@ class Win32FileSystem final : public FileSystem {
 public:
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
+    /// A write open with every sharing mode meets a sharing or lock violation.
+    [[nodiscard]] bool InUse(const std::string& path) override;
     /// GetFullPathNameW ("." and ".." gone, absolute), then for what exists the final path of
     /// its handle (links resolved, the names spelt as the folder holds them, so two spellings
     /// that differ in letter case compare equal); of a file still to be made, its folder so and
@@ -121,7 +123,6 @@ public:
 class Win32ProgramFiles final : public ProgramFiles {
 public:
     char FolderSeparator() override { return '\\'; }
-    [[nodiscard]] bool InUse(const std::string& path) override;
     [[nodiscard]] bool WriteProgram(const std::string& path,
                                     std::span<const unsigned char> bytes) override;
 };

@@ -72,6 +72,22 @@ bool Win32FileSystem::RemoveFile(const std::string& path) {
     return DeleteFileW(wide.c_str()) != 0;
 }
 
+bool Win32FileSystem::InUse(const std::string& path) {
+    if (path.empty()) return false;
+    // A running program keeps its own file open without write sharing, and so do many other
+    // programs with the files they show: asking to write it meets a sharing violation, where a
+    // free file opens and a missing one is not found.
+    const HANDLE file = CreateFileW(WidePath(path).c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        CloseHandle(file);
+        return false;
+    }
+    const DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
 std::wstring ArgumentsOf(std::wstring_view commandLine) {
     std::size_t i = 0;
     if (!commandLine.empty() && commandLine[0] == L'"') {

@@ -19,7 +19,7 @@
 
 #include "project/project.h"
 #include "shell/calculation.h"
-#include "shell/addin.h"
+#include "shell/entry_run.h"
 #include "tests/platform/x11_test_display.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
@@ -133,13 +133,12 @@ TEST(WindowEndToEnd, EnterInTheTargetBoxRunsTheProjectAndWritesItBack) {
     test::RealPlatform os;
     {
         shell::EngineCalculation calculation;
-        shell::AddIn form(calculation);
-        form.ProjectFiles.Append(reference);
-        form.TargetElevations.Append(3.0F);
-        form.AllowedError = 0.1F;
-        form.MaxIterations = 10;
+        shell::SeekSettings seek;
+        seek.allowedError = 0.1F;
+        seek.maxIterations = 10;
         project::ProjectData seeking;
-        ASSERT_NE(form.RunEntry(1, seeking).status, shell::EntryStatus::Failed);
+        ASSERT_NE(shell::RunEntry({reference, 3.0F}, seek, calculation, seeking).status,
+                  shell::EntryStatus::Failed);
     }
     const project::ProjectData expected = Read(reference);
 
@@ -165,11 +164,13 @@ TEST(WindowEndToEnd, EnterInTheTargetBoxRunsTheProjectAndWritesItBack) {
     for (int attempt = 0; attempt < 50 && !charts; ++attempt) {
         ASSERT_EQ(RunCommand(x + "mousemove --sync --window " + window + " 204 188 click 1").status,
                   0);
-        const CommandResult found = RunCommand(
-            "DISPLAY=" + display.Name() + " timeout 1 xdotool search --sync --onlyvisible --name '^グラフ$'");
+        const CommandResult found =
+            RunCommand("DISPLAY=" + display.Name() +
+                       " timeout 1 xdotool search --sync --onlyvisible --name '^グラフ$'");
         if (found.status == 0) charts = found.output.substr(0, found.output.find('\n'));
     }
-    ASSERT_TRUE(charts.has_value()) << "グラフ opened no chart window: " << test::ReadBytes(errorLog);
+    ASSERT_TRUE(charts.has_value())
+        << "グラフ opened no chart window: " << test::ReadBytes(errorLog);
     // Two charts of at least 600 x 360 pixels each, one below the other.
     const CommandResult geometry = RunCommand(x + "getwindowgeometry " + *charts);
     int width = 0;

@@ -132,13 +132,10 @@ public:
     std::set<std::string> folders;
     std::map<std::string, std::vector<unsigned char>> written;
 
-    std::set<std::string> inUse;  // files a running program holds
-
     char FolderSeparator() override { return separator; }
-    bool InUse(const std::string& path) override { return inUse.count(path) != 0; }
     bool WriteProgram(const std::string& path, std::span<const unsigned char> bytes) override {
         const std::string folder = path.substr(0, path.rfind(separator));
-        if (bytes.empty() || folders.count(folder) == 0 || inUse.count(path) != 0) return false;
+        if (bytes.empty() || folders.count(folder) == 0) return false;
         written[path].assign(bytes.begin(), bytes.end());
         return true;
     }

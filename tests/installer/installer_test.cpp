@@ -325,7 +325,7 @@ TEST(InstallerUninstall, TheAddinKeyGoesWhenNoAddinIsLeftInIt) {
 
 TEST(InstallerStart, ARunningAddinIsReportedAndNothingChanges) {
     InstalledHost f;
-    f.programs.inUse.insert(kTarget);
+    f.files.Hold(kTarget);
     EXPECT_EQ(f.Run(""), 0);
     EXPECT_EQ(f.dialogs.messages,
               (std::vector<FakeDialogs::Message>{

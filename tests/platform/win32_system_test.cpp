@@ -108,11 +108,12 @@ TEST(WidePath, LongPathsTakeTheFormWithoutTheLimit) {
     EXPECT_TRUE(Win32FileSystem().RemoveFile(file));
 }
 
-TEST(Win32ProgramFiles, AFileHeldWithoutWriteSharingIsInUse) {
+TEST(Win32FileSystem, AFileHeldWithoutWriteSharingIsInUse) {
     TempDir dir;
     const std::string program = dir.File("bermwise.exe");
     WriteBytes(program, "MZ");
-    Win32ProgramFiles files;
+    Win32FileSystem files;
+    Win32ProgramFiles programs;
     EXPECT_FALSE(files.InUse(program));
     EXPECT_FALSE(files.InUse(dir.File("missing.exe")));
     {
@@ -121,7 +122,7 @@ TEST(Win32ProgramFiles, AFileHeldWithoutWriteSharingIsInUse) {
                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(held, INVALID_HANDLE_VALUE);
         EXPECT_TRUE(files.InUse(program));
-        EXPECT_FALSE(files.WriteProgram(program, std::vector<unsigned char>{'M', 'Z', '2'}));
+        EXPECT_FALSE(programs.WriteProgram(program, std::vector<unsigned char>{'M', 'Z', '2'}));
         CloseHandle(held);
     }
     EXPECT_FALSE(files.InUse(program));

@@ -25,7 +25,7 @@
 #include "platform/platform.h"
 #include "platform/qt/qt_dialogs.h"
 #include "shell/calculation.h"
-#include "shell/addin.h"
+#include "shell/startup.h"
 #include "shell/window_presenter.h"
 #include "tests/support/fakes.h"
 
@@ -112,10 +112,10 @@ constexpr char kSiteProject[] =
 // to be shown; the calculation always lands on 20.04.
 struct PresentedWindow {
     FixedCalculation calculation{20.04};
-    shell::AddIn form{calculation};
-    bool loaded = form.Form_Load("-a /w/site.kvp") == shell::LoadOutcome::WindowReady;
+    shell::StartUp started = shell::Form_Load("-a /w/site.kvp", calculation);
+    bool loaded = started.outcome == shell::LoadOutcome::WindowReady;
     QtMainWindow view;
-    shell::MainPresenter presenter{view, form, calculation};
+    shell::MainPresenter presenter{view, started.settings.entries(1), calculation};
 
     PresentedWindow() {
         view.SetEvents(presenter);

@@ -1,12 +1,16 @@
 // tests/shell/batch_test.cpp - batch mode: the settings file, the run of its entries, and the
 // log, in memory and, for the log's bytes, on disk in code page 932.
+#include "shell/batch.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "project/project.h"
-#include "shell/addin.h"
+#include "shell/messages.h"
+#include "shell/run_settings.h"
+#include "shell/startup.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
 #include "tests/support/real_platform.h"
@@ -43,26 +47,23 @@ iteration = 3x
 allow = -
 level = -1.5e1
 )");
-    ScriptedCalculation calculation;
-    AddIn form(calculation);
-    form.ProjectFiles.Append("/stale.kvp");  // the lists start empty
-    form.TargetElevations.Append(1.0F);
+    RunSettings settings;
+    settings.entries.Append({"/stale.kvp", 1.0F});  // the lists start empty
 
-    EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 5);
+    EXPECT_EQ(ReadBatchSettings("/w/batch.txt", settings), 5);
 
     const std::vector<std::string> files = {R"(C:\work\a.dat)", "/w/my site.kvp", "second.kvp", "",
                                             ""};
     const std::vector<float> targets = {12.5F, 13.0F, 0.0F, 0.0F, -15.0F};
-    ASSERT_EQ(form.ProjectFiles.Count(), 5);
-    ASSERT_EQ(form.TargetElevations.Count(), 5);
+    ASSERT_EQ(settings.entries.Count(), 5);
+    ASSERT_EQ(settings.entries.Count(), 5);
     for (int e = 1; e <= 5; ++e) {
         SCOPED_TRACE(e);
-        EXPECT_EQ(form.ProjectFiles(e), files[static_cast<std::size_t>(e - 1)]);
-        EXPECT_EQ(form.TargetElevations(e), targets[static_cast<std::size_t>(e - 1)]);
+        EXPECT_EQ(settings.entries(e).projectFile, files[static_cast<std::size_t>(e - 1)]);
+        EXPECT_EQ(settings.entries(e).target, targets[static_cast<std::size_t>(e - 1)]);
     }
-    EXPECT_EQ(form.MaxIterations, 10);    // "3x" rejected
-    EXPECT_EQ(form.AllowedError, 0.05F);  // "-" rejected
-    EXPECT_TRUE(calculation.runs.empty());
+    EXPECT_EQ(settings.seek.maxIterations, 10);    // "3x" rejected
+    EXPECT_EQ(settings.seek.allowedError, 0.05F);  // "-" rejected
 }
 
 TEST(ReadBatchSettings, NumberConversions) {
@@ -88,39 +89,35 @@ TEST(ReadBatchSettings, NumberConversions) {
         FakePlatform os;
         os.text.Put("/w/batch.txt",
                     std::string("iteration = 7\nallow = 0.5\n") + c.line + "\nlevel = 1\n");
-        ScriptedCalculation calculation;
-        AddIn form(calculation);
-        EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 1);
-        EXPECT_EQ(form.MaxIterations, c.iterations);
-        EXPECT_EQ(form.AllowedError, c.allowed);
+        RunSettings settings;
+        EXPECT_EQ(ReadBatchSettings("/w/batch.txt", settings), 1);
+        EXPECT_EQ(settings.seek.maxIterations, c.iterations);
+        EXPECT_EQ(settings.seek.allowedError, c.allowed);
     }
 }
 
 TEST(ReadBatchSettings, NoEntriesWithoutALevelLine) {
     const char* const texts[] = {"", "# nothing\n", "Level = 10\nkvfile = /w/a.kvp\n",
                                  "iteration = 3\nallow = 0.1\nLEVEL = 1\n levels = 2\n"};
-    for (const char* settings : texts) {
-        SCOPED_TRACE(settings);
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
         FakePlatform os;
-        os.text.Put("/w/batch.txt", settings);
-        ScriptedCalculation calculation;
-        AddIn form(calculation);
-        EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 0);
-        EXPECT_EQ(form.ProjectFiles.Count(), 0);
+        os.text.Put("/w/batch.txt", text);
+        RunSettings settings;
+        EXPECT_EQ(ReadBatchSettings("/w/batch.txt", settings), 0);
+        EXPECT_EQ(settings.entries.Count(), 0);
     }
     FakePlatform os;
     os.text.Put("/w/batch.txt", "level = 1\n");
     os.text.MakeUnreadable("/w/batch.txt");
-    ScriptedCalculation calculation;
-    AddIn form(calculation);
-    EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 0);
+    RunSettings settings;
+    EXPECT_EQ(ReadBatchSettings("/w/batch.txt", settings), 0);
 }
 
 // The batch's entries, the projects they leave and the log, with the files in memory.
 struct Batch {
     FakePlatform os;
     ScriptedCalculation calculation;
-    AddIn form{calculation};
     explicit Batch(std::initializer_list<Outcome> script) : calculation(script) {
         os.process.programFolder = "/opt/kolvane/addin";
     }
@@ -138,10 +135,10 @@ TEST(RunBatch, WithoutAnIterationLineNothingIsCalculated) {
     batch.os.text.Put("/w/batch.txt",
                       "allow = 0.1\nlevel = 12\nkvfile = /w/a.kvp\n"
                       "level = 13.25\nkvfile = /w/a.kvp\n");
-    EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+    EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome, LoadOutcome::BatchDone);
     EXPECT_TRUE(batch.calculation.runs.empty());
-    // The difference is that of the surface the engine holds: 0 before any calculation; the
-    // message is empty as nothing was calculated.
+    // A run without a calculation has the surface 0; the message is empty as nothing was
+    // calculated.
     EXPECT_EQ(batch.Log(), (std::vector<std::string>{kLogHeader, "    1   -1   -12.000 ",
                                                      "    2   -1   -13.250 "}));
     // Read and written back twice, unchanged in value.
@@ -162,7 +159,7 @@ TEST(RunBatch, EntriesAreIndependentButShareTheirFiles) {
                       "level = 12\nkvfile = \"/w/a.kvp\"\nlevel = 12\nkvfile = /w/head.kvp\n");
     const std::string headBefore = batch.os.text.Text("/w/head.kvp");
 
-    EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+    EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome, LoadOutcome::BatchDone);
 
     ASSERT_EQ(batch.calculation.runs.size(), 4U);
     EXPECT_FLOAT_EQ(batch.calculation.runs[1].height, 1.5F);
@@ -184,7 +181,7 @@ TEST(RunBatch, ALogThatCannotBeWrittenLeavesTheProjectsWritten) {
     batch.os.text.Put("/w/batch.txt", "iteration = 1\nlevel = 12\nkvfile = /w/a.kvp\n");
     batch.os.text.Fail(bermwise::test::WriteFault::RenameRefused,
                        "/opt/kolvane/addin/bermwise.log");
-    EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchLogLost);
+    EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome, LoadOutcome::BatchLogLost);
     EXPECT_FALSE(batch.os.text.Has("/opt/kolvane/addin/bermwise.log"));
     EXPECT_FLOAT_EQ(batch.Height("/w/a.kvp"), 1.5F);
 }
@@ -198,7 +195,7 @@ TEST(RunBatch, AProjectThatCannotBeWrittenIsLoggedAsFailed) {
                       "level = 12\nkvfile = /w/b.kvp\n");
     batch.os.text.Fail(bermwise::test::WriteFault::DiskFull, "/w/a.kvp", 4);
     const std::string before = batch.os.text.Text("/w/a.kvp");
-    EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+    EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome, LoadOutcome::BatchDone);
     EXPECT_EQ(batch.Log(),
               (std::vector<std::string>{kLogHeader, "    1   -1     0.000 ﾌｧｲﾙに書き込めません。",
                                         "    2    0     0.000 正常終了しました。"}));
@@ -225,7 +222,7 @@ TEST(RunBatch, LogReplacesAnOlderOneInTheProgramFolder) {
         batch.os.process.folderSeparator = c.separator;
         batch.os.text.Put(c.log, "an old log\nof two lines\n");
         batch.os.text.Put("/w/batch.txt", "level = 1\n");
-        EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+        EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome, LoadOutcome::BatchDone);
         EXPECT_EQ(
             batch.os.text.Lines(c.log),
             (std::vector<std::string>{kLogHeader, "    1   -1     0.000 ﾌｧｲﾙが見つかりません。"}));
@@ -304,8 +301,8 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     // three, entry 6 fails in its first, entry 7 converges below the target.
     ScriptedCalculation calculation{{0, 13.0}, {0, 12.55}, {0, 12.3}, {0, 12.2},
                                     {0, 12.1}, {2001, 0},  {0, 9.96}};
-    AddIn form(calculation);
-    EXPECT_EQ(form.Form_Load("-c " + dir.File("batch.txt")), LoadOutcome::BatchDone);
+    EXPECT_EQ(Form_Load("-c " + dir.File("batch.txt"), calculation).outcome,
+              LoadOutcome::BatchDone);
 
     EXPECT_EQ(bermwise::test::ReadBytes(dir.File("bermwise.log")),
               bermwise::test::ReadBytes(std::string(BERMWISE_TEST_DATA) +
@@ -349,11 +346,10 @@ TEST(ReadBatchSettings, MethodAndHistory) {
         SCOPED_TRACE(c.lines);
         FakePlatform os;
         os.text.Put("/w/batch.txt", std::string(c.lines) + "\nlevel = 12\nkvfile = /w/a.kvp\n");
-        ScriptedCalculation calculation;
-        AddIn form(calculation);
-        EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 1);
-        EXPECT_EQ(form.seekMethod, c.method);
-        EXPECT_EQ(form.writeHistory, c.history);
+        RunSettings settings;
+        EXPECT_EQ(ReadBatchSettings("/w/batch.txt", settings), 1);
+        EXPECT_EQ(settings.seek.method, c.method);
+        EXPECT_EQ(settings.writeHistory, c.history);
     }
 }
 
@@ -370,7 +366,7 @@ TEST(RunBatch, HistoryOfEveryCalculationBesideTheLog) {
                       "level = 12\nkvfile = /w/a.kvp\nlevel = 12\nkvfile = /w/none.kvp\n"
                       "level = 12.5\nkvfile = /w/a,b.kvp\n");
 
-    EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+    EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome, LoadOutcome::BatchDone);
 
     // UTF-8 bytes with CR LF, and the same lines as a reader sees them.
     const std::vector<std::string> history = {
@@ -405,7 +401,7 @@ TEST(RunBatch, HistoryOnlyWhenAsked) {
         batch.os.text.Put("/w/batch.txt", std::string(lines) +
                                               "iteration = 5\nallow = 0.05\n"
                                               "level = 12\nkvfile = /w/a.kvp\n");
-        EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+        EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome, LoadOutcome::BatchDone);
         EXPECT_EQ(batch.os.text.Lines(kHistoryPath), std::vector<std::string>{"an old history"});
     }
 }
@@ -423,8 +419,8 @@ TEST(RunBatch, AHistoryThatCannotBeWrittenLeavesTheLogAndTheOldHistory) {
                           "history = 1\niteration = 5\nallow = 0.05\nlevel = 12\n"
                           "kvfile = /w/a.kvp\n");
         batch.os.text.Fail(fault, kHistoryPath, 1);
-        EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchHistoryLost);
-        EXPECT_TRUE(batch.form.HistoryLost());
+        EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome,
+                  LoadOutcome::BatchHistoryLost);
         EXPECT_EQ(batch.os.text.Lines(kHistoryPath), std::vector<std::string>{"an old history"});
         EXPECT_EQ(batch.Log().size(), 2U);
     }
@@ -441,7 +437,7 @@ TEST(RunBatch, NoReachableHeightIsLoggedWithItsOwnMessage) {
         batch.os.text.Put("/w/batch.txt",
                           "method = secant\niteration = 5\nallow = 0.05\nlevel = 12\n"
                           "kvfile = /w/a.kvp\n");
-        EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+        EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome, LoadOutcome::BatchDone);
         EXPECT_EQ(batch.Log(), (std::vector<std::string>{
                                    kLogHeader, "    1   -1    -1.000 目標標高に到達できません。"}));
         EXPECT_FLOAT_EQ(batch.Height("/w/a.kvp"), 3.0F);
@@ -451,7 +447,7 @@ TEST(RunBatch, NoReachableHeightIsLoggedWithItsOwnMessage) {
         batch.os.text.Put("/w/a.kvp", kSite);
         batch.os.text.Put("/w/batch.txt",
                           "iteration = 3\nallow = 0.05\nlevel = 12\nkvfile = /w/a.kvp\n");
-        EXPECT_EQ(batch.form.Form_Load("-c /w/batch.txt"), LoadOutcome::BatchDone);
+        EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome, LoadOutcome::BatchDone);
         EXPECT_EQ(batch.Log(), (std::vector<std::string>{
                                    kLogHeader, "    1   -1    -1.000 正常終了しました。"}));
     }
@@ -481,8 +477,8 @@ TEST(RunBatch, HistoryOnDiskInUtf8) {
                                                "kvfile = " + project};
     ASSERT_TRUE(text.ReplaceLines(dir.File("batch.txt"), settings));
     ScriptedCalculation calculation{{0, 12.25}};
-    AddIn form(calculation);
-    EXPECT_EQ(form.Form_Load("-c " + dir.File("batch.txt")), LoadOutcome::BatchDone);
+    EXPECT_EQ(Form_Load("-c " + dir.File("batch.txt"), calculation).outcome,
+              LoadOutcome::BatchDone);
     EXPECT_EQ(bermwise::test::ReadBytes(dir.File("bermwise.history.csv")),
               "entry,project,calculation,height,surface,difference\r\n"
               "1," +

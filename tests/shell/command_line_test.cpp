@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/addin.h"
+#include "shell/startup.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
 
@@ -95,19 +95,18 @@ TEST(FormLoad, DecidesReportsAndRuns) {
         os.text.Put("/w/batch.txt", "level = 12\nkvfile = /w/none.kvp\n");
         os.text.Put("/w/empty.txt", "# no entries\nLevel = 12\n");
         bermwise::test::ScriptedCalculation calculation;
-        AddIn form(calculation);
 
-        EXPECT_EQ(form.Form_Load(c.cmd), c.outcome);
+        const StartUp started = Form_Load(c.cmd, calculation);
+        EXPECT_EQ(started.outcome, c.outcome);
 
         EXPECT_EQ(os.dialogs.messages, c.messages);
         EXPECT_TRUE(calculation.runs.empty());
         const bool logged = os.text.Has("/opt/kolvane/addin/bermwise.log");
         EXPECT_EQ(logged, c.outcome == LoadOutcome::BatchDone);
         if (c.projectFile != nullptr) {
-            ASSERT_EQ(form.ProjectFiles.Count(), 1);
-            EXPECT_EQ(form.ProjectFiles(1), c.projectFile);
-            ASSERT_EQ(form.TargetElevations.Count(), 1);
-            EXPECT_EQ(form.TargetElevations(1), 0.0F);
+            ASSERT_EQ(started.settings.entries.Count(), 1);
+            EXPECT_EQ(started.settings.entries(1).projectFile, c.projectFile);
+            EXPECT_EQ(started.settings.entries(1).target, 0.0F);
         }
     }
 }

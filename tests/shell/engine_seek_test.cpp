@@ -6,7 +6,7 @@
 
 #include "project/project.h"
 #include "shell/calculation.h"
-#include "shell/addin.h"
+#include "shell/entry_run.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
@@ -23,19 +23,23 @@ TEST(EngineSeek, FillHeightForTheTargetConverges) {
     bermwise::test::WriteBytes(path, bermwise::test::ProjectText("[bank]\ngt=18\nh=2.0"));
 
     EngineCalculation calculation;
-    AddIn form(calculation);
-    form.ProjectFiles.Append(path);
-    form.TargetElevations.Append(12.5F);
-    form.AllowedError = 0.001F;
-    form.MaxIterations = 20;
+    const EntrySetting entry{path, 12.5F};
+    SeekSettings seek;
+    seek.allowedError = 0.001F;
+    seek.maxIterations = 20;
     project::ProjectData project;
 
-    const EntryOutcome outcome = form.RunEntry(1, project);
+    const EntryOutcome outcome = RunEntry(entry, seek, calculation, project);
 
     ASSERT_EQ(outcome.status, EntryStatus::Converged) << outcome.message;
     EXPECT_GE(outcome.calculations, 2);  // 2.0 m cannot be the answer: it leaves the surface low
     EXPECT_EQ(calculation.EngineError(), 0);
     EXPECT_LE(std::fabs(calculation.SurfaceLevel() - 12.5), 0.001 + 1e-6);
+    // The outcome reports the surface and the difference of that last calculation.
+    EXPECT_EQ(outcome.surface, calculation.SurfaceLevel());
+    EXPECT_EQ(outcome.difference, calculation.SurfaceLevel() - 12.5);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.errorCode, 0);
 
     // The file holds the height whose calculation met the target, and that calculation's
     // results; the result file lies beside it.
@@ -51,8 +55,8 @@ TEST(EngineSeek, FillHeightForTheTargetConverges) {
     // Calculating the written project again lands on the same surface: nothing of one
     // calculation leaks into the next.
     const double surface = calculation.SurfaceLevel();
-    form.MaxIterations = 1;
-    const EntryOutcome again = form.RunEntry(1, project);
+    seek.maxIterations = 1;
+    const EntryOutcome again = RunEntry(entry, seek, calculation, project);
     EXPECT_EQ(again.status, EntryStatus::Converged);
     EXPECT_NEAR(calculation.SurfaceLevel(), surface, 1e-4);
 }

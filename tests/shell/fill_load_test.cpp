@@ -1,10 +1,11 @@
 // tests/shell/fill_load_test.cpp - which load the goal seeking changes, and the kind its new
 // height gives it.
+#include "shell/fill_load.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 
-#include "shell/addin.h"
 #include "tests/shell/scripted_calculation.h"
 #include "text/flag.h"
 

@@ -1,12 +1,15 @@
 // tests/shell/goal_seek_strategy_test.cpp - the two ways of choosing the next fill height, on
-// histories made by hand and on responses given as functions.
+// histories made by hand and on responses given as functions, and the seek that drives them.
 #include "shell/goal_seek_strategy.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -142,8 +145,38 @@ TEST(SafeguardedSecant, AStepBelowTheFloatSpacingMovesOneFloat) {
     EXPECT_EQ(down.height, std::nextafter(2.0f, 0.0f));
 }
 
-// A goal seek driven by the strategy alone, over a response given as a function; checks after
-// every step that a height inside a bracket stays inside it and that it is a float.
+// A strategy that checks every height the strategy it wraps proposes: a height inside a bracket
+// stays inside it, and the secant proposes what the fill load can hold (a float), so that its
+// bracket test is exact.
+class Checked final : public SeekStrategy {
+public:
+    explicit Checked(const SeekStrategy& strategy) noexcept : strategy_(strategy) {}
+    [[nodiscard]] SeekStep NextHeight(std::span<const SeekPoint> history,
+                                      double target) const noexcept override {
+        const SeekStep step = strategy_.NextHeight(history, target);
+        if (!step.reachable) return step;
+        const std::size_t k = history.size();
+        double low = -std::numeric_limits<double>::infinity();
+        double high = std::numeric_limits<double>::infinity();
+        for (const SeekPoint& p : history) {
+            if (p.surface < target) low = std::max(low, p.height);
+            if (p.surface >= target) high = std::min(high, p.height);
+        }
+        if (low < high && std::isfinite(low) && std::isfinite(high)) {
+            EXPECT_GT(step.height, low) << "calculation " << k;
+            EXPECT_LT(step.height, high) << "calculation " << k;
+        }
+        if (k > 1 && dynamic_cast<const SafeguardedSecant*>(&strategy_) != nullptr) {
+            EXPECT_EQ(step.height, FloatOf(step.height)) << "calculation " << k;
+        }
+        return step;
+    }
+
+private:
+    const SeekStrategy& strategy_;
+};
+
+// A goal seek over a response given as a function, every proposed height checked.
 struct Drive {
     std::vector<SeekPoint> history;
     bool converged = false;
@@ -152,36 +185,11 @@ struct Drive {
 
 Drive DriveToTarget(const SeekStrategy& strategy, const std::function<double(double)>& surface,
                     double start, float allowed, int limit) {
-    Drive drive;
-    double height = start;
-    for (int k = 1; k <= limit; ++k) {
-        drive.history.push_back({height, surface(height)});
-        if (static_cast<float>(std::fabs(drive.history.back().surface - kTarget)) <= allowed) {
-            drive.converged = true;
-            break;
-        }
-        const SeekStep step = strategy.NextHeight(drive.history, kTarget);
-        if (!step.reachable) {
-            drive.reachable = false;
-            break;
-        }
-        double low = -std::numeric_limits<double>::infinity();
-        double high = std::numeric_limits<double>::infinity();
-        for (const SeekPoint& p : drive.history) {
-            if (p.surface < kTarget) low = std::max(low, p.height);
-            if (p.surface >= kTarget) high = std::min(high, p.height);
-        }
-        if (low < high && std::isfinite(low) && std::isfinite(high)) {
-            EXPECT_GT(step.height, low) << "calculation " << k;
-            EXPECT_LT(step.height, high) << "calculation " << k;
-        }
-        height = static_cast<float>(step.height);
-        // The secant proposes what the fill load can hold, so that its bracket test is exact.
-        if (k > 1 && dynamic_cast<const SafeguardedSecant*>(&strategy) != nullptr) {
-            EXPECT_EQ(step.height, height) << "calculation " << k;
-        }
-    }
-    return drive;
+    const SeekResult result =
+        SeekTarget(start, {kTarget, allowed, limit}, Checked(strategy),
+                   [&](double height) -> std::optional<double> { return surface(height); });
+    return {result.history, result.stop == SeekStop::Converged,
+            result.stop != SeekStop::Unreachable};
 }
 
 TEST(SafeguardedSecant, ConvergesWhereTheFullCorrectionDoesAndNoSlower) {
@@ -222,6 +230,87 @@ TEST(SafeguardedSecant, AllowedErrorBelowTheFloatSpacingEndsUnreachable) {
     EXPECT_LT(drive.history.size(), 60U);
     const SeekPoint& best = drive.history[BestPoint(drive.history, kTarget)];
     EXPECT_NEAR(best.height, 4.0, 1e-6);
+}
+
+TEST(SeekTarget, StopsAtEachOfItsEnds) {
+    // Target 12, allowed 0.01, start 0. surfaces: what each calculation reaches, nullopt for a
+    // failed one; a calculation beyond them is a test failure.
+    const struct {
+        const char* name;
+        SeekMethod method;
+        int limit;
+        std::vector<std::optional<double>> surfaces;
+        SeekStop stop;
+        std::vector<double> heightsCalculated;
+        double height;  // the one to keep
+        std::vector<int> calculated;
+    } cases[] = {
+        {"no calculation", SeekMethod::Fixed, 0, {}, SeekStop::Exhausted, {}, 0.0, {}},
+        {"negative limit", SeekMethod::Fixed, -2, {}, SeekStop::Exhausted, {}, 0.0, {}},
+        {"converged at once", SeekMethod::Fixed, 5, {12.005}, SeekStop::Converged, {0.0}, 0.0, {}},
+        // The corrected height after the last calculation, never calculated, is kept; heights
+        // are 32-bit floats from the first correction on.
+        {"exhausted",
+         SeekMethod::Fixed,
+         2,
+         {10.0, 11.9},
+         SeekStop::Exhausted,
+         {0.0, 2.0},
+         FloatOf(2.0 + (12.0 - 11.9)),
+         {1, 2}},
+        {"converged at the third",
+         SeekMethod::Fixed,
+         5,
+         {10.0, 11.9, 12.0},
+         SeekStop::Converged,
+         {0.0, 2.0, FloatOf(2.1)},
+         FloatOf(2.1),
+         {1, 2}},
+        // Nothing after a failed calculation is tested or corrected.
+        {"failed",
+         SeekMethod::Fixed,
+         5,
+         {10.0, std::nullopt},
+         SeekStop::Failed,
+         {0.0, 2.0},
+         2.0,
+         {1}},
+        // The surface does not follow the fill: the earliest of the equally close is kept.
+        {"unreachable",
+         SeekMethod::Secant,
+         5,
+         {11.0, 11.0},
+         SeekStop::Unreachable,
+         {0.0, 1.0},
+         0.0,
+         {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<double> heights;
+        std::vector<int> calculated;
+        const SurfaceAt surfaceAt = [&](double height) -> std::optional<double> {
+            heights.push_back(height);
+            if (heights.size() > c.surfaces.size()) {
+                ADD_FAILURE() << "calculation " << heights.size() << " was not expected";
+                return std::nullopt;
+            }
+            return c.surfaces[heights.size() - 1];
+        };
+        const SeekResult result = SeekTarget(0.0, {12.0, 0.01F, c.limit}, StrategyFor(c.method),
+                                             surfaceAt, [&](int k) { calculated.push_back(k); });
+        EXPECT_EQ(result.stop, c.stop);
+        EXPECT_EQ(heights, c.heightsCalculated);
+        EXPECT_EQ(result.calculations, static_cast<int>(c.heightsCalculated.size()));
+        EXPECT_EQ(result.height, c.height);
+        EXPECT_EQ(calculated, c.calculated);
+        // The history: every calculation that did not fail, with what it reached.
+        const std::size_t failed = c.stop == SeekStop::Failed ? 1 : 0;
+        ASSERT_EQ(result.history.size(), heights.size() - failed);
+        for (std::size_t i = 0; i < result.history.size(); ++i) {
+            EXPECT_EQ(result.history[i], (SeekPoint{heights[i], *c.surfaces[i]})) << i;
+        }
+    }
 }
 
 TEST(BestPoint, SmallestDifferenceTheEarliestOfEquals) {

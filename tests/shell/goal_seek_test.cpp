@@ -6,7 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "shell/addin.h"
+#include "shell/entry_run.h"
+#include "shell/result_list.h"
 #include "tests/shell/scripted_calculation.h"
 #include "text/flag.h"
 
@@ -38,11 +39,9 @@ TEST_P(RunIterationTest, CorrectsTheFillByTheFullDifference) {
     // Ground under stage 2: layer top 10.0 plus the fill of 1.0 in stage 1.
     project::ProjectData project = ProjectWithStages(10, {{{0, false, 1}}, {c.fill}});
     ScriptedCalculation calculation{c.outcome};
-    AddIn form(calculation);
-    form.TargetElevations.Append(c.target);
-    form.AllowedError = c.allowed;
 
-    const bool more = form.RunIteration(2, 1, 1, "/w/site.csv", project);
+    const bool more =
+        RunIteration({2, 1}, c.target, c.allowed, "/w/site.csv", project, calculation);
 
     EXPECT_EQ(more, c.more);
     ASSERT_EQ(calculation.runs.size(), 1U);
@@ -166,14 +165,9 @@ project::ProjectData ProjectWithResults(float height, bool byElevation, int step
 }
 
 TEST(ShowResults, SixRowsOfTheLastRun) {
-    ScriptedCalculation calculation{{0, 20.04}};
-    AddIn form(calculation);
-    form.TargetElevations.Append(20);
-    form.AllowedError = 0.1F;
-    project::ProjectData project = ProjectWithResults(1.75F, false, 3);
-    calculation.Run("", project);
+    const project::ProjectData project = ProjectWithResults(1.75F, false, 3);
 
-    const auto rows = form.ShowResults(2, {2, 1}, project);
+    const auto rows = ShowResults(2, {2, 1}, 20.04, 20, 0.1F, project);
 
     const std::array<ResultRow, 6> expected = {{
         {"入力層厚", "1.750", "file"},
@@ -184,7 +178,6 @@ TEST(ShowResults, SixRowsOfTheLastRun) {
         {"計算回数", "2", "standard"},
     }};
     EXPECT_EQ(rows, expected);
-    for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(form.ResultLabels[i], rows[i].caption);
 }
 
 TEST(ShowResults, ElevationCaptionErrorIconAndMissingSettlement) {
@@ -206,13 +199,8 @@ TEST(ShowResults, ElevationCaptionErrorIconAndMissingSettlement) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedCalculation calculation{{0, c.surface}};
-        AddIn form(calculation);
-        form.TargetElevations.Append(20);
-        form.AllowedError = 0.1F;
-        project::ProjectData project = ProjectWithResults(12.5F, c.byElevation, c.steps);
-        calculation.Run("", project);
-        const auto rows = form.ShowResults(1, {2, 1}, project);
+        const project::ProjectData project = ProjectWithResults(12.5F, c.byElevation, c.steps);
+        const auto rows = ShowResults(1, {2, 1}, c.surface, 20, 0.1F, project);
         EXPECT_EQ(rows[0].caption, c.caption);
         EXPECT_EQ(rows[0].value, "12.500");
         EXPECT_EQ(rows[2].icon, c.icon);
@@ -221,13 +209,9 @@ TEST(ShowResults, ElevationCaptionErrorIconAndMissingSettlement) {
 }
 
 TEST(ShowResults, EmptyFirstRowHasNoSettlement) {
-    ScriptedCalculation calculation{{0, 20.0}};
-    AddIn form(calculation);
-    form.TargetElevations.Append(20);
     project::ProjectData project = ProjectWithResults(1, false, 2);
     project.Results.Steps(2).Values(1).Clear();  // the file gave the row no values
-    calculation.Run("", project);
-    EXPECT_EQ(form.ShowResults(1, {2, 1}, project)[4].value, kNoSettlement);
+    EXPECT_EQ(ShowResults(1, {2, 1}, 20.0, 20, 0, project)[4].value, kNoSettlement);
 }
 
 }  // namespace

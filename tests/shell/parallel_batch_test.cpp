@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "shell/addin.h"
+#include "shell/batch.h"
 #include "shell/calculation.h"
+#include "shell/messages.h"
+#include "shell/run_settings.h"
+#include "shell/startup.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
 #include "tests/support/real_platform.h"
@@ -81,9 +84,8 @@ protected:
         const platform::ScopedServices installed(fakes);
 
         EngineCalculation calculation;
-        AddIn form(calculation);
         BatchOutput out;
-        out.outcome = form.Form_Load("-c " + dir_.File("batch.txt"));
+        out.outcome = Form_Load("-c " + dir_.File("batch.txt"), calculation).outcome;
         out.messages = dialogs.messages;
         for (const char* name : {"bermwise.log", "a.kvp", "b.kvp", "c.kvp", "site.x.kvp",
                                  "site.y.kvp", "d.kvp", "e.kvp", "invalid.kvp"}) {
@@ -156,7 +158,7 @@ TEST_F(ParallelBatch, WithoutTheKeyTheHardwareThreadsWriteTheSame) {
 // seeking's correction meets a table index out of range: a fault no check reports. Every other
 // project comes out 0.3 m below its target's 11 m, and every new calculation is one of these.
 class StageDroppingCalculation final : public Calculation {
-  public:
+public:
     void Run(const std::string& csvPath, project::ProjectData& project) noexcept override {
         // Any separator before the name: the test folder is the system's own.
         if (csvPath.ends_with("bad.csv")) project.Process.Stages.Clear();
@@ -169,7 +171,7 @@ class StageDroppingCalculation final : public Calculation {
         return std::make_unique<StageDroppingCalculation>();
     }
 
-  private:
+private:
     std::int16_t error_ = 0;
 };
 
@@ -202,8 +204,8 @@ TEST(ParallelBatchFault, EndsTheBatchAfterTheEntryWithoutALog) {
         bermwise::test::WriteBytes(dir.File("batch.txt"), settings);
 
         StageDroppingCalculation calculation;
-        AddIn form(calculation);
-        EXPECT_THROW(form.Form_Load("-c " + dir.File("batch.txt")), project::TableIndexError);
+        EXPECT_THROW((void)Form_Load("-c " + dir.File("batch.txt"), calculation),
+                     project::TableIndexError);
         EXPECT_FALSE(std::filesystem::exists(dir.File("bermwise.log")));
         EXPECT_NE(bermwise::test::ReadBytes(dir.File("a.kvp")), original);
         EXPECT_NE(bermwise::test::ReadBytes(dir.File("c.kvp")), original);
@@ -225,11 +227,10 @@ TEST(ReadBatchSettings, JobsIsAWholeNumberOrKeepsItsSetting) {
         SCOPED_TRACE(c.line);
         bermwise::test::FakePlatform os;
         os.text.Put("/w/batch.txt", std::string(c.line) + "\nlevel = 1\nkvfile = a.kvp\n");
-        bermwise::test::ScriptedCalculation calculation;
-        AddIn form(calculation);
-        form.Jobs = 7;
-        EXPECT_EQ(form.ReadBatchSettings("/w/batch.txt"), 1);
-        EXPECT_EQ(form.Jobs, c.jobs);
+        RunSettings settings;
+        settings.jobs = 7;
+        EXPECT_EQ(ReadBatchSettings("/w/batch.txt", settings), 1);
+        EXPECT_EQ(settings.jobs, c.jobs);
     }
 }
 

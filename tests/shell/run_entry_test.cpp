@@ -7,7 +7,8 @@
 
 #include "engine/io/engine_io.h"
 #include "project/project.h"
-#include "shell/addin.h"
+#include "shell/entry_run.h"
+#include "shell/messages.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
 #include "text/flag.h"
@@ -27,18 +28,19 @@ const std::string kSite = ProjectText("[bank]\ngt=18\nh=2.0");
 struct EntryRun {
     FakePlatform os;
     ScriptedCalculation calculation;
-    AddIn form{calculation};
+    const EntrySetting entry{kPath, 12.0F};
+    SeekSettings seek;
     project::ProjectData project;
 
     EntryRun(std::initializer_list<Outcome> script, std::int16_t maxIterations)
         : calculation(script) {
         calculation.Watch(1, 1);
-        form.ProjectFiles.Append(kPath);
-        form.TargetElevations.Append(12.0F);
-        form.AllowedError = 0.05F;
-        form.MaxIterations = maxIterations;
+        seek.allowedError = 0.05F;
+        seek.maxIterations = maxIterations;
     }
-    EntryOutcome Run() { return form.RunEntry(1, project); }
+    EntryOutcome Run(const EntryProgress& progress = {}) {
+        return RunEntry(entry, seek, calculation, project, progress);
+    }
     // The fill height as the written file holds it.
     float WrittenHeight() {
         project::ProjectData written;
@@ -87,11 +89,29 @@ TEST(RunEntry, CalculatesCorrectsAndWritesBack) {
         EntryRun run(c.script, c.maxIterations);
         run.os.text.Put(kPath, kSite);
         int progressCalls = 0;
-        const EntryOutcome outcome = run.form.RunEntry(1, run.project, [&](int k) {
+        int starts = 0;
+        EntryProgress progress;
+        progress.started = [&] {
+            ++starts;
+            EXPECT_EQ(progressCalls, 0) << "started before the first calculation";
+            EXPECT_TRUE(run.calculation.runs.empty());
+        };
+        progress.calculated = [&](int k) {
             ++progressCalls;
             EXPECT_EQ(k, progressCalls);
-        });
+        };
+        const EntryOutcome outcome = run.Run(progress);
+        EXPECT_EQ(starts, 1);
         EXPECT_EQ(outcome.status, c.status);
+        EXPECT_EQ(outcome.Converged(), c.status == EntryStatus::Converged);
+        EXPECT_EQ(outcome.failure, EntryFailure::None);
+        EXPECT_EQ(outcome.errorCode, 0);
+        EXPECT_TRUE(outcome.written);
+        // The surface of the last calculation, on the outcome alone; 0 without a calculation.
+        const double surface =
+            c.script.size() == 0 ? 0.0 : std::data(c.script)[c.script.size() - 1].surface;
+        EXPECT_EQ(outcome.surface, surface);
+        EXPECT_EQ(outcome.difference, surface - 12.0);
         EXPECT_EQ(outcome.message, "");
         EXPECT_EQ(outcome.calculations, c.calculations);
         EXPECT_EQ(outcome.flag, c.flag);
@@ -159,8 +179,13 @@ TEST(RunEntry, NoFailureTouchesTheProjectFile) {
         const EntryOutcome outcome = run.Run();
 
         EXPECT_EQ(outcome.status, EntryStatus::Failed);
+        EXPECT_EQ(outcome.failure,
+                  c.calculations > 0 ? EntryFailure::Calculation : EntryFailure::Preparation);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(outcome.flag, text::kTrue);
+        EXPECT_EQ(outcome.errorCode, c.engineError);
+        EXPECT_EQ(outcome.difference, 0.0);
+        EXPECT_FALSE(outcome.written);
         EXPECT_EQ(run.calculation.EngineError(), c.engineError);
         EXPECT_EQ(run.calculation.runs.size(), c.calculations);
         EXPECT_EQ(run.os.dialogs.messages.size(), c.readerMessages);
@@ -183,8 +208,12 @@ TEST(RunEntry, AProjectThatCannotBeWrittenStaysWhole) {
         EXPECT_EQ(run.os.text.Text(kPath), before);
         // Reported, not passed off as a converged run.
         EXPECT_EQ(outcome.status, EntryStatus::Failed);
+        EXPECT_EQ(outcome.failure, EntryFailure::WriteBack);
         EXPECT_EQ(outcome.message, kProjectNotWritten);
         EXPECT_EQ(outcome.flag, text::kTrue);
+        EXPECT_EQ(outcome.errorCode, kShellFailure);
+        EXPECT_EQ(outcome.calculations, 2);
+        EXPECT_FALSE(outcome.written);
         EXPECT_EQ(run.calculation.EngineError(), kShellFailure);
     }
 }
@@ -268,11 +297,12 @@ TEST(RunEntry, SecantMethodCalculatesCorrectsAndWritesBack) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EntryRun run(c.script, c.maxIterations);
-        run.form.seekMethod = SeekMethod::Secant;
+        run.seek.method = SeekMethod::Secant;
         run.os.text.Put(kPath, kSite);
         int progressCalls = 0;
-        const EntryOutcome outcome =
-            run.form.RunEntry(1, run.project, [&](int) { ++progressCalls; });
+        EntryProgress progress;
+        progress.calculated = [&](int) { ++progressCalls; };
+        const EntryOutcome outcome = run.Run(progress);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.message, c.message);
         EXPECT_EQ(outcome.flag, c.status == EntryStatus::Converged ? 0 : -1);
@@ -296,7 +326,7 @@ TEST(RunEntry, SecantMethodCalculatesCorrectsAndWritesBack) {
 
 TEST(RunEntry, SecantMethodFailsLikeTheFullCorrection) {
     EntryRun run({{0, 11.0}, {0, 11.5}, {2001, 11.0}}, 10);
-    run.form.seekMethod = SeekMethod::Secant;
+    run.seek.method = SeekMethod::Secant;
     run.os.text.Put(kPath, kSite);
     const std::string before = run.os.text.Text(kPath);
     const EntryOutcome outcome = run.Run();

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "project/project.h"
-#include "shell/addin.h"
 #include "shell/calculation.h"
+#include "shell/entry_run.h"
+#include "shell/messages.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -78,16 +79,17 @@ Seek RunSeek(const SeekCase& c, float allowed, SeekMethod method) {
     const std::string path = dir.File("site.kvp");
     test::WriteBytes(path, c.project);
     EngineCalculation calculation;
-    AddIn form(calculation);
-    form.ProjectFiles.Append(path);
-    form.TargetElevations.Append(c.target);
-    form.AllowedError = allowed;
-    form.MaxIterations = kLimit;
-    form.seekMethod = method;
+    SeekSettings settings;
+    settings.allowedError = allowed;
+    settings.maxIterations = kLimit;
+    settings.method = method;
     project::ProjectData project;
     Seek seek;
-    seek.outcome = form.RunEntry(1, project);
+    seek.outcome = RunEntry({path, c.target}, settings, calculation, project);
     seek.surface = calculation.SurfaceLevel();
+    if (seek.outcome.status != EntryStatus::Failed) {
+        EXPECT_EQ(seek.outcome.surface, seek.surface);
+    }
     if (seek.outcome.fill.Found()) {
         seek.height = project.Process.Stages(1).Loads(1).Height;
         seek.kind = project.Process.Stages(1).Loads(1).Kind;

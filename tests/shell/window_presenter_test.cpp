@@ -13,7 +13,8 @@
 
 #include "engine/io/engine_io.h"
 #include "project/project.h"
-#include "shell/addin.h"
+#include "shell/messages.h"
+#include "shell/startup.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
 
@@ -49,7 +50,7 @@ public:
     int progressMaximum = 100;
     int progressValue = 0;
     bool buttonsEnabled = true;
-    bool graphEnabled = true;  // the presenter must disable it as the window opens
+    bool graphEnabled = true;             // the presenter must disable it as the window opens
     std::vector<bool> graphWhilePainted;  // at each Repaint
     std::vector<std::vector<std::string>> chartWindows;  // what each ShowCharts showed
     bool waiting = false;
@@ -134,19 +135,24 @@ public:
 constexpr char kPath[] = "/w/site.kvp";
 const std::string kSite = ProjectText("[bank]\ngt=18\nh=2.0");
 
-// One window on one project file: the form started with "-a", its presenter and the view.
+// The entry of a window started with "-a" on kPath.
+EntrySetting StartedEntry(Calculation& calculation) {
+    const StartUp started = Form_Load(std::string("-a ") + kPath, calculation);
+    EXPECT_EQ(started.outcome, LoadOutcome::WindowReady);
+    return started.settings.entries.Count() == 1 ? started.settings.entries(1) : EntrySetting{};
+}
+
+// One window on one project file: started with "-a", its presenter and the view.
 struct Window {
     FakePlatform os;
     ScriptedCalculation calculation;
-    AddIn form{calculation};
     FakeView view;
-    MainPresenter presenter{view, form, calculation};
+    MainPresenter presenter{view, StartedEntry(calculation), calculation};
 
     explicit Window(std::initializer_list<Outcome> script, const std::string& fileText = kSite)
         : calculation(script) {
         calculation.Watch(1, 1);
         if (!fileText.empty()) os.text.Put(kPath, fileText);
-        EXPECT_EQ(form.Form_Load(std::string("-a ") + kPath), LoadOutcome::WindowReady);
     }
     void Start(const char* target, const char* allowedError, const char* maximum) {
         view.boxes = {target, allowedError, maximum};
@@ -298,7 +304,8 @@ const std::string kSiteWithResults =
     kSite +
     "[result]\ndivlay={0,1,5,1,0,1}\nitem={a,0,b,1,c,1,d,1,e,1,f,1,g,1,h,1}\n"
     "[step]\ntime=50\ndisp=-0.1\nbk=11.9\nbkh=2\nvalues={-0.1,0,0,1,1,10,12,0,0,0,0,1,1,20,22,0}\n"
-    "[step]\ntime=100\ndisp=-0.2\nbk=11.8\nbkh=2\nvalues={-0.2,0,0,0,0,10,12,0,0,0,0,0,0,20,22,0}\n";
+    "[step]\ntime=100\ndisp=-0.2\nbk=11.8\nbkh=2\nvalues={-0.2,0,0,0,0,10,12,0,0,0,0,0,0,20,22,0}"
+    "\n";
 
 TEST(MainPresenter, GraphOpensTheChartsOfTheLastRunWithResults) {
     Window window({{0, 12.02}, {0, 12.02}, {2001, 11.0}}, kSiteWithResults);
@@ -376,13 +383,29 @@ TEST(MainPresenter, NoCalculationLeavesAnEmptyBar) {
     }
 }
 
+TEST(MainPresenter, ARunWithoutACalculationShowsTheLastCalculatedSurface) {
+    Window window({{0, 12.5}, {0, 12.02}});
+    window.Start("12", "0.05", "10");
+    ASSERT_EQ(window.view.rows.size(), 6U);
+    EXPECT_EQ(window.view.rows[3].value, "12.020");
+
+    // The second run calculates nothing: its list has the surface of the first run's last
+    // calculation, against the target of the second.
+    window.Start("12.5", "0.05", "0");
+    EXPECT_EQ(window.calculation.runs.size(), 2U);
+    ASSERT_EQ(window.view.rows.size(), 6U);
+    EXPECT_EQ(window.view.rows[2], (MainViewRow{"誤差", "-0.480", "error"}));
+    EXPECT_EQ(window.view.rows[3].value, "12.020");
+    EXPECT_EQ(window.view.rows[5].value, "0");
+}
+
 TEST(MainPresenter, TheLargestMaximumIsTaken) {
     Window window({{0, 12.0}});
     window.Start("12", "0.1", "32767");
     EXPECT_EQ(window.calculation.runs.size(), 1U);
     EXPECT_EQ(window.view.progressMaximum, 32767);
     EXPECT_EQ(window.view.progressValue, 32767);
-    EXPECT_EQ(window.form.MaxIterations, 32767);
+    EXPECT_EQ(window.presenter.Seeking().maxIterations, 32767);
 }
 
 TEST(MainPresenter, ANumberItsSettingCannotHoldChangesNothing) {
@@ -405,9 +428,9 @@ TEST(MainPresenter, ANumberItsSettingCannotHoldChangesNothing) {
         EXPECT_TRUE(window.calculation.runs.empty());
         EXPECT_TRUE(window.os.dialogs.messages.empty());
         EXPECT_TRUE(window.os.text.committed.empty());
-        EXPECT_EQ(window.form.MaxIterations, 0);
-        EXPECT_EQ(window.form.AllowedError, 0.0F);
-        EXPECT_EQ(window.form.TargetElevations(1), 0.0F);
+        EXPECT_EQ(window.presenter.Seeking().maxIterations, 0);
+        EXPECT_EQ(window.presenter.Seeking().allowedError, 0.0F);
+        EXPECT_EQ(window.presenter.Entry().target, 0.0F);
         EXPECT_EQ(window.os.text.Text(kPath), AsStored(kSite));
     }
 }
@@ -495,8 +518,7 @@ TEST(MainPresenter, AProjectInUseElsewhereIsAFailureThatTouchesNothing) {
         }
         const std::string fileBefore = window.os.text.Text(kPath);
         window.Start("12", "0.05", "10");
-        EXPECT_EQ(window.os.dialogs.messages,
-                  std::vector<FakeDialogs::Message>{Error(kFileInUse)});
+        EXPECT_EQ(window.os.dialogs.messages, std::vector<FakeDialogs::Message>{Error(kFileInUse)});
         EXPECT_TRUE(window.view.rows.empty());
         window.ExpectIdle();
         EXPECT_TRUE(window.os.text.committed.empty());
@@ -541,9 +563,9 @@ TEST(MainPresenter, TheStartReadsTheBoxesAsTyped) {
     // Enter from a box starts without leaving it: the text is read as it stands.
     Window window({{0, static_cast<double>(11.7F)}});  // exactly on the target: converged
     window.Start(" 11.7x", "abc", "3.5");
-    EXPECT_FLOAT_EQ(window.form.TargetElevations(1), 11.7F);
-    EXPECT_EQ(window.form.AllowedError, 0.0F);
-    EXPECT_EQ(window.form.MaxIterations, 4);
+    EXPECT_FLOAT_EQ(window.presenter.Entry().target, 11.7F);
+    EXPECT_EQ(window.presenter.Seeking().allowedError, 0.0F);
+    EXPECT_EQ(window.presenter.Seeking().maxIterations, 4);
     EXPECT_EQ(window.view.boxes[0], " 11.7x");  // the boxes are not rewritten
 }
 

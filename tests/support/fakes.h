@@ -37,7 +37,7 @@ enum class WriteFault {
 /// other code point, as the code page would. A failed replacement leaves the old lines (or the
 /// absence of the file) exactly as they were.
 class FakeTextFiles final : public platform::TextFiles {
-  public:
+public:
     /// Stores a file from text: lines split at CR LF, lone CR or lone LF; a final line end adds
     /// no empty line (as ReadLines of a real file would give them).
     void Put(const std::string& path, std::string_view text);
@@ -77,7 +77,7 @@ class FakeTextFiles final : public platform::TextFiles {
     [[nodiscard]] std::string Utf8(const std::string& path) const;
     int AnsiByteLength(std::string_view text) override;
 
-  private:
+private:
     struct Fault {
         WriteFault kind;
         std::size_t linesBeforeFull;
@@ -87,14 +87,14 @@ class FakeTextFiles final : public platform::TextFiles {
 
     std::map<std::string, std::vector<std::string>> files_;
     std::map<std::string, std::string> utf8_;  // the exact bytes of ReplaceUtf8
-    std::map<std::string, Fault> faults_;  // "" applies to every path
+    std::map<std::string, Fault> faults_;      // "" applies to every path
     std::set<std::string> unreadable_;
 };
 
 /// Files by name: the FakeTextFiles' files (when given one) and the names added here.
 /// Forbidden names (empty, a double quote, "*" or "?") never exist, as on the host.
 class FakeFileSystem final : public platform::FileSystem {
-  public:
+public:
     explicit FakeFileSystem(FakeTextFiles* text = nullptr) : text_(text) {}
     void Add(const std::string& path) { extra_.insert(path); }
     /// Makes RemoveFile of path fail although the file exists.
@@ -104,21 +104,26 @@ class FakeFileSystem final : public platform::FileSystem {
 
     /// Paths SyncFile flushed, in order.
     std::vector<std::string> synced;
+    /// Makes InUse of path true (another program holds it) until Release(path).
+    void Hold(const std::string& path) { held_.insert(path); }
+    void Release(const std::string& path) { held_.erase(path); }
 
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
+    [[nodiscard]] bool InUse(const std::string& path) override { return held_.count(path) != 0; }
     /// True (and recorded in `synced`) for a file that exists.
     [[nodiscard]] bool SyncFile(const std::string& path) override;
 
-  private:
+private:
     FakeTextFiles* text_;
     std::set<std::string> extra_;
     std::set<std::string> undeletable_;
+    std::set<std::string> held_;
 };
 
 /// The running program as a test sets it.
 class FakeProcess final : public platform::Process {
-  public:
+public:
     std::string commandLine;
     std::string programFolder = "/opt/kolvane/addin";
     char folderSeparator = '/';
@@ -130,14 +135,14 @@ class FakeProcess final : public platform::Process {
 
 /// A clock that always shows the same moment.
 class FakeClock final : public platform::Clock {
-  public:
+public:
     std::string now = "2024/05/17 09:30:00";
     std::string NowGeneralDate() override { return now; }
 };
 
 /// Message boxes recorded in the order shown; each is answered at once.
 class FakeDialogs final : public platform::Dialogs {
-  public:
+public:
     struct Message {
         std::string title;
         std::string text;
@@ -156,7 +161,7 @@ class FakeDialogs final : public platform::Dialogs {
 /// (another run has it) or while an earlier lock of the path lives; the stamp of a file is its
 /// size and a hash of its lines, so any change of its content changes the stamp.
 class FakeFileLocks final : public platform::FileLocks {
-  public:
+public:
     explicit FakeFileLocks(FakeTextFiles& text) : text_(text) {}
     std::set<std::string> busy;
     /// Paths locked, in order (one entry per successful LockForUpdate).
@@ -169,7 +174,7 @@ class FakeFileLocks final : public platform::FileLocks {
     std::optional<platform::FileStamp> Stamp(const std::string& path) override;
     [[nodiscard]] bool Held(const std::string& path) const { return held_.count(path) != 0; }
 
-  private:
+private:
     friend class FakeFileLock;
     FakeTextFiles& text_;
     std::set<std::string> held_;
@@ -178,7 +183,7 @@ class FakeFileLocks final : public platform::FileLocks {
 /// One of each fake, installed as the process-wide set while it lives (registry and window
 /// list stay as they were installed before).
 class FakePlatform {
-  public:
+public:
     FakePlatform() : scope_(services()) {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
@@ -192,7 +197,7 @@ class FakePlatform {
     FakeDialogs dialogs;
     FakeFileLocks locks{text};
 
-  private:
+private:
     platform::ScopedServices scope_;  // last: installs the members above
 };
 

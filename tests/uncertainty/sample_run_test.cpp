@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/calculation.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -48,6 +49,16 @@ TEST(SampleRun, SameSurfacesOnOneFourAndAllThreads) {
     const SampleSurfaces part = CalculateSamples(project, p, samples, 10, 20, 3, csv);
     EXPECT_EQ(part.surfaces,
               std::vector<double>(one.surfaces.begin() + 10, one.surfaces.begin() + 20));
+    // Each thread calculates sample after sample on one engine state: every surface is the one
+    // a calculation of its own, on a state made for it, gives.
+    for (std::size_t i = 0; i < 48; ++i) {
+        project::ProjectData varied = project;
+        ApplySample(varied, p, samples.Values(i));
+        engine::CalculationOptions inMemory;
+        inMemory.WriteResultFile = false;
+        EXPECT_EQ(engine::CalculateProject(csv, varied, inMemory).SurfaceLevel, one.surfaces[i])
+            << i;
+    }
     // The samples differ, so their surfaces do; and no file was written.
     EXPECT_NE(LowerQuantile(one.surfaces, 0), LowerQuantile(one.surfaces, 1));
     EXPECT_FALSE(platform::Files().FileExists(csv));
@@ -68,6 +79,21 @@ TEST(SampleRun, AFailedSampleIsReportedByTheLowestNumber) {
     const SampleSurfaces run = CalculateSamples(project, p, samples, 1, 6, 0, dir.File("e.csv"));
     EXPECT_NE(run.engineError, 0);
     EXPECT_EQ(run.failedSample, 4U);
+    // On one thread the samples after a failed one run on the state it left: they still give
+    // what a state of their own gives.
+    const SampleSurfaces oneThread =
+        CalculateSamples(project, p, samples, 0, 6, 1, dir.File("e.csv"));
+    EXPECT_EQ(oneThread.failedSample, 4U);
+    for (std::size_t i : {0U, 1U, 2U, 4U}) {
+        project::ProjectData varied = project;
+        ApplySample(varied, p, samples.Values(i));
+        engine::CalculationOptions inMemory;
+        inMemory.WriteResultFile = false;
+        const engine::CalculationOutcome fresh =
+            engine::CalculateProject(dir.File("e.csv"), varied, inMemory);
+        ASSERT_EQ(fresh.EngineError, 0);
+        EXPECT_EQ(oneThread.surfaces[i], fresh.SurfaceLevel) << i;
+    }
 }
 
 TEST(SampleRun, QuantilesJoinTheOrderStatistics) {

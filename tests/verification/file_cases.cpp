@@ -67,40 +67,45 @@ Case RunFileCase(const FileCase& spec) {
     return c;
 }
 
-std::vector<Perturbation> LayerFieldByTwoPercent(const std::string& parameter, int layer,
-                                                 float project::ModelRecord::*field) {
+std::vector<Perturbation> TwoPercent(
+    const std::string& parameter,
+    const std::function<void(std::vector<project::ProjectData>&, double)>& change) {
     std::vector<Perturbation> out;
     for (const double factor : {1.02, 0.98}) {
-        out.push_back({parameter, factor > 1 ? "+2 %" : "-2 %",
-                       [=](std::vector<project::ProjectData>& projects) {
-                           for (project::ProjectData& p : projects) {
-                               float& value = p.Layers.Models(layer).*field;
-                               value = static_cast<float>(value * factor);
-                           }
-                       }});
+        out.push_back(
+            {parameter, factor > 1 ? "+2 %" : "-2 %",
+             [=](std::vector<project::ProjectData>& projects) { change(projects, factor); }});
     }
     return out;
 }
 
+namespace {
+
+void Scale(float& value, double factor) { value = static_cast<float>(value * factor); }
+
+}  // namespace
+
+std::vector<Perturbation> LayerFieldByTwoPercent(const std::string& parameter, int layer,
+                                                 float project::ModelRecord::*field) {
+    return TwoPercent(parameter, [=](std::vector<project::ProjectData>& projects, double f) {
+        for (project::ProjectData& p : projects) Scale(p.Layers.Models(layer).*field, f);
+    });
+}
+
 std::vector<Perturbation> FillLoadByTwoPercent() {
-    std::vector<Perturbation> out;
-    for (const double factor : {1.02, 0.98}) {
-        out.push_back({"fill unit weight gt (the load)", factor > 1 ? "+2 %" : "-2 %",
-                       [=](std::vector<project::ProjectData>& projects) {
-                           for (project::ProjectData& p : projects) {
-                               for (int s = 1; s <= p.Process.StageCount; ++s) {
-                                   project::StageRecord& stage = p.Process.Stages(s);
-                                   for (int l = 1; l <= stage.LoadCount; ++l) {
-                                       project::LoadRecord& load = stage.Loads(l);
-                                       if (load.Kind == 0 || load.Kind == 1)
-                                           load.UnitWeight =
-                                               static_cast<float>(load.UnitWeight * factor);
-                                   }
-                               }
-                           }
-                       }});
-    }
-    return out;
+    return TwoPercent("fill unit weight gt (the load)",
+                      [](std::vector<project::ProjectData>& projects, double f) {
+                          for (project::ProjectData& p : projects) {
+                              for (int s = 1; s <= p.Process.StageCount; ++s) {
+                                  project::StageRecord& stage = p.Process.Stages(s);
+                                  for (int l = 1; l <= stage.LoadCount; ++l) {
+                                      project::LoadRecord& load = stage.Loads(l);
+                                      if (load.Kind == 0 || load.Kind == 1)
+                                          Scale(load.UnitWeight, f);
+                                  }
+                              }
+                          }
+                      });
 }
 
 }  // namespace bermwise::verification

@@ -53,6 +53,11 @@ struct FileCase {
 
 Case RunFileCase(const FileCase& spec);
 
+/// The perturbations +2 % and -2 % of one parameter: change(projects, factor) scales it.
+std::vector<Perturbation> TwoPercent(
+    const std::string& parameter,
+    const std::function<void(std::vector<project::ProjectData>&, double)>& change);
+
 /// Perturbations scaling one float field of one layer of every project by 1 + 2 % and 1 - 2 %.
 std::vector<Perturbation> LayerFieldByTwoPercent(const std::string& parameter, int layer,
                                                  float project::ModelRecord::*field);
@@ -61,7 +66,13 @@ std::vector<Perturbation> LayerFieldByTwoPercent(const std::string& parameter, i
 std::vector<Perturbation> FillLoadByTwoPercent();
 
 /// The cases of the record read from project files, in the record's order; notes receives the
-/// kept behaviours they measure.
-std::vector<Case> FileCases(std::vector<Note>& notes);
+/// kept behaviours they measure, findings what they found that is not yet settled.
+std::vector<Case> FileCases(std::vector<Note>& notes, std::vector<Note>& findings);
+
+/// The goal seek end to end, from project files through the add-in's run of one entry.
+std::vector<Case> SeekCases();
+
+/// The kept behaviour of the first step's settlement, measured on the goal seek's project.
+Note FirstStepNote();
 
 }  // namespace bermwise::verification

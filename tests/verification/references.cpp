@@ -166,6 +166,42 @@ double HostSpacingRatio(double n) {
     return v[11] * 100;
 }
 
+double CcClay::Strain(double stress) const {
+    const double kappa = cs / (1 + e0);
+    if (stress <= pc) return kappa * std::log10(stress / s0);
+    return kappa * std::log10(pc / s0) + cc / (1 + e0) * std::log10(stress / pc);
+}
+
+std::vector<double> CcClaySettlements(const CcClay& clay, double q, int intervals,
+                                      const std::vector<double>& times) {
+    const double atYield = clay.Strain(std::max(clay.pc, clay.s0));
+    const auto phi = [&](double strain) {
+        return strain <= atYield ? clay.cvs * strain
+                                 : clay.cvs * atYield + clay.cvc * (strain - atYield);
+    };
+    const double h = clay.thickness / intervals;
+    const double fastest = std::max(clay.cvc, clay.cvs);
+    const double dtLimit = 0.4 * h * h / fastest;
+    std::vector<double> strain(static_cast<std::size_t>(intervals) + 1, 0.0);
+    strain.front() = strain.back() = clay.Strain(clay.s0 + q);
+    std::vector<double> flux(strain.size());
+    std::vector<double> out;
+    double t = 0;
+    for (const double target : times) {
+        while (t < target - 1e-12) {
+            const double dt = std::min(dtLimit, target - t);
+            for (std::size_t i = 0; i < strain.size(); ++i) flux[i] = phi(strain[i]);
+            for (std::size_t i = 1; i + 1 < strain.size(); ++i)
+                strain[i] += dt / (h * h) * (flux[i + 1] - 2 * flux[i] + flux[i - 1]);
+            t += dt;
+        }
+        double s = (strain.front() + strain.back()) / 2;
+        for (std::size_t i = 1; i + 1 < strain.size(); ++i) s += strain[i];
+        out.push_back(s * h);
+    }
+    return out;
+}
+
 double LogLoadIntegral(double h, double a) {
     return h * std::log(1 + a / h) + a * std::log(1 + h / a);
 }

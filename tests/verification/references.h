@@ -47,6 +47,22 @@ double BarronDrainFunction(double n);
 /// diameter, straight between its breakpoints; 6500 at or below 1.2, 1500 beyond 50.
 double HostSpacingRatio(double n);
 
+/// A clay layer of the Cc model for the fine-mesh solution: strain Cs / (1 + e0) log10(s / s0)
+/// up to the yield stress pc, then Cc / (1 + e0) log10(s / pc) more; cv = cvs below pc and cvc
+/// beyond (the permeability following mv, so that the equation in the strain is a diffusion
+/// with cv for its coefficient).
+struct CcClay {
+    double thickness, e0, cc, cs, s0, pc, cvc, cvs;
+    [[nodiscard]] double Strain(double stress) const;
+};
+
+/// The settlement [m] at each of `times` (days, increasing) of the clay, drained at both
+/// faces, under a load q placed at time 0 on a uniform initial stress s0: the diffusion of the
+/// strain, d(strain)/dt = d²Phi/dz² with Phi the integral of cv over the strain, stepped
+/// explicitly (steps of 0.4 of the stability limit) on `intervals` equal intervals.
+std::vector<double> CcClaySettlements(const CcClay& clay, double q, int intervals,
+                                      const std::vector<double>& times);
+
 /// The integral of ln(1 + a / z) over z from 0 to h (closed form), for the settlement of a
 /// continuous layer whose effective stress grows linearly from 0 at its top.
 double LogLoadIntegral(double h, double a);

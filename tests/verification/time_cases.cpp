@@ -3,9 +3,13 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/core/compression.h"
 #include "tests/verification/file_cases.h"
 #include "tests/verification/references.h"
 
@@ -24,6 +28,18 @@ std::string Format(const char* format, ...) {
 
 Check ErrorRow(const std::string& what, const EngineRun& run) {
     return {what + "engine error code", 0, static_cast<double>(run.error), 0};
+}
+
+/// One row per time factor: U of the run (settlement / final at tv days-per-unit days) against
+/// expected(tv).
+void DegreeRows(std::vector<Check>& rows, const std::string& prefix, const EngineRun& run,
+                std::initializer_list<double> tvs, const std::function<double(double)>& expected,
+                double daysPerTv, double final, double tolerance) {
+    rows.push_back(ErrorRow(prefix, run));
+    for (const double tv : tvs) {
+        rows.push_back({prefix + Format("U at Tv %g", tv), expected(tv),
+                        run.SettlementAt(tv * daysPerTv) / final, tolerance});
+    }
 }
 
 void Append(std::vector<Perturbation>& to, std::vector<Perturbation> more) {
@@ -68,19 +84,13 @@ FileCase StagedCase() {
         std::vector<Check> rows;
         const double final = kClayMv * kClayH * kClayLoad;
         const double daysPerTv = kClayPath * kClayPath / kClayCv;
-        const EngineRun ramp = Calculate(projects[0]);
-        rows.push_back(ErrorRow("ramp: ", ramp));
-        for (const double tv : {0.05, 0.1, 0.25, 0.5, 0.75, 1.0, 1.5}) {
-            rows.push_back({Format("ramp: U at Tv %g", tv), RampDegree(tv, kRampTc),
-                            ramp.SettlementAt(tv * daysPerTv) / final, kStagedTolerance});
-        }
-        const EngineRun staged = Calculate(projects[1]);
-        rows.push_back(ErrorRow("two stages: ", staged));
-        for (const double tv : {0.05, 0.2, 0.3, 0.35, 0.5, 0.8, 1.3}) {
-            const double expected = (StepDegree(tv) + StepDegree(tv - kSecondTv)) / 2;
-            rows.push_back({Format("two stages: U at Tv %g", tv), expected,
-                            staged.SettlementAt(tv * daysPerTv) / final, kStagedTolerance});
-        }
+        DegreeRows(
+            rows, "ramp: ", Calculate(projects[0]), {0.05, 0.1, 0.25, 0.5, 0.75, 1.0, 1.5},
+            [](double tv) { return RampDegree(tv, kRampTc); }, daysPerTv, final, kStagedTolerance);
+        DegreeRows(
+            rows, "two stages: ", Calculate(projects[1]), {0.05, 0.2, 0.3, 0.35, 0.5, 0.8, 1.3},
+            [](double tv) { return (StepDegree(tv) + StepDegree(tv - kSecondTv)) / 2; }, daysPerTv,
+            final, kStagedTolerance);
         return rows;
     };
     Append(c.perturbations, LayerFieldByTwoPercent("cv", 1, &project::ModelRecord::Cv));
@@ -215,6 +225,254 @@ Note OwnPermeabilityNote() {
                 table};
 }
 
+// ---- the Cc model in time ---------------------------------------------------------------
+
+// 5 m of Cc clay (e0 1.5, Cc 0.6, Cs 0.06, cvc 0.05 m²/day) under 5 m of sand whose buoyant
+// weight gives the clay a uniform initial effective stress of 50 kN/m² (the clay's own unit
+// weight is the water's), drained into the sand and at the bottom (drainage path 2.5 m: 125
+// days per unit Tv with cvc), loaded by 50 kN/m² to 100.
+constexpr CcClay kNcClay{5, 1.5, 0.6, 0.06, 50, 50, 0.05, 0.05};
+constexpr CcClay kOcClay{5, 1.5, 0.6, 0.06, 50, 75, 0.05, 0.25};
+constexpr double kCcLoad = 50;
+constexpr double kCcDaysPerTv = 2.5 * 2.5 / 0.05;
+constexpr double kCcTolerance = 0.002;
+
+FileCase CcInTimeCase() {
+    FileCase c;
+    c.name = "The Cc model in time, normally consolidated (Davis and Raymond)";
+    c.tolerances =
+        "U within 0.002. With a uniform initial stress, mv falling as 1 / stress and k with it "
+        "(FlowType 0 takes k = cvc mv gw), Davis and Raymond's solution: the settlement "
+        "follows Terzaghi's U exactly. The engine's 50 elements and 4000 steps per unit Tv "
+        "leave the Terzaghi case's error; it takes mv for a step's flow from the stress at "
+        "the step's start and integrates the strain exactly, which adds a lag of the order of "
+        "the implicit steps' (dt / 2 times the rate of U, below 3e-4). Cc off by 2 % moves U "
+        "by 2 % of U, cvc by up to 0.006. The passage from over- to normally consolidated is "
+        "under the open findings: the engine's answer there depends on the step length.";
+    c.inputs =
+        "`cc_time_nc.kvp`: 5 m of sand (model 0, unit weight 19.8, mv 0, one element) over 5 m "
+        "of clay (model 3, unit weight 9.8 = gw, so the initial effective stress is 5 x (19.8 "
+        "- 9.8) = 50 kN/m² throughout the clay; e0 1.5, Cc 0.6, Cs 0.06, cvc = cvs = 0.05 "
+        "m²/day, yield stress 1.0 x the initial stress (PcMode 2), Ech 0, FlowType 0; 50 "
+        "elements of 0.1 m), water level at the top, drained top (the sand) and bottom: "
+        "drainage path 2.5 m, Tv = cvc t / 6.25 m² (125 days per unit). A fill of 2.5 m at 20 "
+        "kN/m³ (q = 50 kN/m²) in the first step of 0.03125 day, then 5999 steps of 0.03125 "
+        "day (to Tv 1.5). Final settlement 5 x 0.6 / 2.5 x log10(100 / 50) = 0.36124 m; U = "
+        "settlement / final settlement.";
+    c.files = {"cc_time_nc.kvp"};
+    c.rows = [](std::vector<project::ProjectData>& projects) {
+        std::vector<Check> rows;
+        const double final = kNcClay.thickness * kNcClay.Strain(kNcClay.s0 + kCcLoad);
+        DegreeRows(rows, "", Calculate(projects[0]), {0.02, 0.05, 0.1, 0.2, 0.5, 1.0, 1.5},
+                   StepDegree, kCcDaysPerTv, final, kCcTolerance);
+        return rows;
+    };
+    Append(c.perturbations, LayerFieldByTwoPercent("Cc", 2, &project::ModelRecord::Cc));
+    Append(c.perturbations, LayerFieldByTwoPercent("cvc", 2, &project::ModelRecord::Cvc));
+    Append(c.perturbations, FillLoadByTwoPercent());
+    return c;
+}
+
+/// The over-consolidated clay at three step lengths, with cvs = cvc (whose exact answer is
+/// Terzaghi's: the strain then diffuses with one cv throughout) and with cvs = 5 cvc (the
+/// fine mesh).
+Note OverToNormallyFinding() {
+    std::string table =
+        "| cvs | step [day] | steps per unit Tv | U at Tv 0.1: exact | engine | U at Tv 0.5: "
+        "exact | engine | U at Tv 1: exact | engine |\n|---|---|---|---|---|---|---|---|---|\n";
+    for (const double cvs : {0.05, 0.25}) {
+        CcClay clay = kOcClay;
+        clay.cvs = cvs;
+        const std::vector<double> times = {0.1 * kCcDaysPerTv, 0.5 * kCcDaysPerTv,
+                                           1.0 * kCcDaysPerTv};
+        const std::vector<double> exact = CcClaySettlements(clay, kCcLoad, 250, times);
+        const double final = clay.thickness * clay.Strain(clay.s0 + kCcLoad);
+        for (const int perTv : {2000, 4000, 16000}) {
+            project::ProjectData p = ReadCase("cc_time_oc.kvp");
+            p.Layers.Models(2).Cvs = static_cast<float>(cvs);
+            const double dt = kCcDaysPerTv / perTv;
+            p.Process.Stages(1).Days = static_cast<float>(dt);
+            p.Process.Stages(2).Days = static_cast<float>(kCcDaysPerTv - dt);
+            p.Process.Stages(2).TimeDivisions = perTv - 1;
+            const EngineRun run = Calculate(p);
+            table += Format("| %g | %g | %d |", cvs, dt, perTv);
+            for (std::size_t k = 0; k < times.size(); ++k)
+                table +=
+                    Format(" %.4f | %.4f |", exact[k] / final, run.SettlementAt(times[k]) / final);
+            table += "\n";
+        }
+    }
+    return {"The passage from over- to normally consolidated depends on the step length",
+            "A Cc clay whose load carries it past its yield stress does not converge in the engine "
+            "as its steps are refined: with cvs = cvc it consolidates far more slowly than the "
+            "consolidation equation says (at Tv 0.1 about half the exact U) and falls further "
+            "behind with shorter steps; with cvs = 5 cvc it is close at 2000 steps per unit Tv "
+            "and runs ahead with shorter steps. With cvs = cvc the strain diffuses with one cv "
+            "on both sides of the yield stress, so the exact U is Terzaghi's whatever the "
+            "yield stress; with cvs = 5 cvc the reference is the fine-mesh solution of the "
+            "strain's diffusion. The engine takes a step's mv and k from the state at the "
+            "step's start (the over-consolidated mv, ten times smaller, in the step in which "
+            "the yield stress is passed), and an element whose stress falls by more than "
+            "0.0001 in a step is over-consolidated again in the next; which of these drives "
+            "it has not been "
+            "isolated. Not settled whether the host's calculation does the same; the record "
+            "keeps it out of its checks until it is.",
+            "`cc_time_oc.kvp` (yield stress 1.5 x the initial 50 kN/m², 50 elements, loaded to "
+            "100 kN/m²), its cvs as listed, calculated to Tv 1 with the steps listed; exact: "
+            "Terzaghi's U for cvs = cvc, the fine mesh (250 intervals) for cvs = 0.25:\n\n" +
+                table};
+}
+
+// ---- secondary compression --------------------------------------------------------------
+
+// secondary_closed.kvp and secondary_rate.kvp: 1 m of the normally consolidated Cc clay of
+// cc_time_nc.kvp (stress 50 kN/m² under 5 m of sand) with alpha 0.005 and V0 1e-5 per day,
+// loaded to 100 kN/m² in a first step of 0.0001 day, then 1000 steps per decade to 10000
+// days. Every element reaches its yield stress in the first step (it starts at it).
+constexpr double kCreepH = 1;
+constexpr double kCreepYieldTime = 1e-4;
+
+/// alpha, V0 and the strains of the creep clay as the engine holds them (32-bit floats).
+struct CreepClay {
+    double alpha = static_cast<double>(5e-3f);
+    double v0 = static_cast<double>(1e-5f);
+    double kappa = engine::kLog10E * static_cast<double>(0.06f) / (1 + static_cast<double>(1.5f));
+    double kappaP = engine::kLog10E * (static_cast<double>(0.6f) - static_cast<double>(0.06f)) /
+                    (1 + static_cast<double>(1.5f));
+    /// The closed form's settlement at time t at the final stress 100 (from 50).
+    [[nodiscard]] double Closed(double t) const {
+        const double f = kappaP * std::log(2.0);
+        const double a = v0 / alpha * std::exp(f / alpha);
+        return kCreepH * (kappa * std::log(2.0) + alpha * std::log(1 + (t - kCreepYieldTime) * a));
+    }
+};
+
+FileCase SecondaryInTimeCase() {
+    FileCase c;
+    c.name = "Secondary compression in a whole calculation, both creep forms";
+    c.tolerances =
+        "Late slope: the settlement from 1000 to 10000 days, one log cycle long after the "
+        "primary consolidation ended (Tv 200 at 1000 days), against H alpha ln 10, the "
+        "secondary compression index Calpha / (1 + e0) per log cycle. The closed form adds "
+        "alpha ln(1 + t V0 / alpha exp(f / alpha)) to the elastic strain: with t V0 / alpha "
+        "exp(f / alpha) near 9e5 at 1000 days its cycle is ln 10 short by 1e-6 of itself, so "
+        "relative 1e-5, and its settlement at 1000 and 10000 days is held to that expression "
+        "at relative 1e-6 (32-bit parameters, exact increments). The rate form steps the "
+        "visco-plastic rate explicitly, 1000 steps per decade: the error of explicit steps on "
+        "a rate that falls as 1 / t is about alpha dt / (2 t) per cycle and corrects itself "
+        "(a strain ahead lowers the next rate), so relative 0.5 %. alpha off by 2 % moves "
+        "the cycle by 2 %.";
+    c.inputs =
+        "`secondary_closed.kvp` (sai=1) and `secondary_rate.kvp` (sai=2): 5 m of sand (model "
+        "0, unit weight 19.8, mv 0) over 1 m of Cc clay (model 3, unit weight 9.8 = gw, "
+        "initial effective stress 50 kN/m², e0 1.5, Cc 0.6, Cs 0.06, cvc = cvs 0.05 m²/day, "
+        "yield stress 1.0 x the initial stress, alpha (alp) 0.005, V0 1e-5 per day, 10 "
+        "elements), water level at the top, drained top and bottom; a fill of 2.5 m at 20 "
+        "kN/m³ (q = 50) in a first step of 0.0001 day, then 1000 steps per decade to 10000 "
+        "days. H alpha ln 10 = 0.011513 m per log cycle.";
+    c.files = {"secondary_closed.kvp", "secondary_rate.kvp"};
+    c.rows = [](std::vector<project::ProjectData>& projects) {
+        std::vector<Check> rows;
+        const CreepClay clay;
+        const double cycle = kCreepH * clay.alpha * std::log(10.0);
+        const EngineRun closed = Calculate(projects[0]);
+        rows.push_back(ErrorRow("closed form: ", closed));
+        for (const double t : {1000.0, 10000.0}) {
+            rows.push_back({Format("closed form: settlement at %g days [m]", t), clay.Closed(t),
+                            closed.SettlementAt(t), 1e-6 * clay.Closed(t)});
+        }
+        rows.push_back({"closed form: settlement per log cycle, 1000 to 10000 days [m]", cycle,
+                        closed.SettlementAt(10000) - closed.SettlementAt(1000), 1e-5 * cycle});
+        const EngineRun rate = Calculate(projects[1]);
+        rows.push_back(ErrorRow("rate form: ", rate));
+        rows.push_back({"rate form: settlement per log cycle, 1000 to 10000 days [m]", cycle,
+                        rate.SettlementAt(10000) - rate.SettlementAt(1000), 5e-3 * cycle});
+        return rows;
+    };
+    Append(c.perturbations,
+           LayerFieldByTwoPercent("alpha (Calpha)", 2, &project::ModelRecord::Alpha));
+    return c;
+}
+
+// ---- water ------------------------------------------------------------------------------
+
+// head_lowering.kvp: 8 m of clay (mv 0.001, cv 0.5) between two sands whose head falls by 2 m
+// at time 0: the clay's faces drop to -2 gw, so it consolidates as under a load of 2 gw =
+// 19.6 kN/m² (drainage path 4 m, Tv = t / 32 days) and ends at mv H gw 2 = 0.1568 m.
+// submergence.kvp: 10 m of clay (mv 0.001) under a fill of 20 kN/m² with the water table at
+// the ground: the fill that settles by S stands S deep in water, so the load is q - gw S and
+// S = mv H q / (1 + mv H gw) = 0.182149 m.
+constexpr double kHeadDrop = 2;
+constexpr double kWaterGw = static_cast<double>(9.8f);
+constexpr double kHeadClayMv = 1e-3 * 8;  // mv H
+constexpr double kHeadDaysPerTv = 4.0 * 4.0 / 0.5;
+constexpr double kSubmergedMvH = 1e-3 * 10;
+
+FileCase WaterCase() {
+    FileCase c;
+    c.name = "Water: a lowering of the water table, and the submergence of the settling fill";
+    c.tolerances =
+        "Lowering: U within 0.002 against Terzaghi's series (the head change is a step of the "
+        "faces' pressure, placed at the start of the first step; 40 elements, 2560 steps per "
+        "unit Tv: the Terzaghi case's errors), and the final settlement, at Tv 3.1, within "
+        "1e-4 of mv H gw dh (U then 1 - 4e-4 of its rest; the change of effective stress at "
+        "the end is gw dh throughout the clay). Submergence: five passes, each loading the "
+        "fill less by gw times the settlement of the pass before (FloatFactor 9.8): the "
+        "passes converge with the factor mv H gw = 0.098 per pass, and at 200 days (Tv 8) "
+        "the consolidation is complete. A pass keeps the loads of the pass before when no "
+        "step's load would change by erflt = 1e-4 kN/m² or more, so the last pass may stand "
+        "one pass short of the fixed point: mv H gw / (1 + mv H gw) times the last change "
+        "between passes (2e-4 m here), 2e-5 m; held to 5e-5 m, where stflt or mv off by 2 % "
+        "moves it by 3e-4 m or more.";
+    c.inputs =
+        "`head_lowering.kvp`: 1 m of sand (model 0, mv 0), 8 m of clay (model 1, mv 0.001 "
+        "m²/kN, cv 0.5 m²/day, 40 elements), 1 m of sand; water level at the top; one stage "
+        "of 100 days in 8000 steps with the head of both sands (drainage layers 1 and 2) "
+        "lowered by 2 m ([HEAD] h=-2.000). U = settlement / (mv H gw 2) = settlement / "
+        "0.1568 m. `submergence.kvp`: 10 m of clay (model 1, mv 0.001, cv 1, 20 elements), "
+        "water level at the ground (0), submergence passes on (enflt=1, itflt=5, erflt=1e-4, "
+        "stflt=9.8); a first step of 0.0001 day without load, a fill of 1 m at 20 kN/m³ in "
+        "one step of 0.1 day, then 200 steps to 200.1 days. Without submergence it would "
+        "settle mv H q = 0.2 m.";
+    c.files = {"head_lowering.kvp", "submergence.kvp"};
+    c.rows = [](std::vector<project::ProjectData>& projects) {
+        std::vector<Check> rows;
+        const double headFinal = kHeadClayMv * kWaterGw * kHeadDrop;
+        const EngineRun lowered = Calculate(projects[0]);
+        DegreeRows(rows, "lowering: ", lowered, {0.05, 0.1, 0.2, 0.5, 1.0, 2.0}, StepDegree,
+                   kHeadDaysPerTv, headFinal, 0.002);
+        rows.push_back({"lowering: settlement at 100 days [m]", headFinal,
+                        lowered.history.Settlement.back(), 1e-4});
+        const EngineRun submerged = Calculate(projects[1]);
+        rows.push_back(ErrorRow("submergence: ", submerged));
+        rows.push_back({"submergence: final settlement [m]",
+                        kSubmergedMvH * kClayLoad / (1 + kSubmergedMvH * kWaterGw),
+                        submerged.history.Settlement.back(), 5e-5});
+        return rows;
+    };
+    Append(c.perturbations,
+           TwoPercent("mv of the clay", [](std::vector<project::ProjectData>& projects, double f) {
+               float& lowered = projects[0].Layers.Models(2).Mv;
+               lowered = static_cast<float>(lowered * f);
+               float& submerged = projects[1].Layers.Models(1).Mv;
+               submerged = static_cast<float>(submerged * f);
+           }));
+    Append(c.perturbations, TwoPercent("water head h of both sands (lowering)",
+                                       [](std::vector<project::ProjectData>& projects, double f) {
+                                           for (int l = 1; l <= 2; ++l) {
+                                               float& h =
+                                                   projects[0].Process.Stages(1).Loads(l).Height;
+                                               h = static_cast<float>(h * f);
+                                           }
+                                       }));
+    Append(c.perturbations, TwoPercent("stflt (submergence)",
+                                       [](std::vector<project::ProjectData>& projects, double f) {
+                                           float& factor = projects[1].Property.FloatFactor;
+                                           factor = static_cast<float>(factor * f);
+                                       }));
+    return c;
+}
+
 // ---- vertical drains --------------------------------------------------------------------
 
 // 10 m of clay with drains, mv 0.001, cv = ch = 0.1 m²/day, 10 elements, q = 20; the cell
@@ -316,6 +574,74 @@ FileCase DrainCase() {
     return c;
 }
 
+/// cc_time_nc.kvp left for 20000 days (Tv 160) with the fill given, changed by change.
+double FinalCcSettlement(float fill, const std::function<void(project::ModelRecord&)>& change) {
+    project::ProjectData p = ReadCase("cc_time_nc.kvp");
+    change(p.Layers.Models(2));
+    p.Process.Stages(1).Loads(1).Height = fill;
+    p.Process.Stages(2).Days = 20000;
+    p.Process.Stages(2).TimeDivisions = 4000;
+    const EngineRun run = Calculate(p);
+    return run.error == 0 ? run.history.Settlement.back() : std::nan("");
+}
+
+/// The strain of the Cc clay of cc_time_nc.kvp from stress a to b on its compression line.
+double CcSettlement(double a, double b) {
+    return kNcClay.thickness * kNcClay.cc / (1 + kNcClay.e0) * std::log10(b / a);
+}
+
+Note UnderConsolidatedNote() {
+    std::string table =
+        "| fill [kN/m²] | final settlement, engine [m] | final stress it "
+        "implies [kN/m²] | physical [m] | physical final stress [kN/m²] "
+        "|\n|---|---|---|---|---|\n";
+    const auto under = [](project::ModelRecord& clay) {
+        clay.PcMode = 0;
+        clay.Pc = 40;
+    };
+    for (const float fill : {0.0f, 2.5f}) {
+        const double q = 20.0 * fill;
+        const double engine = FinalCcSettlement(fill, under);
+        // The stress on the compression line from 40 that the engine's settlement reaches.
+        const double implied =
+            40 * std::pow(10.0, engine / (kNcClay.thickness * kNcClay.cc / (1 + kNcClay.e0)));
+        table += Format("| %g | %.4f | %.1f | %.4f | %g |\n", q, engine, implied,
+                        CcSettlement(40, 50 + q), 50 + q);
+    }
+    return {"The under-consolidated start pressure multiplied by gw a second time",
+            "An element whose overburden stress exceeds its yield stress starts at its yield "
+            "stress, and the difference, a pressure in kN/m² already, becomes its initial "
+            "excess pore pressure multiplied by the water's unit weight once more. As that "
+            "pressure dissipates the element ends gw - 1 times the difference above its "
+            "overburden, and settles for it. Kept: the host's calculation does the same.",
+            "`cc_time_nc.kvp` with the clay's yield stress given directly as 40 kN/m² (PcMode "
+            "0) below its overburden 50, with and without the fill, left for 20000 days; the "
+            "physical answer starts the same element at 40 with 10 kN/m² of excess pressure "
+            "(compression line from 40 to the final stress):\n\n" +
+                table};
+}
+
+Note CcHeadNote() {
+    std::string table =
+        "| hd [m] | final settlement, engine [m] | physical [m] | difference "
+        "[m] |\n|---|---|---|---|\n";
+    for (const float hd : {0.5f, 1.0f, 2.0f}) {
+        const double engine =
+            FinalCcSettlement(2.5f, [hd](project::ModelRecord& clay) { clay.Hd = hd; });
+        const double physical = CcSettlement(50, 100 + 9.8 * hd);
+        table += Format("| %g | %.4f | %.4f | %+.4f |\n", hd, engine, physical, engine - physical);
+    }
+    return {"A Cc layer's water head hd taken as a pressure, without gw",
+            "For a drainage layer hd is a water head and its elements start at hd x gw. For a "
+            "layer of the Cc model (model 3) the engine takes hd itself as the elements' "
+            "initial excess pore pressure in kN/m², without the water's unit weight, so the "
+            "pressure that dissipates, and the settlement it brings, is gw times too small. "
+            "Kept: the host's calculation does the same.",
+            "`cc_time_nc.kvp` with hd on the clay, the fill of 50 kN/m², left for 20000 days; "
+            "the engine ends at 100 + hd, the physical answer at 100 + 9.8 hd kN/m²:\n\n" +
+                table};
+}
+
 /// The spacing ratio beyond n = 50, held at its value there.
 Note SpacingRatioNote() {
     std::string table =
@@ -382,7 +708,7 @@ Note VerticalFlowNote() {
 
 }  // namespace
 
-std::vector<Case> FileCases(std::vector<Note>& notes) {
+std::vector<Case> FileCases(std::vector<Note>& notes, std::vector<Note>& findings) {
     std::vector<Case> cases;
     notes.push_back(SpacingRatioNote());
     notes.push_back(VerticalFlowNote());
@@ -390,6 +716,12 @@ std::vector<Case> FileCases(std::vector<Note>& notes) {
     cases.push_back(RunFileCase(StagedCase()));
     cases.push_back(RunFileCase(LayeredCase()));
     cases.push_back(RunFileCase(DrainCase()));
+    cases.push_back(RunFileCase(CcInTimeCase()));
+    findings.push_back(OverToNormallyFinding());
+    cases.push_back(RunFileCase(SecondaryInTimeCase()));
+    cases.push_back(RunFileCase(WaterCase()));
+    notes.push_back(UnderConsolidatedNote());
+    notes.push_back(CcHeadNote());
     return cases;
 }
 

@@ -409,13 +409,13 @@ std::string Machine() {
            + __VERSION__ + (kOptimized ? ", optimized" : ", not optimized");
 }
 
-plot::Series Line(std::string label, const char* colour, std::vector<plot::Point> points,
+plot::Series Line(std::string label, plot::Colour colour, std::vector<plot::Point> points,
                   bool markers) {
     plot::Series s;
     s.label = std::move(label);
-    s.color = colour;
+    s.colour = colour;
     s.points = std::move(points);
-    s.markers = markers;
+    if (markers) s.marker = plot::MarkerShape::Circle;
     s.width = markers ? 1 : 2;
     return s;
 }
@@ -428,7 +428,7 @@ std::string TerzaghiChart(const TerzaghiRun& both, const TerzaghiRun& top) {
     panel.y = plot::AxisSpec{"Degree of consolidation U", false, true, true};
     std::vector<plot::Point> series;
     for (double tv = 1e-3; tv <= 1.0001; tv *= 1.05) series.push_back({tv, TerzaghiDegree(tv)});
-    panel.series.push_back(Line("series solution", "#333333", series, false));
+    panel.series.push_back(Line("series solution", plot::Rgb(0x333333), series, false));
     const auto sample = [](const TerzaghiRun& run) {
         std::vector<plot::Point> points;
         for (double tv = 1e-3; tv <= 1.0001; tv *= 1.25) {
@@ -437,9 +437,10 @@ std::string TerzaghiChart(const TerzaghiRun& both, const TerzaghiRun& top) {
         return points;
     };
     panel.series.push_back(
-        Line("calculated, drained top and bottom", "#1f4e9c", sample(both), true));
-    panel.series.push_back(Line("calculated, drained top only", "#c0392b", sample(top), true));
-    panel.series.back().dash = "4 3";
+        Line("calculated, drained top and bottom", plot::Rgb(0x1f4e9c), sample(both), true));
+    panel.series.push_back(
+        Line("calculated, drained top only", plot::Rgb(0xc0392b), sample(top), true));
+    panel.series.back().dash = {4, 3};
     chart.panels.push_back(std::move(panel));
     return plot::RenderChart(chart);
 }
@@ -456,8 +457,8 @@ std::string DrainChart(const DrainCellRun& run) {
         barron.push_back({run.th[k], 1 - std::exp(-8 * run.th[k] / BarronF(run.ratio))});
         if (k % 8 == 0) cell.push_back({run.th[k], run.degrees[k]});
     }
-    panel.series.push_back(Line("Barron, ideal drain", "#333333", barron, false));
-    panel.series.push_back(Line("calculated cell", "#1f4e9c", cell, true));
+    panel.series.push_back(Line("Barron, ideal drain", plot::Rgb(0x333333), barron, false));
+    panel.series.push_back(Line("calculated cell", plot::Rgb(0x1f4e9c), cell, true));
     chart.panels.push_back(std::move(panel));
     return plot::RenderChart(chart);
 }
@@ -486,7 +487,17 @@ Tally Count(const std::vector<Case>& cases) {
     return t;
 }
 
-std::string Record(const std::vector<Case>& cases, const std::vector<Note>& notes) {
+/// A numbered list of notes under a heading.
+void Notes(std::ostringstream& md, const std::vector<Note>& notes) {
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        md << "### " << i + 1 << ". " << notes[i].title << "\n\n"
+           << notes[i].why << "\n\n"
+           << notes[i].measured << "\n\n";
+    }
+}
+
+std::string Record(const std::vector<Case>& cases, const std::vector<Note>& notes,
+                   const std::vector<Note>& findings) {
     const Tally tally = Count(cases);
     std::ostringstream md;
     md << "# Verification record\n\n"
@@ -500,7 +511,7 @@ std::string Record(const std::vector<Case>& cases, const std::vector<Note>& note
        << "Machine: " << Machine() << ".\n\n"
        << "Result: " << tally.checks << " checks, " << tally.passes << " pass; " << tally.mutations
        << " perturbations of the input, " << tally.caught << " of them failing at least one row; "
-       << notes.size() << " compatibility notes."
+       << notes.size() << " compatibility notes; " << findings.size() << " open findings."
        << (tally.AllGood() ? "" : " **Not every check holds.**") << "\n\n"
        << "## Tolerances\n\n";
     for (const Case& c : cases) md << "- " << c.name << ": " << c.tolerances << "\n";
@@ -540,11 +551,11 @@ std::string Record(const std::vector<Case>& cases, const std::vector<Note>& note
        << "Behaviours of the host's own calculation that bermwise keeps on purpose, so that "
           "the fill height it finds agrees with the calculation the host runs, each measured "
           "against the physical answer.\n\n";
-    for (std::size_t i = 0; i < notes.size(); ++i) {
-        md << "### " << i + 1 << ". " << notes[i].title << "\n\n"
-           << notes[i].why << "\n\n"
-           << notes[i].measured << "\n\n";
-    }
+    Notes(md, notes);
+    md << "## Open findings\n\n"
+       << "What the cases found that is neither a check the engine passes nor a behaviour "
+          "known to be kept from the host: measured here, to be settled.\n\n";
+    Notes(md, findings);
     md << "## Charts\n\n"
        << "![Terzaghi against the series solution](verification-terzaghi.svg)\n\n"
        << "![The drain cell against Barron's ideal drain](verification-drain.svg)\n";
@@ -581,7 +592,10 @@ int main(int argc, char** argv) {
         cases.push_back(CornerCase());
         cases.push_back(SecondaryCase());
         std::vector<Note> notes;
-        for (Case& c : FileCases(notes)) cases.push_back(std::move(c));
+        std::vector<Note> findings;
+        for (Case& c : FileCases(notes, findings)) cases.push_back(std::move(c));
+        for (Case& c : SeekCases()) cases.push_back(std::move(c));
+        notes.push_back(FirstStepNote());
 
         for (const Case& c : cases) {
             for (const Check& k : c.checks) {
@@ -600,7 +614,8 @@ int main(int argc, char** argv) {
         }
         const bool allPass = Count(cases).AllGood();
         const std::string folder = out + "/";
-        if (!platform::Text().ReplaceUtf8(folder + "verification.md", Record(cases, notes)) ||
+        if (!platform::Text().ReplaceUtf8(folder + "verification.md",
+                                          Record(cases, notes, findings)) ||
             !plot::WriteChartFile(folder + "verification-terzaghi.svg", TerzaghiChart(both, top)) ||
             !plot::WriteChartFile(folder + "verification-drain.svg", DrainChart(drain))) {
             std::cerr << "verification: cannot write into " << out << "\n";

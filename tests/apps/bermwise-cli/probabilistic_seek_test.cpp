@@ -16,8 +16,8 @@
 #include "apps/bermwise-cli/command.h"
 #include "engine/control/calculation.h"
 #include "project/project.h"
-#include "shell/addin.h"
 #include "shell/calculation.h"
+#include "shell/entry_run.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
 
@@ -116,6 +116,25 @@ TEST(ProbabilisticSeek, MatchesTheClosedFormOfALayerLinearInMv) {
         ASSERT_EQ(outcome.summary.shares.size(), 1U);
         EXPECT_NEAR(outcome.summary.shares[0], s * s / std::expm1(s * s), 0.02);
         EXPECT_EQ(outcome.calculations, n * outcome.history.size());
+
+        // Each sample's surface is a straight line in the height, so the height it needs is
+        // (target - 10) / (1 - c f) exactly, and the height for any probability is that of the
+        // factor's quantile, within the same sampling error.
+        const uncertainty::UncertainSeekSummary summary = SummaryOf(outcome, r);
+        ASSERT_EQ(summary.neededHeights.size(), n);
+        EXPECT_EQ(summary.height, found.height);
+        EXPECT_EQ(summary.quantile, found.surface);
+        for (double q : {0.1, 0.5, 0.9, 0.95}) {
+            const double f = boost::math::quantile(factor, q);
+            const double tolerance =
+                3 * std::sqrt(q * (1 - q) / static_cast<double>(n)) / boost::math::pdf(factor, f);
+            const double h = uncertainty::HeightForProbability(summary.neededHeights, q);
+            EXPECT_GT(h, (target - 10) / (1 - c * (f - tolerance))) << q;
+            EXPECT_LT(h, (target - 10) / (1 - c * (f + tolerance))) << q;
+        }
+        // At the seek's own probability the curve passes through its answer.
+        EXPECT_NEAR(uncertainty::HeightForProbability(summary.neededHeights, p), found.height,
+                    0.001 / (1 - c * fp));
     }
 }
 
@@ -127,14 +146,13 @@ TEST(ProbabilisticSeek, WithoutSpreadItFollowsTheDeterministicSecantToTheBit) {
     ASSERT_EQ(probabilistic.end, SeekEnd::Converged) << probabilistic.message;
 
     shell::EngineCalculation calculation;
-    shell::AddIn form(calculation);
-    form.ProjectFiles.Append(site.project);
-    form.TargetElevations.Append(12.5F);
-    form.AllowedError = r.allow;
-    form.MaxIterations = r.max;
-    form.seekMethod = shell::SeekMethod::Secant;
+    shell::SeekSettings seek;
+    seek.allowedError = r.allow;
+    seek.maxIterations = r.max;
+    seek.method = shell::SeekMethod::Secant;
     project::ProjectData project;
-    const shell::EntryOutcome deterministic = form.RunEntry(1, project);
+    const shell::EntryOutcome deterministic =
+        shell::RunEntry({site.project, 12.5F}, seek, calculation, project);
     ASSERT_EQ(deterministic.status, shell::EntryStatus::Converged);
     EXPECT_GE(deterministic.history.size(), 2U);
     EXPECT_EQ(probabilistic.history, deterministic.history);

@@ -1,0 +1,28 @@
+// shell/project_files.cpp - the result file's name, and the update lock and stamp of a project
+// held from its read to its write-back.
+#include "shell/project_files.h"
+
+#include <utility>
+
+#include "text/paths.h"
+
+namespace bermwise::shell {
+
+std::string ResultFileOf(const std::string& projectPath) {
+    return text::SplitPath(projectPath, 4) + ".csv";
+}
+
+HeldProject::HeldProject(std::string path, std::chrono::milliseconds wait)
+    : path_(std::move(path)), lock_(platform::Locks().LockForUpdate(path_, wait)) {
+    if (lock_) stamp_ = platform::Locks().Stamp(path_);
+}
+
+bool HeldProject::Unchanged() const { return platform::Locks().Stamp(path_) == stamp_; }
+
+HeldProject::WriteOutcome HeldProject::WriteBack(const project::ProjectData& project) const {
+    if (!Unchanged()) return WriteOutcome::Changed;
+    return project::TryWriteProject(path_, project) ? WriteOutcome::Written
+                                                    : WriteOutcome::NotWritten;
+}
+
+}  // namespace bermwise::shell
