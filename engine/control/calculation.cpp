@@ -34,7 +34,6 @@ enum class Phase : std::int16_t {
     Update = 20008,
 };
 
-constexpr std::int16_t kResultFileCode = 7004;
 constexpr std::int16_t kNoStepsCode = 7005;
 constexpr int kBandwidth = 3;
 constexpr int kHalfBandwidth = 2;

@@ -29,6 +29,9 @@ namespace bermwise::engine {
 /// it could not be opened.
 [[nodiscard]] std::string ErrorMessage(const EngineState& st);
 
+/// The code of a result file that could not be opened or written whole.
+inline constexpr std::int16_t kResultFileCode = 7004;
+
 /// The message of 7004 for a result file that was opened but could not be written whole.
 inline constexpr char kResultFileCutMessage[] =
     "csvファイルを最後まで書き込めませんでした。ディスクの空き容量を確認して下さい。";

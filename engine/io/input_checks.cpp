@@ -133,7 +133,6 @@ std::string ErrorMessage(int code) {
 }
 
 std::string ErrorMessage(const EngineState& st) {
-    constexpr int kResultFileCode = 7004;
     if (st.EngineError == kResultFileCode && st.ResultFileCut) return kResultFileCutMessage;
     return ErrorMessage(st.EngineError);
 }

@@ -194,7 +194,7 @@ bool FakeFileSystem::RemoveFile(const std::string& path) {
 }
 
 bool FakeFileSystem::SyncFile(const std::string& path) {
-    if (!FileExists(path)) return false;
+    if (!FileExists(path) || unsyncable_.count(path) != 0) return false;
     synced.push_back(path);
     return true;
 }

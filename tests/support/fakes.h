@@ -104,6 +104,8 @@ public:
 
     /// Paths SyncFile flushed, in order.
     std::vector<std::string> synced;
+    /// Makes SyncFile of path fail (a disk that reports a write error at the flush).
+    void MakeUnsyncable(const std::string& path) { unsyncable_.insert(path); }
     /// Makes InUse of path true (another program holds it) until Release(path).
     void Hold(const std::string& path) { held_.insert(path); }
     void Release(const std::string& path) { held_.erase(path); }
@@ -111,7 +113,7 @@ public:
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
     [[nodiscard]] bool InUse(const std::string& path) override { return held_.count(path) != 0; }
-    /// True (and recorded in `synced`) for a file that exists.
+    /// True (and recorded in `synced`) for a file that exists and is not unsyncable.
     [[nodiscard]] bool SyncFile(const std::string& path) override;
 
 private:
@@ -119,6 +121,7 @@ private:
     std::set<std::string> extra_;
     std::set<std::string> undeletable_;
     std::set<std::string> held_;
+    std::set<std::string> unsyncable_;
 };
 
 /// The running program as a test sets it.
