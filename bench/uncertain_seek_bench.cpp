@@ -54,8 +54,8 @@ void BM_ProbabilisticSeek(benchmark::State& state) {
     state.counters["height"] = outcome.history.back().height;
 }
 
-// One after the other, then on every processor.
-BENCHMARK(BM_ProbabilisticSeek)->Arg(1)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime();
+// One after the other, on four threads, then on every processor.
+BENCHMARK(BM_ProbabilisticSeek)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 }  // namespace bermwise::bench

@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "platform/platform.h"
-#include "project/project.h"
+#include "project/kinds.h"
 #include "project/line_format.h"
+#include "project/project.h"
 #include "project/result_section.h"
 #include "text/flag.h"
 #include "text/number_text.h"
@@ -104,46 +105,61 @@ struct ParameterLine {
     void (*write)(LineWriter& out, const ModelRecord& m);
 };
 
-constexpr unsigned Types(std::initializer_list<int> types) {
+constexpr unsigned Types(std::initializer_list<CompressionModel> types) {
     unsigned bits = 0;
-    for (const int t : types) bits |= 1U << t;
+    for (const CompressionModel t : types) bits |= 1U << NumberOf(t);
     return bits;
 }
 
+using enum CompressionModel;
+
 constexpr ParameterLine kParameterLines[] = {
-    {Types({0, 3, 4}), [](LineWriter& o, const ModelRecord& m) { o.Real("        hd=", m.Hd); }},
-    {Types({2}), [](LineWriter& o, const ModelRecord& m) { o.Integer("        mvi=", m.MviMode); }},
-    {Types({0, 1}), [](LineWriter& o, const ModelRecord& m) { o.Real("        mv=", m.Mv); }},
-    {Types({1}), [](LineWriter& o, const ModelRecord& m) { o.Real("        cv=", m.Cv); }},
-    {Types({3, 4}), [](LineWriter& o, const ModelRecord& m) { o.Real("        e0=", m.E0); }},
-    {Types({3, 4}), [](LineWriter& o, const ModelRecord& m) { o.Real("        cc=", m.Cc); }},
-    {Types({3, 4}), [](LineWriter& o, const ModelRecord& m) { o.Real("        cs=", m.Cs); }},
-    {Types({2, 3, 4, 5}),
+    {Types({DrainageLayer, Cc, CcPrime}),
+     [](LineWriter& o, const ModelRecord& m) { o.Real("        hd=", m.Hd); }},
+    {Types({MvTable}),
+     [](LineWriter& o, const ModelRecord& m) { o.Integer("        mvi=", m.MviMode); }},
+    {Types({DrainageLayer, ConstantMv}),
+     [](LineWriter& o, const ModelRecord& m) { o.Real("        mv=", m.Mv); }},
+    {Types({ConstantMv}), [](LineWriter& o, const ModelRecord& m) { o.Real("        cv=", m.Cv); }},
+    {Types({Cc, CcPrime}),
+     [](LineWriter& o, const ModelRecord& m) { o.Real("        e0=", m.E0); }},
+    {Types({Cc, CcPrime}),
+     [](LineWriter& o, const ModelRecord& m) { o.Real("        cc=", m.Cc); }},
+    {Types({Cc, CcPrime}),
+     [](LineWriter& o, const ModelRecord& m) { o.Real("        cs=", m.Cs); }},
+    {Types({MvTable, Cc, CcPrime, PeTable}),
      [](LineWriter& o, const ModelRecord& m) { o.Real("        cvc=", m.Cvc); }},
-    {Types({2, 3, 4, 5}),
+    {Types({MvTable, Cc, CcPrime, PeTable}),
      [](LineWriter& o, const ModelRecord& m) { o.Real("        cvs=", m.Cvs); }},
-    {Types({3, 4}),
+    {Types({Cc, CcPrime}),
      [](LineWriter& o, const ModelRecord& m) { o.Integer("        pci=", m.PcMode); }},
-    {Types({3, 4}), [](LineWriter& o, const ModelRecord& m) { o.Real("        pc=", m.Pc); }},
-    {Types({2, 3, 4, 5}),
+    {Types({Cc, CcPrime}),
+     [](LineWriter& o, const ModelRecord& m) { o.Real("        pc=", m.Pc); }},
+    {Types({MvTable, Cc, CcPrime, PeTable}),
      [](LineWriter& o, const ModelRecord& m) { o.Integer("        cri=", m.CrMode); }},
-    {Types({2, 3, 4, 5}), [](LineWriter& o, const ModelRecord& m) { o.Real("        cr=", m.Cr); }},
-    {Types({3, 4}),
+    {Types({MvTable, Cc, CcPrime, PeTable}),
+     [](LineWriter& o, const ModelRecord& m) { o.Real("        cr=", m.Cr); }},
+    {Types({Cc, CcPrime}),
      [](LineWriter& o, const ModelRecord& m) { o.Integer("        sai=", m.SecondaryMode); }},
-    {Types({3, 4}), [](LineWriter& o, const ModelRecord& m) { o.Real("        alp=", m.Alpha); }},
-    {Types({3, 4}), [](LineWriter& o, const ModelRecord& m) { o.Real("        v0=", m.V0); }},
-    {Types({2, 5}), [](LineWriter& o, const ModelRecord& m) { WritePairList(o, m.PTable); }},
-    {Types({3, 4}),
+    {Types({Cc, CcPrime}),
+     [](LineWriter& o, const ModelRecord& m) { o.Real("        alp=", m.Alpha); }},
+    {Types({Cc, CcPrime}),
+     [](LineWriter& o, const ModelRecord& m) { o.Real("        v0=", m.V0); }},
+    {Types({MvTable, PeTable}),
+     [](LineWriter& o, const ModelRecord& m) { WritePairList(o, m.PTable); }},
+    {Types({Cc, CcPrime}),
      [](LineWriter& o, const ModelRecord& m) { o.Real("        limocr=", m.LimitOcr); }},
-    {Types({3, 4}),
+    {Types({Cc, CcPrime}),
      [](LineWriter& o, const ModelRecord& m) { o.Integer("        csepsi=", m.Csepsi); }},
-    {Types({3, 4}),
+    {Types({Cc, CcPrime}),
      [](LineWriter& o, const ModelRecord& m) { o.Integer("        flowtype=", m.FlowType); }},
-    {Types({3, 4}), [](LineWriter& o, const ModelRecord& m) { o.Real("        k0=", m.K0); }},
-    {Types({3, 4}),
+    {Types({Cc, CcPrime}),
+     [](LineWriter& o, const ModelRecord& m) { o.Real("        k0=", m.K0); }},
+    {Types({Cc, CcPrime}),
      [](LineWriter& o, const ModelRecord& m) { o.Real("        ramdak=", m.LambdaK); }},
-    {Types({3, 4}), [](LineWriter& o, const ModelRecord& m) { o.Real("        subm=", m.Subm); }},
-    {Types({3, 4}),
+    {Types({Cc, CcPrime}),
+     [](LineWriter& o, const ModelRecord& m) { o.Real("        subm=", m.Subm); }},
+    {Types({Cc, CcPrime}),
      [](LineWriter& o, const ModelRecord& m) { o.Integer("        calctype=", m.CalcType); }},
 };
 
@@ -156,13 +172,13 @@ void WriteModel(LineWriter& out, const ModelRecord& m) {
     out.Real("        gt=", m.UnitWeight);
     out.Literal("        #--- material parameters ---");
     out.Integer("        mdl=", m.ModelType);
-    // A type outside 0 to 5 writes no parameter lines.
-    if (m.ModelType >= 0 && m.ModelType <= 5) {
+    // A type outside the models writes no parameter lines.
+    if (m.ModelType >= NumberOf(DrainageLayer) && m.ModelType <= NumberOf(PeTable)) {
         for (const ParameterLine& p : kParameterLines) {
             if ((p.types >> m.ModelType) & 1U) p.write(out, m);
         }
     }
-    if (m.ModelType != 0) {
+    if (ModelOf(m.ModelType) != DrainageLayer) {
         out.Literal("        #--- drain ---");
         out.Flag("        drn=", m.Drains);
         out.Real("        rad=", m.DrainRadius);
@@ -184,18 +200,18 @@ void WriteLayers(LineWriter& out, const LayerSection& layers) {
 }
 
 void WriteLoad(LineWriter& out, const LoadRecord& load) {
-    switch (load.Kind) {
-        case 0:
+    switch (LoadKindOf(load.Kind)) {
+        case LoadKind::Fill:
             out.Literal("    [BANK]");
             break;
-        case 1:
+        case LoadKind::Removal:
             out.Literal("    [BKES]");
             break;
         default:
             out.Literal("    [HEAD]");
             break;
     }
-    if (load.Kind == 2) {
+    if (LoadKindOf(load.Kind) == LoadKind::WaterHead) {
         out.Integer("        layer=", load.Layer);
     } else {
         out.Real("        gt=", load.UnitWeight);

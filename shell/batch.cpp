@@ -10,6 +10,7 @@
 
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
+#include "shell/messages.h"
 #include "shell/result_list.h"
 #include "text/number_text.h"
 #include "text/paths.h"
@@ -67,6 +68,15 @@ std::string LogLine(int entry, text::Flag flag, double difference, const std::st
     return line;
 }
 
+// A log that could not be written must never be read as this run's. The user, who on the
+// host's system has no console to read, is told in a box, and told that a log still there is the
+// previous run's. That log stays: it may not be written (read-only), and so is not removed.
+void ReportLostLog(const std::string& path) {
+    std::string message = std::string(kProjectNotWritten) + "\n" + path;
+    if (platform::Files().FileExists(path)) message += std::string("\n") + kStaleLog;
+    ShowError(message);
+}
+
 }  // namespace
 
 BatchOutcome RunBatch(const RunSettings& settings, std::int16_t count, Calculation& calculation) {
@@ -91,7 +101,9 @@ BatchOutcome RunBatch(const RunSettings& settings, std::int16_t count, Calculati
     const std::string folder =
         text::AddTrailingSeparator(process.ProgramFolder(), std::string_view(&separator, 1));
     BatchOutcome batch;
-    batch.logWritten = platform::Text().ReplaceLines(folder + kLogName, log);
+    const std::string logPath = folder + kLogName;
+    batch.logWritten = platform::Text().ReplaceLines(logPath, log);
+    if (!batch.logWritten) ReportLostLog(logPath);
     if (settings.writeHistory) {
         std::string csv = std::string(kHistoryHeader) + kCsvLineEnd;
         for (int entry = 1; entry <= count; ++entry) {

@@ -17,6 +17,9 @@
 namespace bermwise::shell {
 namespace {
 
+// The engine's code of a result file that could not be opened or written whole.
+constexpr std::int16_t kResultFileCode = 7004;
+
 using project::ProjectData;
 
 // One calculation of the engine on the project as it stands. A seek's calculations (durable
@@ -94,11 +97,16 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
 
     const std::string& path = entry.projectFile;
     const std::string csvPath = ResultFileOf(path);
+    // A target that was not a number is no target of 0: the project is not sought to it.
+    if (!entry.targetGiven) return failHere(EntryFailure::Preparation, kTargetInvalid);
     if (!text::FileExists(path)) return failHere(EntryFailure::Preparation, kProjectNotFound);
     // Held until the write-back: a second run on the project waits here, and gives up rather
     // than calculate from a file the first is about to replace.
     const HeldProject held(path);
     if (!held.Held()) return failHere(EntryFailure::Preparation, kFileInUse);
+    // A result file another program shows (a spreadsheet) could not be replaced at the end of
+    // the first calculation: in use, said before anything is calculated, not a full disk.
+    if (platform::Files().InUse(csvPath)) return failHere(EntryFailure::Preparation, kFileInUse);
     if (!project::ReadProject(path, project, true)) {
         return failHere(EntryFailure::Preparation, kProjectInvalid);
     }
@@ -118,12 +126,15 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
         // The corrections made so far are dropped with the project: the file keeps the
         // heights it had, which belong to no failed calculation.
         outcome.errorCode = calculation.EngineError();
+        // The result file taken by another program during the run is in use, not a disk full.
+        if (outcome.errorCode == kResultFileCode && platform::Files().InUse(csvPath))
+            return fail(EntryFailure::Calculation, kFileInUse);
         return fail(EntryFailure::Calculation, calculation.ErrorText());
     }
     if (!outcome.history.empty()) outcome.surface = outcome.history.back().surface;
     outcome.difference = outcome.surface - static_cast<double>(entry.target);
     if (!FlushResultFile(csvPath)) {
-        outcome.errorCode = engine::kResultFileCode;
+        outcome.errorCode = kResultFileCode;
         return fail(EntryFailure::Calculation, engine::kResultFileCutMessage);
     }
 

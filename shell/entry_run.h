@@ -75,7 +75,7 @@ struct EntryProgress {
 /// it did not converge (with maxIterations 0 or less as it was read). The calculations leave
 /// their result file's flush to the system (Calculation::RunUnsynced); the one the last left is
 /// flushed before the write-back, and a flush that fails is a result file not written whole
-/// (engine::kResultFileCode, engine::kResultFileCutMessage), the project not written. An
+/// (7004, engine::kResultFileCutMessage), the project not written. An
 /// Unreachable seek ends
 /// the run as NotConverged with the message kTargetUnreachable, the best height written back.
 /// On any failure the project file is not written: the message is the shell's text or the

@@ -14,6 +14,9 @@ std::string ResultFileOf(const std::string& projectPath) {
 
 HeldProject::HeldProject(std::string path, std::chrono::milliseconds wait)
     : path_(std::move(path)), lock_(platform::Locks().LockForUpdate(path_, wait)) {
+    // A file another program holds (an editor that opened it without sharing) could be read
+    // wrongly or not replaced at the end: it is not had, as a file another run holds.
+    if (lock_ && platform::Files().InUse(path_)) lock_.reset();
     if (lock_) stamp_ = platform::Locks().Stamp(path_);
 }
 

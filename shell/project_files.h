@@ -29,7 +29,8 @@ inline constexpr std::chrono::milliseconds kUpdateLockWait{2000};
 class HeldProject {
 public:
     /// Takes the update lock of path, waiting up to wait for another run; Held() tells whether
-    /// it was had. Keeps the file's stamp as it is now, before the read.
+    /// it was had: not when another run holds the lock, nor when another program holds the
+    /// file itself (FileSystem::InUse). Keeps the file's stamp as it is now, before the read.
     explicit HeldProject(std::string path, std::chrono::milliseconds wait = kUpdateLockWait);
 
     [[nodiscard]] bool Held() const noexcept { return lock_ != nullptr; }

@@ -13,6 +13,7 @@
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
 #include "project/project.h"
+#include "shell/messages.h"
 #include "shell/project_files.h"
 
 namespace bermwise::cli {
@@ -44,6 +45,10 @@ int RunCalc(const CalcArguments& args) {
 
     // Where the add-in puts it.
     const std::string csv = args.csv.empty() ? shell::ResultFileOf(args.project) : args.csv;
+    if (platform::Files().InUse(csv)) {  // a spreadsheet showing it: in use, not a full disk
+        ReportError(shell::kFileInUse);
+        return kFailure;
+    }
     // The documented entry point: its outcome stays in this thread's state, where the tests
     // of the command read it too.
     engine::RunCalculation(csv, data);

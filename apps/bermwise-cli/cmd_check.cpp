@@ -7,6 +7,7 @@
 
 #include "apps/bermwise-cli/command.h"
 #include "engine/control/calculation.h"
+#include "engine/core/error_codes.h"
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
 #include "project/project.h"
@@ -16,7 +17,7 @@ namespace bermwise::cli {
 namespace {
 
 // A definitions file that cannot be read ends a calculation before its checks with this code.
-constexpr int kSetUpFaultCode = 20000;
+constexpr int kSetUpFaultCode = engine::Code(engine::ErrorCode::SetUpFault);
 constexpr char kDefinitionsFile[] = "zizyucons.def";
 
 struct CheckArguments {

@@ -104,7 +104,7 @@ void Print(const ProbabilisticSeekOutcome& outcome, const ProbabilisticSeekReque
         row("寄与 " + outcome.parameterNames[j],
             text::FormatReal(outcome.summary.shares[j], 3, true));
     }
-    row("標本数", std::to_string(request.samples));
+    row("標本数", std::to_string(outcome.surfaces.size()));  // a merge: the slices' count
     row("試算高さ数", std::to_string(outcome.history.size()));
     row("計算回数", std::to_string(outcome.calculations));
     row("秒", text::FormatReal(outcome.seconds, 3, true));
@@ -211,10 +211,11 @@ std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
     const ProbabilisticSeekOutcome outcome = options.merge.empty()
                                                  ? RunProbabilisticSeek(request)
                                                  : MergeSampleSlices(request, options.merge, &next);
-    if (outcome.end == SeekEnd::Failed || outcome.history.empty()) {
+    if (outcome.end == SeekEnd::Failed) {
         ReportError(outcome.message);
         return kFailure;
     }
+    if (outcome.history.empty()) return kNotConverged;  // --max 0: no height was tried
     Print(outcome, request, history);
     if (options.charts && !WriteCharts(outcome, request)) return kFailure;
     if (!options.merge.empty() && outcome.end == SeekEnd::NotConverged) {

@@ -47,6 +47,13 @@ bool ReadProjectArgument(const std::string& path, project::ProjectData& project)
         ReportError(shell::kProjectNotFound);
         return false;
     }
+    // A file another program holds without sharing is in use, not malformed: asked only when
+    // the read failed, since a file shared for reading reads well.
+    if (project::ReadProject(path, project, false)) return true;
+    if (platform::Files().InUse(path)) {
+        ReportError(shell::kFileInUse);
+        return false;
+    }
     return project::ReadProject(path, project, true);  // on false the reader said why
 }
 

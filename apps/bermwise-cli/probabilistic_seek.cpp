@@ -188,7 +188,8 @@ ProbabilisticSeekOutcome RunProbabilisticSeek(const ProbabilisticSeekRequest& re
     if (seek.stop == shell::SeekStop::Failed) return Failed(std::move(sampleFailure), clock);
     outcome.history = std::move(seek.history);
     outcome.end = EndOf(seek.stop, outcome);
-    if (request.write) {
+    // With no height tried the project stays as it was read.
+    if (request.write && !outcome.history.empty()) {
         if (std::string failure = Store(run); !failure.empty()) {
             return Failed(std::move(failure), clock);
         }

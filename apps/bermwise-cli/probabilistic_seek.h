@@ -85,7 +85,7 @@ struct SliceRequest {
 /// Runs the probabilistic goal seek. Without write the project file is only read (under its
 /// update lock); with it the height the run ended at is stored as the goal seek stores it, with
 /// one calculation of the project's own parameters at that height for its results and result
-/// file, unless the run failed.
+/// file, unless the run failed or tried no height (max 0 or less).
 [[nodiscard]] ProbabilisticSeekOutcome RunProbabilisticSeek(
     const ProbabilisticSeekRequest& request);
 

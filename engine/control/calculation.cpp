@@ -12,6 +12,7 @@
 #include "engine/control/loads.h"
 #include "engine/core/compression.h"
 #include "engine/core/drains.h"
+#include "engine/core/error_codes.h"
 #include "engine/core/fault_flags.h"
 #include "engine/core/flow_equations.h"
 #include "engine/io/engine_io.h"
@@ -23,18 +24,19 @@ namespace {
 // The phase marker: which part of the calculation a fault belongs to. Set-up faults have no
 // code of their own in the host; they are reported with one whose message is the general one.
 enum class Phase : std::int16_t {
-    SetUp = 20000,
-    PassSetUp = 20001,
-    Loads = 20002,
-    Assembly = 20003,
-    Solve = 20004,
-    Drains = 20005,
-    Compression = 20006,
-    Stress = 20007,
-    Update = 20008,
+    SetUp = Code(ErrorCode::SetUpFault),
+    PassSetUp = Code(ErrorCode::PassSetUpFault),
+    Loads = Code(ErrorCode::LoadsFault),
+    Assembly = Code(ErrorCode::AssemblyFault),
+    Solve = Code(ErrorCode::SolveFault),
+    Drains = Code(ErrorCode::DrainsFault),
+    Compression = Code(ErrorCode::CompressionFault),
+    Stress = Code(ErrorCode::StressFault),
+    Update = Code(ErrorCode::UpdateFault),
 };
 
-constexpr std::int16_t kNoStepsCode = 7005;
+constexpr std::int16_t kResultFileCode = Code(ErrorCode::ResultFile);
+constexpr std::int16_t kNoStepsCode = Code(ErrorCode::NoSteps);
 constexpr int kBandwidth = 3;
 constexpr int kHalfBandwidth = 2;
 // Rows of the drain equations set aside per drained element; the cells use 30 of them.

@@ -7,12 +7,18 @@
 
 #include "engine/core/compression.h"
 #include "engine/core/elementary.h"
+#include "engine/core/error_codes.h"
+#include "engine/models/registry.h"
+#include "project/kinds.h"
 
 namespace bermwise::engine {
 namespace {
 
-constexpr int kElementLimitCode = 10001;
-constexpr int kNegativeStressCode = 11001;
+using project::ElementState;
+using project::NumberOf;
+
+constexpr std::int16_t kElementLimitCode = Code(ErrorCode::ElementLimit);
+constexpr std::int16_t kNegativeStressCode = Code(ErrorCode::NegativeStress);
 // Initial stresses this close to zero are rounding left over from the water-table correction.
 constexpr double kNegligibleStress = 1e-10;
 
@@ -29,7 +35,7 @@ double MidElevationOf(int b, const project::ProjectData& project) {
 bool IsConsolidating(const project::ModelRecord& layer) { return layer.ModelType > 0; }
 
 // A new element i with every table of the column cleared, so that nothing of an earlier
-// calculation in the process reaches this one. False, with 10001, beyond the table's size.
+// calculation in the process reaches this one. False, with ElementLimit, beyond the table's size.
 bool NewElement(EngineState& st, int& i) {
     i = st.ElemCount + 1;
     if (i > kElementLimit) {
@@ -79,37 +85,9 @@ void SetMaterial(EngineState& st, int i, int b, ElemTable<std::int16_t>& ElemPcM
     st.ElemCvs(i) = layer.Cvs;
     ElemPcMode(i) = 0;
     ElemPcInput(i) = 0;
-    switch (layer.ModelType) {
-        case 1:
-            st.ElemMv(i) = layer.Mv;
-            st.ElemCv(i) = layer.Cv;
-            break;
-        case 3:
-        case 4:
-            ElemPcMode(i) = layer.PcMode;
-            if (layer.PcMode >= 0 && layer.PcMode <= 2) ElemPcInput(i) = layer.Pc;
-            st.ElemCc(i) = layer.Cc;
-            st.ElemCs(i) = layer.Cs;
-            if (layer.ModelType == 3) {
-                st.ElemE0(i) = layer.E0;
-                st.ElemLimOcr(i) = layer.LimitOcr;
-                if (layer.CalcType == 1) {
-                    st.ElemCr(i) = layer.Cr;
-                } else {
-                    st.ElemCr(i) = 0;
-                    st.ElemLimOcr(i) = 0;
-                }
-            } else {
-                // The Cc' model's E0 field holds 1 + e0.
-                st.ElemE0(i) = static_cast<double>(layer.E0) - 1;
-            }
-            break;
-        case 5:
-            st.ElemCs(i) = layer.Cr;
-            break;
-        default:
-            break;
-    }
+    WithModel(layer.ModelType, [&](auto model) {
+        decltype(model)::SetMaterial(st, i, layer, ElemPcMode(i), ElemPcInput(i));
+    });
 }
 
 }  // namespace
@@ -270,24 +248,10 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
         if (std::fabs(st.ElemInitStress(i)) < kNegligibleStress) st.ElemInitStress(i) = 0;
         st.ElemStress(i) = st.ElemInitStress(i);
         const int model = st.ElemModel(i);
-        const bool pcModel = model == 3 || model == 4;
 
-        double initYield = st.ElemStress(i);
-        if (pcModel) {
-            switch (ElemPcMode(i)) {
-                case 0:
-                    initYield = ElemPcInput(i);
-                    break;
-                case 1:
-                    initYield = st.ElemStress(i) + ElemPcInput(i);
-                    break;
-                case 2:
-                    initYield = ElemPcInput(i) * st.ElemStress(i);
-                    break;
-                default:
-                    break;
-            }
-        }
+        const double initYield = WithModel(model, [&](auto m) {
+            return decltype(m)::InitialYield(st, i, ElemPcMode(i), ElemPcInput(i));
+        });
         st.ElemInitYield(i) = initYield;
 
         bool underConsolidated = false;
@@ -300,34 +264,28 @@ void InitPassState(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
             st.ElemStress(i) = st.ElemInitYield(i);
             underConsolidated = true;
         }
-        if (model == 3) {
-            const float hd = project.Layers.Models(st.ElemPropLayer(i)).Hd;
-            if (hd != 0) ElemHeadPress(i) = hd;
-        }
+        WithModel(model,
+                  [&](auto m) { decltype(m)::InitialHead(st, i, project, ElemHeadPress(i)); });
         st.ElemYield(i) = st.ElemInitYield(i);
         if (st.ElemStress(i) < 0) st.EngineError = kNegativeStressCode;
         if (st.ElemConsol(i) != 1) {
-            st.ElemState(i) = 1;
+            st.ElemState(i) = NumberOf(ElementState::NotConsolidating);
         } else {
-            st.ElemState(i) = st.ElemStress(i) < st.ElemYield(i) ? 2 : 3;
+            st.ElemState(i) =
+                NumberOf(st.ElemStress(i) < st.ElemYield(i) ? ElementState::OverConsolidated
+                                                            : ElementState::NormallyConsolidated);
         }
         if (underConsolidated) ElemHeadPress(i) = ElemHeadPress(i) * gw;
         ElemLoadPore(i) = ElemHeadPress(i);
         st.ElemPore(i) = ElemHeadPress(i);
         st.ElemCurThick(i) = st.ElemThick(i);
 
-        if (model == 5) {
-            st.ElemE0(i) = VoidRatioFromTable(st, i, st.ElemStress(i), project);
-        } else if (model >= 0 && model <= 2) {
-            st.ElemE0(i) = 2.0;
-        }
+        st.ElemE0(i) =
+            WithModel(model, [&](auto m) { return decltype(m)::InitialVoidRatio(st, i, project); });
         st.ElemVoid(i) = st.ElemE0(i);
 
-        st.ElemStrain0(i) = 0;
-        if (model == 3 && project.Layers.Models(st.ElemPropLayer(i)).Csepsi == 1) {
-            st.ElemStrain0(i) = Log(st.ElemYield(i) / st.ElemStress(i)) * st.ElemCs(i) /
-                                (st.ElemE0(i) + 1) * kLog10E;
-        }
+        st.ElemStrain0(i) =
+            WithModel(model, [&](auto m) { return decltype(m)::InitialStrain(st, i, project); });
     }
 }
 

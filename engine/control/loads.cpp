@@ -5,12 +5,10 @@
 #include <bit>
 #include <cstdint>
 
+#include "project/kinds.h"
+
 namespace bermwise::engine {
 namespace {
-
-constexpr int kFillLoad = 0;
-constexpr int kRemovalLoad = 1;
-constexpr int kHeadLoad = 2;
 
 // A total-stress increment: every element carries it; consolidating ones first as pore pressure.
 // The range is checked once; the loop then has no branch (the consolidating elements' sums are
@@ -41,7 +39,8 @@ void ApplyFillLoad(EngineState& st, int s, ElemTable<double>& ElemLoadPore,
     const project::LoadRecord* fill = nullptr;
     for (int l = 1; l <= stage.LoadCount; ++l) {
         const project::LoadRecord& load = stage.Loads(l);
-        if (load.Kind == kFillLoad || load.Kind == kRemovalLoad) fill = &load;
+        const project::LoadKind kind = project::LoadKindOf(load.Kind);
+        if (kind == project::LoadKind::Fill || kind == project::LoadKind::Removal) fill = &load;
     }
     double increment = 0;
     if (fill != nullptr) {
@@ -92,7 +91,7 @@ void ApplyHeadChanges(EngineState& st, int s, const project::ProjectData& projec
     const double gw = project.Property.WaterUnitWeight;
     for (int l = 1; l <= stage.LoadCount; ++l) {
         const project::LoadRecord& load = stage.Loads(l);
-        if (load.Kind != kHeadLoad) continue;
+        if (project::LoadKindOf(load.Kind) != project::LoadKind::WaterHead) continue;
         if (load.Layer < 1 || load.Layer > kDrainageLayerLimit) continue;
         const int layer = st.DrainLayerNo(load.Layer);
         // Layer 0 is what the boundary elements carry; a load beyond the profile's drainage

@@ -10,6 +10,7 @@
 #include "engine/control/calculation.h"
 #include "engine/core/elementary.h"
 #include "platform/platform.h"
+#include "project/kinds.h"
 #include "text/flag.h"
 #include "text/number_text.h"
 #include "text/tokens.h"
@@ -17,6 +18,10 @@
 namespace bermwise::engine {
 
 namespace {
+
+using project::CompressionModel;
+using project::ElementState;
+using project::NumberOf;
 
 /// The longest line the definitions file may have, in tokens.
 constexpr std::size_t kDefinitionTokens = 100;
@@ -143,7 +148,7 @@ void StartSelfWeight(EngineState& st, project::ProjectData& project, SelfWeightD
         const double mid = (static_cast<double>(layer.TopElevation) + LayerBottom(layers, b)) / 2.0;
         if (mid > defs.IniLevel) {
             layer.Drains = kTrue;
-            layer.ModelType = 0;
+            layer.ModelType = NumberOf(CompressionModel::DrainageLayer);
             layer.UnitWeight = project.Property.WaterUnitWeight;
         }
     }
@@ -152,8 +157,8 @@ void StartSelfWeight(EngineState& st, project::ProjectData& project, SelfWeightD
         if (st.ElemConsol(i) != 0) st.ElemWasConsol(i) = kTrue;
         st.ElemSavedModel(i) = st.ElemModel(i);
         st.ElemConsol(i) = 0;
-        st.ElemModel(i) = 0;
-        st.ElemState(i) = 1;
+        st.ElemModel(i) = static_cast<std::int16_t>(NumberOf(CompressionModel::DrainageLayer));
+        st.ElemState(i) = NumberOf(ElementState::NotConsolidating);
         st.ElemPending(i) = kTrue;
     }
 }
@@ -227,12 +232,11 @@ void ApplyDeposition(EngineState& st, double gw, double t, project::ProjectData&
             if (st.ElemConsol(i) == 0) {
                 const DepositMaterial& material = defs.Materials(m);
                 // The stress at which the material's own compression curve gives its void ratio.
-                const double s =
-                    material.CurveForm == 1
-                        ? Pow((material.InitVoidRatio + 1.0) / material.CurveCoefA,
-                                   -1.0 / material.CurveCoefB)
-                        : Exp(-(material.InitVoidRatio - material.CurveCoefB) /
-                                   material.CurveCoefA / 0.434);
+                const double s = material.CurveForm == 1
+                                     ? Pow((material.InitVoidRatio + 1.0) / material.CurveCoefA,
+                                           -1.0 / material.CurveCoefB)
+                                     : Exp(-(material.InitVoidRatio - material.CurveCoefB) /
+                                           material.CurveCoefA / 0.434);
                 st.ElemStress(i) = s;
                 st.ElemYield(i) = s;
                 st.ElemInitStress(i) = s;
@@ -242,7 +246,7 @@ void ApplyDeposition(EngineState& st, double gw, double t, project::ProjectData&
             }
             st.ElemConsol(i) = 1;
             st.ElemModel(i) = static_cast<std::int16_t>(st.ElemSavedModel(i));
-            st.ElemState(i) = 3;
+            st.ElemState(i) = NumberOf(ElementState::NormallyConsolidated);
         }
         if (!haveHighest || st.NodeZ(i) > highest) highest = st.NodeZ(i);
         haveHighest = true;

@@ -6,14 +6,17 @@
 #include "engine/control/calculation.h"
 #include "engine/core/compression.h"
 #include "engine/core/elementary.h"
+#include "engine/core/floors.h"
 #include "engine/core/flow_equations.h"
+#include "engine/models/registry.h"
+#include "project/kinds.h"
 
 namespace bermwise::engine {
 namespace {
 
-// Yield stress and stress closer than this count as equal; also the smallest thickness and the
-// floor of the Cc model's effective stress.
-constexpr double kTolerance = 0.0001;
+using project::ElementState;
+using project::NumberOf;
+
 // The steady state: permeabilities so large and a step so long that storage does not count.
 constexpr double kSteadyFactor = 1e11;
 
@@ -25,56 +28,36 @@ void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
     // writes the entries directly, in the same order of operations as entry by entry.
     const int n = st.ElemCount;
     if (n <= 0) return;  // no element: nothing to check or update, as before
-    double* const stress = st.ElemStress.First(n).data();
-    double* const settle = st.ElemSettle.First(n).data();
+    const StressColumn c(st, n);
     double* const loadPore = ElemLoadPore.First(n).data();
     const double* const pore = st.ElemPore.First(n).data();
     const double* const dSettle = ElemDSettle.First(n).data();
     const std::int16_t* const consol = st.ElemConsol.First(n).data();
-    double* const yield = st.ElemYield.First(n).data();
-    std::int16_t* const state = st.ElemState.First(n).data();
-    const double* const thick = st.ElemThick.First(n).data();
     double* const voidRatio = st.ElemVoid.First(n).data();
-    const double* const e0 = st.ElemE0.First(n).data();
     const std::int16_t* const model = st.ElemModel.First(n).data();
-    const double* const cr = st.ElemCr.First(n).data();
-    const double* const cs = st.ElemCs.First(n).data();
-    const double* const cc = st.ElemCc.First(n).data();
-    const double* const initYield = st.ElemInitYield.First(n).data();
-    const double* const initStress = st.ElemInitStress.First(n).data();
-    const double* const strain0 = st.ElemStrain0.First(n).data();
     for (int k = 0; k < n; ++k) {
-        stress[k] = stress[k] + loadPore[k] - pore[k];
-        settle[k] = settle[k] + dSettle[k];
+        c.stress[k] = c.stress[k] + loadPore[k] - pore[k];
+        c.settle[k] = c.settle[k] + dSettle[k];
         loadPore[k] = pore[k];
 
         if (consol[k] == 1) {
-            if (yield[k] <= stress[k]) {
-                yield[k] = stress[k];
-                state[k] = 3;
-            } else if (yield[k] - stress[k] < kTolerance) {
-                state[k] = 3;
+            if (c.yield[k] <= c.stress[k]) {
+                c.yield[k] = c.stress[k];
+                c.state[k] = NumberOf(ElementState::NormallyConsolidated);
+            } else if (c.yield[k] - c.stress[k] < kYieldTolerance) {
+                c.state[k] = NumberOf(ElementState::NormallyConsolidated);
             } else {
-                state[k] = dSettle[k] < 0 ? -2 : 2;
+                c.state[k] = NumberOf(dSettle[k] < 0 ? ElementState::Swelling
+                                                     : ElementState::OverConsolidated);
             }
-        } else if (yield[k] < stress[k]) {
-            yield[k] = stress[k];
+        } else if (c.yield[k] < c.stress[k]) {
+            c.yield[k] = c.stress[k];
         }
 
-        if (thick[k] > kTolerance)
-            voidRatio[k] = voidRatio[k] - (e0[k] + 1) * dSettle[k] / thick[k];
+        if (c.thick[k] > kSmallestThickness)
+            voidRatio[k] = voidRatio[k] - (c.e0[k] + 1) * dSettle[k] / c.thick[k];
 
-        if (model[k] == 3 && cr[k] >= 0 && state[k] == 2) {
-            // An over-consolidated Cc element whose total strain lies beyond the elastic strain
-            // up to its initial yield stress has hardened: its yield stress moves with it.
-            const double e1 = e0[k] + 1;
-            const double elastic = cs[k] / e1 * Log(initYield[k] / initStress[k]) * kLog10E;
-            const double total = settle[k] / thick[k] + strain0[k];
-            const double hardened = initYield[k] * Exp(e1 * (total - elastic) / (cc[k] * kLog10E));
-            if (hardened > yield[k]) yield[k] = hardened;
-        }
-        if (model[k] == 3 && stress[k] <= 0)
-            stress[k] = initStress[k] < kTolerance ? initStress[k] : kTolerance;
+        WithModel(model[k], [&](auto m) { decltype(m)::AfterStep(c, k); });
     }
 }
 
@@ -97,7 +80,7 @@ void UpdateCurrentThickness(EngineState& st, const ElemTable<double>& ElemDSettl
         }
         if (!follows) continue;
         const double t = curThick[k] - dSettle[k];
-        curThick[k] = t >= kTolerance ? t : kTolerance;
+        curThick[k] = t >= kSmallestThickness ? t : kSmallestThickness;
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/control/calculation.h"
+#include "engine/core/error_codes.h"
 #include "platform/platform.h"
 #include "text/flag.h"
 #include "text/number_text.h"
@@ -17,8 +18,8 @@ namespace bermwise::engine {
 
 namespace {
 
-constexpr std::int16_t kStressFileMissing = 7002;
-constexpr std::int16_t kStressFileUnreadable = 7003;
+constexpr std::int16_t kStressFileMissing = Code(ErrorCode::StressFileMissing);
+constexpr std::int16_t kStressFileUnreadable = Code(ErrorCode::StressFileUnreadable);
 
 /// More tokens than any line of the file has: a longer line is one of the ignored kinds, so its
 /// tokens need not be kept.

@@ -3,14 +3,13 @@
 #include <cstdint>
 
 #include "engine/control/initial_state.h"
+#include "project/kinds.h"
 
 namespace bermwise::engine {
 namespace {
 
 // Changes of the surface smaller than this are no change.
 constexpr double kSmallestChange = 0.0001;
-constexpr int kFillLoad = 0;
-constexpr int kRemovalLoad = 1;
 
 std::int16_t DivisionsOf(const project::StageRecord& stage) {
     if (stage.TimeDivisions < INT16_MIN || stage.TimeDivisions > INT16_MAX)
@@ -59,14 +58,15 @@ void BuildTimeSteps(EngineState& st, double& initialSurface, const project::Proj
         bool byElevation = false;
         for (int l = 1; l <= stage.LoadCount; ++l) {
             const project::LoadRecord& load = stage.Loads(l);
-            if (load.Kind != kFillLoad && load.Kind != kRemovalLoad) continue;
+            const project::LoadKind kind = project::LoadKindOf(load.Kind);
+            if (kind != project::LoadKind::Fill && kind != project::LoadKind::Removal) continue;
             hasFill = true;
             byElevation = load.ByElevation != 0;
             if (byElevation) {
                 change = load.Height;
             } else {
-                change = load.Kind == kFillLoad ? static_cast<double>(load.Height)
-                                                : -static_cast<double>(load.Height);
+                change = kind == project::LoadKind::Fill ? static_cast<double>(load.Height)
+                                                         : -static_cast<double>(load.Height);
             }
         }
         double rise = 0;

@@ -7,16 +7,12 @@
 #include <limits>
 
 #include "engine/core/elementary.h"
+#include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
+#include "engine/models/registry.h"
 
 namespace bermwise::engine {
 namespace {
-
-// Half of the numerical stress step of the derivatives: mv is taken over sigma' +- 0.00005.
-constexpr double kHalfStressStep = 0.00005;
-constexpr double kStressStep = 0.0001;
-// Stresses entering a table's logarithm are floored here.
-constexpr double kSmallestStress = 0.0001;
 
 const project::ModelRecord& LayerOf(const EngineState& st, int i,
                                     const project::ProjectData& project) {
@@ -24,144 +20,6 @@ const project::ModelRecord& LayerOf(const EngineState& st, int i,
 }
 
 double AtLeastSmallestStress(double p) { return p < kSmallestStress ? kSmallestStress : p; }
-
-// Entries 1..n of the element tables the compressibility pass reads and writes, taken once with
-// their range checked (index 0 is element 1), so that the loop over the elements reads them
-// directly.
-struct MvColumn {
-    MvColumn(EngineState& st, int n)
-        : propLayer(st.ElemPropLayer.First(n).data()),
-          model(st.ElemModel.First(n).data()),
-          state(st.ElemState.First(n).data()),
-          consol(st.ElemConsol.First(n).data()),
-          stress(st.ElemStress.First(n).data()),
-          yield(st.ElemYield.First(n).data()),
-          voidRatio(st.ElemVoid.First(n).data()),
-          e0(st.ElemE0.First(n).data()),
-          cc(st.ElemCc.First(n).data()),
-          cs(st.ElemCs.First(n).data()),
-          cr(st.ElemCr.First(n).data()),
-          limOcr(st.ElemLimOcr.First(n).data()),
-          cv(st.ElemCv.First(n).data()),
-          cvs(st.ElemCvs.First(n).data()),
-          initStress(st.ElemInitStress.First(n).data()),
-          initYield(st.ElemInitYield.First(n).data()),
-          mv(st.ElemMv.First(n).data()),
-          perm(st.ElemPerm.First(n).data()) {}
-    const std::int16_t* propLayer;
-    const std::int16_t* model;
-    const std::int16_t* state;
-    const std::int16_t* consol;
-    const double* stress;
-    const double* yield;
-    const double* voidRatio;
-    const double* e0;
-    const double* cc;
-    const double* cs;
-    const double* cr;
-    const double* limOcr;
-    const double* cv;
-    const double* cvs;
-    const double* initStress;
-    const double* initYield;
-    double* mv;
-    double* perm;
-};
-
-// mv of element k + 1 by its model; models 0 and 1 (and unknown numbers) keep the value they
-// have.
-double CompressibilityOf(const EngineState& st, const MvColumn& c, int k,
-                         const project::ModelRecord& layer, double er,
-                         const project::ProjectData& project, SegmentLogMemo& memo) {
-    const int state = c.state[k];
-    const bool overConsolidated = state == 2 || state == -2;
-    const double sigma = c.stress[k];
-    switch (c.model[k]) {
-        case 2:
-            if (overConsolidated && layer.CrMode == 1) return static_cast<double>(layer.Cr);
-            return MvFromTable(st, k + 1, sigma, project);
-        case 3: {
-            if (overConsolidated) {
-                const double cr = c.cr[k];
-                const double limit = c.limOcr[k];
-                double index = c.cs[k];
-                if (state == -2 && cr > 0) {
-                    index = cr;
-                } else if (limit >= 1 && c.yield[k] / sigma >= limit) {
-                    index = cr;
-                }
-                return kLog10E * index / ((1 + er) * sigma);
-            }
-            if (state == 3) return kLog10E * c.cc[k] / ((1 + er) * sigma);
-            return c.mv[k];
-        }
-        case 4: {
-            // The derivative of the bilogarithmic law always starts from the present void ratio,
-            // whatever Ech says.
-            double index = 0;
-            if (overConsolidated) {
-                index = c.cs[k];
-            } else if (state == 3) {
-                index = c.cc[k];
-            } else {
-                return c.mv[k];
-            }
-            double strain = 0;
-            BilogStrain(st, sigma - kHalfStressStep, sigma + kHalfStressStep, index, k + 1, strain);
-            return std::fabs(strain) / kStressStep;
-        }
-        case 5:
-            if (overConsolidated && layer.CrMode == 1)
-                return kLog10E * c.cs[k] / ((1 + er) * sigma);
-            return std::fabs(VoidRatioOnTable(layer.PTable, sigma + kHalfStressStep, memo) -
-                             VoidRatioOnTable(layer.PTable, sigma - kHalfStressStep, memo)) /
-                   (1 + er) / kStressStep;
-        default:
-            return c.mv[k];
-    }
-}
-
-// Permeability of a consolidating element j + 1 with a layer, from the mv just computed.
-double PermeabilityOf(const MvColumn& c, int j, const project::ModelRecord& layer, double mv,
-                      double gw) {
-    const int model = c.model[j];
-    const int state = c.state[j];
-    const double sigma = c.stress[j];
-    const double pc = c.yield[j];
-    const double cvc = c.cv[j];
-    const double cs = c.cs[j];
-    const double cr = c.cr[j];
-    const double limit = c.limOcr[j];
-    const double e = c.voidRatio[j];
-    const double e0 = c.e0[j];
-
-    if (layer.FlowType == 0) {
-        double k = cvc * mv * gw;
-        if (limit >= 1 && state == 2 && model == 3 && pc / sigma >= limit) k = k * cs / cr;
-        // UsesOverconsolidatedCv of this element: its layer is the one given.
-        const bool overconsolidatedCv =
-            model == 3 || model == 4 || ((model == 2 || model == 5) && layer.CrMode == 1);
-        if (model >= 2 && overconsolidatedCv && sigma < pc) {
-            k = c.cvs[j] * k / cvc;
-            if (cr > 0 && state == -2 && model == 3) k = k * cs / cr;
-        }
-        return k;
-    }
-    double kr = 0;
-    if (layer.FlowType == 1) {
-        kr = layer.K0;
-    } else {
-        // The mv of the normally consolidated line at the initial yield stress, times cv and gw.
-        kr = kLog10E * c.cc[j] / (1 + e0) / c.initYield[j] * cvc * gw;
-    }
-    double ek = e;
-    if (model == 3) {
-        ek = e0 - (1 + e0) * (kLog10E * cs / (1 + e0)) * Log(c.initStress[j] / c.initYield[j]) + e -
-             e0;
-    }
-    if (layer.LambdaK == 0) return kr;
-    return kr * Exp((ek - e0) / layer.LambdaK);
-}
 
 }  // namespace
 
@@ -275,16 +133,17 @@ double BilogStrain(const EngineState& st, double p1, double p2, double C, int i,
 }
 
 bool UsesOverconsolidatedCv(const EngineState& st, int i, const project::ProjectData& project) {
-    switch (st.ElemModel(i)) {
-        case 3:
-        case 4:
-            return true;
-        case 2:
-        case 5:
-            return LayerOf(st, i, project).CrMode == 1;
-        default:
-            return false;
-    }
+    return WithModel(st.ElemModel(i), [&](auto model) {
+        switch (decltype(model)::kOverconsolidatedCv) {
+            case OverconsolidatedCv::Always:
+                return true;
+            case OverconsolidatedCv::WithCrMode:
+                return LayerOf(st, i, project).CrMode == 1;
+            case OverconsolidatedCv::Never:
+                break;
+        }
+        return false;
+    });
 }
 
 void UpdateMvAndPermeability(EngineState& st, const project::ProjectData& project) {
@@ -293,6 +152,7 @@ void UpdateMvAndPermeability(EngineState& st, const project::ProjectData& projec
     if (n <= 0) return;  // no element: nothing to check or update
     const MvColumn c(st, n);
     SegmentLogMemo memo;
+    const MvPass pass{st, c, project, memo, gw};
     for (int k = 0; k < n; ++k) {  // element k + 1
         const int layerNo = c.propLayer[k];
         if (layerNo <= 0) {
@@ -302,9 +162,12 @@ void UpdateMvAndPermeability(EngineState& st, const project::ProjectData& projec
         }
         const project::ModelRecord& layer = project.Layers.Models(layerNo);
         const double er = layer.Ech != 0 ? c.voidRatio[k] : c.e0[k];
-        const double mv = CompressibilityOf(st, c, k, layer, er, project, memo);
-        c.mv[k] = mv;
-        c.perm[k] = c.consol[k] == 1 ? PermeabilityOf(c, k, layer, mv, gw) : 0;
+        WithModel(c.model[k], [&](auto model) {
+            using Model = decltype(model);
+            const double mv = Model::Compressibility(pass, k, layer, er);
+            c.mv[k] = mv;
+            c.perm[k] = c.consol[k] == 1 ? Model::Permeability(pass, k, layer, mv) : 0;
+        });
     }
 }
 

@@ -5,193 +5,11 @@
 
 #include "engine/core/compression.h"
 #include "engine/core/elementary.h"
+#include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
+#include "engine/models/registry.h"
 
 namespace bermwise::engine {
-namespace {
-
-constexpr double kSmallestStress = 0.0001;
-constexpr double kSmallestThickness = 0.0001;
-
-// p2 floored where an unloading step would otherwise take the logarithm of a non-positive stress.
-double Floored(double p2) { return p2 > kSmallestStress ? p2 : kSmallestStress; }
-
-// The quantities every rule of one element shares. p2 is held as a 64-bit value before it is
-// compared with the yield stress.
-struct Increment {
-    double dSigma;  // effective-stress increment of the step; positive is loading
-    double p1;      // effective stress before the step
-    double p2;      // effective stress after it
-    double pc;      // present yield stress
-    double h0;      // initial thickness
-};
-
-// Entries 1..n of the tables the compression pass reads and writes, taken once with their range
-// checked (index 0 is element 1), so that the loop over the elements reads them directly.
-struct CompressionColumn {
-    CompressionColumn(EngineState& st, const ElemTable<double>& ElemLoadPore,
-                      ElemTable<double>& ElemDSettle, TableVoidRatios& voids, int n)
-        : loadPore(ElemLoadPore.First(n).data()),
-          pore(st.ElemPore.First(n).data()),
-          stress(st.ElemStress.First(n).data()),
-          yield(st.ElemYield.First(n).data()),
-          thick(st.ElemThick.First(n).data()),
-          mv(st.ElemMv.First(n).data()),
-          e0(st.ElemE0.First(n).data()),
-          cc(st.ElemCc.First(n).data()),
-          cs(st.ElemCs.First(n).data()),
-          cr(st.ElemCr.First(n).data()),
-          limOcr(st.ElemLimOcr.First(n).data()),
-          consol(st.ElemConsol.First(n).data()),
-          propLayer(st.ElemPropLayer.First(n).data()),
-          model(st.ElemModel.First(n).data()),
-          dSettle(ElemDSettle.First(n).data()),
-          keptStress(voids.Stress.First(n).data()),
-          keptVoid(voids.Void.First(n).data()),
-          keptTable(voids.Table.First(n).data()) {}
-    const double* loadPore;
-    const double* pore;
-    const double* stress;
-    const double* yield;
-    const double* thick;
-    const double* mv;
-    const double* e0;
-    const double* cc;
-    const double* cs;
-    const double* cr;
-    const double* limOcr;
-    const std::int16_t* consol;
-    const std::int16_t* propLayer;
-    const std::int16_t* model;
-    double* dSettle;
-    double* keptStress;
-    double* keptVoid;
-    const project::PairTable** keptTable;
-};
-
-// Mv-table model: mv of the unloading branch or of the table at the mid-step stress.
-double MvTableIncrement(const EngineState& st, int i, const Increment& x,
-                        const project::ModelRecord& layer, const project::ProjectData& project) {
-    double h = 0;
-    if (layer.MviMode == 1) {
-        h = x.h0;
-    } else if (layer.MviMode == 0) {
-        h = x.h0 - st.ElemSettle(i);
-        if (h < kSmallestThickness) h = kSmallestThickness;
-    }
-    double mv = 0;
-    if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0)) {
-        mv = layer.Cr;
-    } else {
-        mv = MvFromTable(st, i, x.p1 + x.dSigma / 2, project);
-    }
-    return x.dSigma * mv * h;
-}
-
-// Cc model without creep: e - log p with Cc above the yield stress, Cs (or the recompression
-// index cr) below it.
-double CcIncrement(const CompressionColumn& c, int k, const Increment& x,
-                   const project::ModelRecord& layer) {
-    if (x.dSigma == 0) return 0;
-    const double e0 = c.e0[k];
-    const double lambda = kLog10E * c.cc[k] / (1 + e0);
-    const double kappa = kLog10E * c.cs[k] / (1 + e0);
-    const double p1 = x.p1;
-    const double p2 = x.p2;
-    const double pc = x.pc;
-
-    if (layer.Subm > 0 && layer.CalcType == 2) {
-        // Subloading surface: an over-consolidated element compresses more than along Cs, by a
-        // term that fades as Subm grows.
-        const double r = p1 / pc;
-        const double mu = kLog10E * (c.cc[k] - c.cs[k]) / (1 + e0) / layer.Subm;
-        if (x.dSigma > 0) {
-            if (pc <= p1) return lambda * Log(p2 / p1) * x.h0;
-            if (p2 < pc) return (mu * r * x.dSigma / pc + kappa * Log(p2 / p1)) * x.h0;
-            return (lambda * Log(p2 / pc) + kappa * Log(pc / p1) + mu * r * (pc - p1) / pc) * x.h0;
-        }
-        return kappa * Log(Floored(p2) / p1) * x.h0;
-    }
-
-    if (layer.CalcType == 1) {
-        // Recompression limit: below the limiting over-consolidation ratio L the element
-        // follows cr, split at ps and at pc.
-        const double rho = kLog10E * c.cr[k] / (1 + e0);
-        const double limit = c.limOcr[k];
-        if (x.dSigma < 0) return rho * Log(Floored(p2) / p1) * x.h0;
-        if (pc <= p1) return lambda * Log(p2 / p1) * x.h0;
-        const double ocr1 = pc / p1;
-        const double ocr2 = pc / p2;
-        const double ps = p1 * (1 + ocr1 - limit);
-        double strain = 0;
-        if (ocr1 <= limit && p2 <= pc) {
-            strain = kappa * Log(p2 / p1);
-        } else if (ocr1 <= limit) {
-            strain = kappa * Log(pc / p1) + lambda * Log(p2 / pc);
-        } else if (ocr2 <= limit && p2 <= pc) {
-            strain = rho * Log(ps / p1) + kappa * Log(p2 / ps);
-        } else if (ocr2 <= limit) {
-            strain = rho * Log(ps / p1) + kappa * Log(pc / ps) + lambda * Log(p2 / pc);
-        } else if (p2 <= pc) {
-            strain = rho * Log(p2 / p1);
-        } else {
-            // Only a limit below 1 gets here: the element stays on cr up to pc and follows Cc
-            // beyond it, as row 2 does for Cs.
-            strain = rho * Log(pc / p1) + lambda * Log(p2 / pc);
-        }
-        return strain * x.h0;
-    }
-
-    if (x.dSigma > 0) {
-        if (p1 >= pc) return lambda * Log(p2 / p1) * x.h0;
-        if (p2 < pc) return kappa * Log(p2 / p1) * x.h0;
-        return (kappa * Log(pc / p1) + lambda * Log(p2 / pc)) * x.h0;
-    }
-    return kappa * Log(Floored(p2) / p1) * x.h0;
-}
-
-// Cc' model without creep: log(1 + e) - log p. Every part starts from the present void ratio.
-double BilogIncrement(const EngineState& st, int i, const Increment& x) {
-    const double cc = st.ElemCc(i);
-    const double cs = st.ElemCs(i);
-    double strain = 0;
-    double second = 0;
-    if (x.dSigma > 0 && x.p1 >= x.pc) {
-        BilogStrain(st, x.p1, x.p2, cc, i, strain);
-        return strain * x.h0;
-    }
-    if (x.dSigma > 0 && x.pc <= x.p2) {
-        BilogStrain(st, x.p1, x.pc, cs, i, strain);
-        BilogStrain(st, x.pc, x.p2, cc, i, second);
-        return (strain + second) * x.h0;
-    }
-    if (x.dSigma > 0) {
-        BilogStrain(st, x.p1, x.p2, cs, i, strain);
-        return strain * x.h0;
-    }
-    const double q = x.p2 >= kSmallestStress ? x.p2 : kSmallestStress;
-    BilogStrain(st, x.p1, q, cs, i, strain);
-    return strain * x.h0;
-}
-
-// e - log p table model; Cs holds the layer's Cr for the unloading branch. The void ratio at
-// p1 is the one kept from the last step when it ended at this very stress on this table.
-double PeTableIncrement(const CompressionColumn& c, int k, const Increment& x,
-                        const project::ModelRecord& layer, SegmentLogMemo& memo) {
-    const double e0 = c.e0[k];
-    if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0))
-        return kLog10E * c.cs[k] / (1 + e0) * Log(Floored(x.p2) / x.p1) * x.h0;
-    const bool kept = c.keptTable[k] == &layer.PTable && c.keptStress[k] == x.p1;
-    const double e1 = kept ? c.keptVoid[k] : VoidRatioOnTable(layer.PTable, x.p1, memo);
-    const double e2 = VoidRatioOnTable(layer.PTable, x.p2, memo);
-    c.keptStress[k] = x.p2;
-    c.keptVoid[k] = e2;
-    c.keptTable[k] = &layer.PTable;
-    return (e1 - e2) / (1 + e0) * x.h0;
-}
-
-}  // namespace
-
 void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& ElemLoadPore,
                                   ElemTable<double>& ElemDSettle,
                                   const project::ProjectData& project) {
@@ -206,9 +24,9 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
     if (n <= 0) return;  // no element: nothing to check or compute
     const CompressionColumn c(st, ElemLoadPore, ElemDSettle, voids, n);
     SegmentLogMemo memo;
+    const IncrementPass pass{st, c, project, memo, ElemDSettle};
     for (int k = 0; k < n; ++k) {  // element k + 1
-        const int i = k + 1;
-        Increment x{};
+        StepIncrement x{};
         x.dSigma = c.loadPore[k] - c.pore[k];
         x.p1 = c.stress[k];
         x.p2 = x.p1 + x.dSigma;
@@ -222,33 +40,7 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
             continue;
         }
         const project::ModelRecord& layer = project.Layers.Models(c.propLayer[k]);
-        switch (c.model[k]) {
-            case 1:
-                c.dSettle[k] = x.h0 * c.mv[k] * x.dSigma;
-                break;
-            case 2:
-                c.dSettle[k] = MvTableIncrement(st, i, x, layer, project);
-                break;
-            case 3:
-            case 4:
-                // The Cc and Cc' models may creep: SecondaryMode 1 is the closed form, any
-                // other non-zero value the rate form.
-                if (layer.SecondaryMode == 0) {
-                    c.dSettle[k] =
-                        c.model[k] == 3 ? CcIncrement(c, k, x, layer) : BilogIncrement(st, i, x);
-                } else if (layer.SecondaryMode == 1) {
-                    ClosedFormCompression(st, i, x.dSigma, ElemDSettle, project);
-                } else {
-                    RateFormCompression(st, i, x.dSigma, ElemDSettle, project);
-                }
-                break;
-            case 5:
-                c.dSettle[k] = PeTableIncrement(c, k, x, layer, memo);
-                break;
-            default:
-                // No rule for this model number: the entry keeps what it had.
-                break;
-        }
+        WithModel(c.model[k], [&](auto model) { decltype(model)::Increment(pass, k, x, layer); });
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/compression.h"
 #include "engine/core/elementary.h"
+#include "engine/core/floors.h"
 
 namespace bermwise::engine {
 
@@ -59,10 +60,10 @@ double TimeSinceYield(EngineState& st, int i, const CreepInputs& in) {
 double SwellingLineIncrement(const EngineState& st, int i, const CreepInputs& in) {
     if (in.model == 3) {
         const double kappa = kLog10E * in.cs / (1.0 + in.e0);
-        const double pf = in.p2 > 0.0001 ? in.p2 : 0.0001;
+        const double pf = in.p2 > kSmallestStress ? in.p2 : kSmallestStress;
         return kappa * Log(pf / in.p1) * in.h0;
     }
-    const double q = in.p2 >= 0.0001 ? in.p2 : 0.0001;
+    const double q = in.p2 >= kSmallestStress ? in.p2 : kSmallestStress;
     double strain = 0.0;
     BilogStrain(st, in.p1, q, in.cs, i, strain);
     return strain * in.h0;
@@ -114,8 +115,7 @@ void ClosedFormCompression(EngineState& st, int i, double dSigma, ElemTable<doub
     }
     // Total visco-plastic strain after a time t at the stress: alpha ln(1 + t V0 / alpha
     // e^(f/alpha)).
-    const double viscoPlastic =
-        in.alpha * Log(1.0 + t * in.v0 / in.alpha * Exp(excess / in.alpha));
+    const double viscoPlastic = in.alpha * Log(1.0 + t * in.v0 / in.alpha * Exp(excess / in.alpha));
     ElemDSettle(i) = (viscoPlastic + elastic - accumulated) * in.h0;
 }
 
@@ -135,7 +135,7 @@ void RateFormCompression(EngineState& st, int i, double dSigma, ElemTable<double
         elastic = kappa * Log(in.p2 / in.p1);
         excess = kappaP * Log(in.p2 / st.ElemInitYield(i));
     } else {
-        const double q = in.p2 >= 0.0001 ? in.p2 : 0.0001;
+        const double q = in.p2 >= kSmallestStress ? in.p2 : kSmallestStress;
         BilogStrain(st, in.p1, q, in.cs, i, elastic);
         double unusedY = 0.0;
         BilogExcessStrain(st, i, in.p2, excess, unusedY);

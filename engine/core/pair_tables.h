@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/elementary.h"
+#include "engine/core/floors.h"
 #include "project/project.h"
 
 namespace bermwise::engine {
@@ -40,7 +41,6 @@ double VoidRatioByScan(const project::PairTable& table, double p, SegmentLogMemo
 /// so that a stress inside the kept interval costs the passes over the elements no call
 /// besides the logarithm's.
 inline double VoidRatioOnTable(const project::PairTable& table, double p, SegmentLogMemo& memo) {
-    constexpr double kSmallestStress = 0.0001;  // stresses entering the logarithm are floored
     if (memo.table == &table && memo.from <= p && p < memo.below)
         return memo.v1 +
                memo.rise * Log((p < kSmallestStress ? kSmallestStress : p) / memo.pa) / memo.log;

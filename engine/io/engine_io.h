@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/engine_state.h"
+#include "engine/models/parameter_checks.h"
 #include "platform/platform.h"
 #include "project/project.h"
 #include "text/ordered_blocks.h"
@@ -29,17 +30,9 @@ namespace bermwise::engine {
 /// it could not be opened.
 [[nodiscard]] std::string ErrorMessage(const EngineState& st);
 
-/// The code of a result file that could not be opened or written whole.
-inline constexpr std::int16_t kResultFileCode = 7004;
-
 /// The message of 7004 for a result file that was opened but could not be written whole.
 inline constexpr char kResultFileCutMessage[] =
     "csvファイルを最後まで書き込めませんでした。ディスクの空き容量を確認して下さい。";
-
-/// 0 when value passes (greater than 0, or with allowZero 0 or greater; NaN never passes), else
-/// the code of the check letter ("MV", "CV", "CC", "D", ...). With allowZero only "E0" has a
-/// code of its own; an unknown letter gives 9999.
-[[nodiscard]] std::int16_t CheckValue(double value, std::string_view letter, bool allowZero);
 
 /// 1001 without layers; 1002 when some layer's top is not strictly above the next one's; 1003
 /// (replacing 1002) when the last layer's top is not strictly above the bottom elevation; else 0.

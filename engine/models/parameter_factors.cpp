@@ -1,70 +1,30 @@
-// engine/models/parameter_factors.cpp - what a factor on a layer's compressibility,
-// permeability or yield stress means for each compression model.
+// engine/models/parameter_factors.cpp - a layer's parameters scaled by factors: each model
+// says what its compressibility and yield stress are; the permeability is the same for all.
 #include "engine/models/parameter_factors.h"
+
+#include "engine/models/registry.h"
 
 namespace bermwise::engine {
 namespace {
 
-// The host keeps these parameters as 32-bit floats: the product is rounded back to that width,
-// so a scaled project is written and read back as the value it calculated with.
-void Scale(float& value, double factor) {
-    if (factor != 1) value = static_cast<float>(static_cast<double>(value) * factor);
-}
-
-void Scale(double& value, double factor) {
-    if (factor != 1) value *= factor;
-}
-
-void ScaleCompressibility(project::ModelRecord& layer, double f) {
-    switch (layer.ModelType) {
-        case 1:  // constant mv
-            Scale(layer.Mv, f);
-            return;
-        case 2:  // p - mv table; Cr is the mv of the over-consolidated range
-            for (int j = 1; j <= layer.PTable.Count; ++j) Scale(layer.PTable.Value(j), f);
-            Scale(layer.Cr, f);
-            return;
-        case 3:  // e - log p with Cc, Cs and the recompression index
-        case 4:  // log(1+e) - log p with Cc, Cs
-            Scale(layer.Cc, f);
-            Scale(layer.Cs, f);
-            Scale(layer.Cr, f);
-            return;
-        case 5: {  // p - e table: its slopes scale when every drop from the first void ratio does
-            if (f == 1 || layer.PTable.Count < 1) {
-                Scale(layer.Cr, f);
-                return;
-            }
-            const double first = layer.PTable.Value(1);
-            for (int j = 2; j <= layer.PTable.Count; ++j) {
-                const double drop = static_cast<double>(layer.PTable.Value(j)) - first;
-                layer.PTable.Value(j) = static_cast<float>(first + drop * f);
-            }
-            Scale(layer.Cr, f);
-            return;
-        }
-        default:  // the drainage layer does not compress
-            return;
-    }
-}
-
+// Every coefficient of consolidation and the permeability K0, whichever the FlowType reads.
 void ScalePermeability(project::ModelRecord& layer, double f) {
-    Scale(layer.Cv, f);
-    Scale(layer.Cvc, f);
-    Scale(layer.Cvs, f);
-    Scale(layer.K0, f);
-}
-
-void ScaleYield(project::ModelRecord& layer, double f) {
-    if (layer.ModelType == 3 || layer.ModelType == 4) Scale(layer.Pc, f);
+    ScaleParameter(layer.Cv, f);
+    ScaleParameter(layer.Cvc, f);
+    ScaleParameter(layer.Cvs, f);
+    ScaleParameter(layer.K0, f);
 }
 
 }  // namespace
 
 void ApplyParameterFactors(project::ModelRecord& layer, const ParameterFactors& factors) {
-    ScaleCompressibility(layer, factors.compressibility);
-    ScalePermeability(layer, factors.permeability);
-    ScaleYield(layer, factors.yield);
+    WithModel(layer.ModelType, [&](auto model) {
+        using Model = decltype(model);
+        if (factors.compressibility != 1)
+            Model::ScaleCompressibility(layer, factors.compressibility);
+        ScalePermeability(layer, factors.permeability);
+        if (factors.yield != 1) Model::ScaleYield(layer, factors.yield);
+    });
 }
 
 }  // namespace bermwise::engine

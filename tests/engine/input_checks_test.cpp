@@ -4,7 +4,9 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <set>
 
+#include "engine/core/error_codes.h"
 #include "engine/io/engine_io.h"
 #include "tests/engine/project_builder.h"
 
@@ -307,6 +309,15 @@ TEST(ErrorMessage, GivesTheTextOfEveryCodeAndTheGeneralOneOtherwise) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(ErrorMessage(c.code), c.text);
     }
+}
+
+// A code listed twice would show whichever entry comes first; the host's codes are unique.
+TEST(ErrorMessage, ListsEveryCodeOnce) {
+    std::set<int> seen;
+    for (const ErrorEntry& entry : kErrorTable) {
+        EXPECT_TRUE(seen.insert(Code(entry.code)).second) << Code(entry.code);
+    }
+    EXPECT_EQ(seen.size(), std::size(kErrorTable));
 }
 
 }  // namespace

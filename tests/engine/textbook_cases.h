@@ -39,27 +39,32 @@ struct TerzaghiMesh {
 };
 
 /// A calculation of the Terzaghi layer up to time factor tvEnd, drained at the top and, when
-/// asked, at the bottom. degrees(k) is the degree of consolidation (surface settlement over
-/// mv H q) after step k, at Tv = k / stepsPerUnitTv (degrees[0] is 0 at Tv 0).
+/// asked, at the bottom; cvFactor and loadFactor scale the layer's cv and the fill's unit
+/// weight as the project gives them to the engine (the time steps and the degree's
+/// denominator stay those of the stated layer), for checks that a wrong input shows. degrees(k) is
+/// the degree of consolidation (surface settlement over mv H q) after step k, at Tv = k /
+/// stepsPerUnitTv (degrees[0] is 0 at Tv 0).
 struct TerzaghiRun {
     std::int16_t engineError = 0;
     std::vector<double> degrees;
     double drainagePath = 0;  ///< [m]: H or H / 2
 };
 
-inline TerzaghiRun RunTerzaghi(const TerzaghiMesh& mesh, bool drainedBottom, double tvEnd) {
+inline TerzaghiRun RunTerzaghi(const TerzaghiMesh& mesh, bool drainedBottom, double tvEnd,
+                               double cvFactor = 1, double loadFactor = 1) {
     test::FakePlatform os;
     project::ProjectData p = NewProject();
     p.Layers.WaterLevel = 10;
     p.Layers.BottomDrainage = drainedBottom ? 1 : 0;
     AddLayer(p, Model1Layer(10, mesh.elements, static_cast<float>(kTerzaghiMv),
-                            static_cast<float>(kTerzaghiCv)));
+                            static_cast<float>(kTerzaghiCv * cvFactor)));
     TerzaghiRun run;
     run.drainagePath = drainedBottom ? kTerzaghiThickness / 2 : kTerzaghiThickness;
     const double dt = run.drainagePath * run.drainagePath / kTerzaghiCv / mesh.stepsPerUnitTv;
     const int steps = static_cast<int>(std::lround(tvEnd * mesh.stepsPerUnitTv));
     // The load is placed in the first step, so it acts from time 0 on.
-    AddStage(p, static_cast<float>(dt), 1, 2, {FillLoad(1, static_cast<float>(kTerzaghiLoad))});
+    AddStage(p, static_cast<float>(dt), 1, 2,
+             {FillLoad(1, static_cast<float>(kTerzaghiLoad * loadFactor))});
     AddStage(p, static_cast<float>(dt * (steps - 1)), steps - 1, 2);
     RunCalculation("/w/terzaghi.csv", p);
     run.engineError = TheEngineState().EngineError;

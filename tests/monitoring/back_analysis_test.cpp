@@ -11,6 +11,7 @@
 #include "engine/control/calculation.h"
 #include "tests/engine/project_builder.h"
 #include "tests/support/fakes.h"
+#include "tests/support/real_platform.h"
 
 namespace bermwise::monitoring {
 namespace {
@@ -201,6 +202,42 @@ TEST(BackAnalysis, FitsThatCannotBeMadeAreRefusedBeforeAnyCalculation) {
         EXPECT_EQ(fit.status, FitStatus::Failed);
         EXPECT_EQ(fit.message, c.message);
         EXPECT_EQ(fit.calculations, 0);
+    }
+}
+
+}  // namespace
+}  // namespace bermwise::monitoring
+
+namespace bermwise::monitoring {
+namespace {
+
+// The worked example's readings (examples/plates.csv) are the example project calculated with
+// permeability 0.6 and compressibility 1.4 on its clays, rounded to the millimetre as a level
+// reads; the fit of the README finds its factors near those.
+TEST(BackAnalysis, TheWorkedExamplesReadingsAreTheExampleWithItsFactors) {
+    project::ProjectData site;
+    ReadingsFile file;
+    {
+        test::RealPlatform real;
+        ASSERT_TRUE(project::ReadProject(BERMWISE_EXAMPLES "/embankment.kvp", site, false));
+        file = ReadReadingsFile(BERMWISE_EXAMPLES "/plates.csv", {});
+    }
+    ASSERT_TRUE(file.Ok()) << file.error;
+    ASSERT_EQ(file.plates.size(), 1u);
+    EXPECT_EQ(file.plates[0].plate, "No.1");
+    const std::vector<Reading>& readings = file.plates[0].readings;
+    ASSERT_EQ(readings.size(), 15u);
+    test::FakePlatform os;
+    const std::vector<FactorEstimate> field = {{FitParameter::Permeability, {1, 3, 4}, 0.6},
+                                               {FitParameter::Compressibility, {1, 3, 4}, 1.4}};
+    project::ProjectData scaled = ApplyFactors(site, field);
+    engine::StepHistory history;
+    engine::CalculationOptions options;
+    options.WriteResultFile = false;
+    options.History = &history;
+    ASSERT_EQ(engine::CalculateProject(kCsv, scaled, options).EngineError, 0);
+    for (const Reading& r : readings) {
+        EXPECT_NEAR(r.settlement, SettlementAtDay(history, r.day), 0.0005 + 1e-12) << r.day;
     }
 }
 

@@ -166,6 +166,7 @@ TEST(Observe, WarnsWhereTheMethodsMislead) {
         Observe(Sample([](double t) { return 1e-4 * t * t; }, 0, 70, 7), all, {})[0];
     EXPECT_TRUE(Warns(growing, "(0, 1)の外"));
     EXPECT_GT(growing.asaoka->b1, 1);
+    EXPECT_FALSE(Warns(growing, "60%未満です"));  // no degree without a final settlement
     // A late curve past 60 % with enough readings warns Asaoka's method of nothing (the
     // hyperbola over-predicts an exponential, and says so by its own degree).
     const std::vector<MethodReport> late = Observe(Sample(Exponential, 0, 140, 7), all, {});

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/error_codes.h"
 #include "engine/io/engine_io.h"
 #include "project/project.h"
 #include "shell/entry_run.h"
@@ -153,7 +154,7 @@ TEST(RunEntry, OnlyTheResultFileThatStaysIsFlushedToDisk) {
     const std::string before = failing.os.text.Text(kPath);
     const EntryOutcome failed = failing.Run();
     EXPECT_EQ(failed.status, EntryStatus::Failed);
-    EXPECT_EQ(failed.errorCode, engine::kResultFileCode);
+    EXPECT_EQ(failed.errorCode, engine::Code(engine::ErrorCode::ResultFile));
     EXPECT_EQ(failed.message, engine::kResultFileCutMessage);
     EXPECT_FALSE(failed.written);
     EXPECT_EQ(failing.os.text.Text(kPath), before);
@@ -389,6 +390,40 @@ TEST(RunEntry, AProjectAnotherRunHoldsIsLeftToThatRun) {
     EXPECT_TRUE(run.os.text.committed.empty());
     EXPECT_EQ(run.os.text.Text(kPath), before);
     EXPECT_TRUE(run.os.dialogs.messages.empty());
+}
+
+TEST(RunEntry, AFileAnotherProgramHoldsIsInUseNotMalformedNorAFullDisk) {
+    // An editor holding the project, a spreadsheet showing the result file before the run, or
+    // taking it while the run calculates: each is in use, and nothing is written.
+    struct Case {
+        const char* name;
+        const char* held;
+        std::initializer_list<Outcome> script;
+        std::size_t calculations;
+    };
+    const Case cases[] = {
+        {"project", kPath, {}, 0},
+        {"result file before the run", "/w/site.csv", {}, 0},
+        {"result file taken during the run", "", {{7004, 0}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryRun run(c.script, 10);
+        run.os.text.Put(kPath, kSite);
+        if (*c.held != 0) run.os.files.Hold(c.held);
+        if (c.calculations > 0) {
+            run.calculation.beforeRun = [&run] { run.os.files.Hold("/w/site.csv"); };
+        }
+        const std::string before = run.os.text.Text(kPath);
+        const EntryOutcome outcome = run.Run();
+        EXPECT_EQ(outcome.status, EntryStatus::Failed);
+        EXPECT_EQ(outcome.message, kFileInUse);
+        EXPECT_EQ(run.calculation.runs.size(), c.calculations);
+        EXPECT_FALSE(outcome.written);
+        EXPECT_TRUE(run.os.text.committed.empty());
+        EXPECT_EQ(run.os.text.Text(kPath), before);
+        EXPECT_TRUE(run.os.dialogs.messages.empty());  // not the reader's "形式が不正"
+    }
 }
 
 TEST(RunEntry, HoldsTheProjectFromTheReadToTheWriteBack) {

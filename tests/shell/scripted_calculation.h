@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -33,7 +34,7 @@ struct Seen {
 /// goal seeking calculated more often than it should have). Like the engine, every Run first
 /// clears the shell's own failure mark.
 class ScriptedCalculation final : public shell::Calculation {
-  public:
+public:
     ScriptedCalculation() = default;
     ScriptedCalculation(std::initializer_list<Outcome> script) : script_(script) {}
 
@@ -44,6 +45,7 @@ class ScriptedCalculation final : public shell::Calculation {
     }
 
     void Run(const std::string& csvPath, project::ProjectData& project) noexcept override {
+        if (beforeRun) beforeRun();
         Seen seen{csvPath, 0, 0};
         if (stage_ > 0) {
             const auto& fill = project.Process.Stages(stage_).Loads(load_);
@@ -68,8 +70,10 @@ class ScriptedCalculation final : public shell::Calculation {
     void MarkShellFailure() noexcept override { error_ = shell::kShellFailure; }
 
     std::vector<Seen> runs;
+    /// Called as each Run starts: what happens around the calculation meanwhile.
+    std::function<void()> beforeRun;
 
-  private:
+private:
     std::vector<Outcome> script_;
     std::int16_t error_ = 0;
     double surface_ = 0;

@@ -202,6 +202,12 @@ std::vector<double> CcClaySettlements(const CcClay& clay, double q, int interval
     return out;
 }
 
+double OsterbergFactor(double a, double b, double z) {
+    const double alpha2 = std::atan(b / z);
+    const double alpha1 = std::atan((a + b) / z) - alpha2;
+    return ((a + b) / a * (alpha1 + alpha2) - b / a * alpha2) / std::numbers::pi;
+}
+
 double LogLoadIntegral(double h, double a) {
     return h * std::log(1 + a / h) + a * std::log(1 + h / a);
 }

@@ -77,4 +77,9 @@ double GradedIntegral(double h, const std::function<double(double)>& f);
 /// Simpson's rule on 20000 intervals of atan x. A side beyond 1e4 counts as unbounded.
 double RectangleStress(double x1, double x2, double y1, double y2);
 
+/// Osterberg's influence factor of half an embankment strip: the vertical stress per unit of
+/// the embankment's load at depth z below the edge of its crest, a the width of the slope, b
+/// the half width of the crest (the load rises linearly over a and stays over b).
+double OsterbergFactor(double a, double b, double z);
+
 }  // namespace bermwise::verification

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "engine/control/loads.h"
@@ -64,37 +65,59 @@ double SeriesTimeFactor(double u) {
 constexpr double kDegreeTolerance = 0.005;
 constexpr double kTimeTolerance = 0.01;
 
+/// The rows of a Terzaghi run: U at the checked time factors, the times of U 50 % and 90 %.
+std::vector<Check> TerzaghiRows(const TerzaghiRun& run) {
+    std::vector<Check> rows;
+    rows.push_back({"engine error code", 0, double(run.engineError), 0});
+    for (const double tv : kCheckedTv) {
+        char label[64];
+        std::snprintf(label, sizeof label, "U at Tv %.3g", tv);
+        rows.push_back({label, TerzaghiDegree(tv), DegreeAt(run, kMesh, tv), kDegreeTolerance});
+    }
+    const double h2 = run.drainagePath * run.drainagePath / kTerzaghiCv;
+    for (const double u : {0.5, 0.9}) {
+        const double expected = SeriesTimeFactor(u) * h2;
+        char label[64];
+        std::snprintf(label, sizeof label, "t%d [days]", static_cast<int>(std::lround(u * 100)));
+        rows.push_back(
+            {label, expected, TimeFactorReaching(run, kMesh, u) * h2, kTimeTolerance * expected});
+    }
+    return rows;
+}
+
 Case TerzaghiCase(bool drainedBottom, TerzaghiRun& run) {
     const std::string name =
         drainedBottom ? "Terzaghi, drained top and bottom" : "Terzaghi, drained top only";
-    return Timed(
-        name,
-        "U within 0.005 and the times of U 50 % and 90 % within 1 %. The pressures "
-        "are stepped fully implicitly (first order in time, here 4000 steps per unit "
-        "Tv: a lag of dt/2 dU/dTv, below 1e-4 of U) on one pressure per element "
-        "(second order in space, see the refinement rows). The space error is largest "
-        "early, while the pressure front is a few of the 40 elements deep, and stays "
-        "below 0.002 there; a wrong drainage path or load would move U by ten times "
-        "the tolerance.",
-        [&](Case& c) {
-            run = RunTerzaghi(kMesh, drainedBottom, 1.0);
-            c.checks.push_back({"engine error code", 0, double(run.engineError), 0});
-            for (const double tv : kCheckedTv) {
-                char label[64];
-                std::snprintf(label, sizeof label, "U at Tv %.3g", tv);
-                c.checks.push_back(
-                    {label, TerzaghiDegree(tv), DegreeAt(run, kMesh, tv), kDegreeTolerance});
-            }
-            const double h2 = run.drainagePath * run.drainagePath / kTerzaghiCv;
-            for (const double u : {0.5, 0.9}) {
-                const double expected = SeriesTimeFactor(u) * h2;
-                char label[64];
-                std::snprintf(label, sizeof label, "t%d [days]",
-                              static_cast<int>(std::lround(u * 100)));
-                c.checks.push_back({label, expected, TimeFactorReaching(run, kMesh, u) * h2,
-                                    kTimeTolerance * expected});
-            }
-        });
+    Case c = Timed(name,
+                   "U within 0.005 and the times of U 50 % and 90 % within 1 %. The pressures "
+                   "are stepped fully implicitly (first order in time, here 4000 steps per unit "
+                   "Tv: a lag of dt/2 dU/dTv, below 1e-4 of U) on one pressure per element "
+                   "(second order in space, see the refinement rows). The space error is largest "
+                   "early, while the pressure front is a few of the 40 elements deep, and stays "
+                   "below 0.002 there; a wrong drainage path or load would move U by ten times "
+                   "the tolerance.",
+                   [&](Case& out) {
+                       run = RunTerzaghi(kMesh, drainedBottom, 1.0);
+                       out.checks = TerzaghiRows(run);
+                   });
+    c.inputs = std::string(
+                   "Built in code: 10 m of clay (model 1), mv 0.001 m²/kN, cv 1 m²/day, "
+                   "unit weight 18, 40 elements of 0.25 m, water level at the top, ") +
+               (drainedBottom ? "drained top and bottom (drainage path 5 m, 25 days per unit Tv)"
+                              : "drained at the top only (drainage path 10 m, 100 days per unit "
+                                "Tv)") +
+               "; a fill of 1 m at 10 kN/m³ (q = 10 kN/m²) placed in the first step, 4000 steps "
+               "per unit Tv to Tv 1. U = settlement / (mv H q) = settlement / 0.1 m.";
+    for (const auto& [parameter, perturbation, cvFactor, loadFactor] :
+         {std::tuple{"cv", "+2 %", 1.02, 1.0}, std::tuple{"cv", "-2 %", 0.98, 1.0},
+          std::tuple{"fill unit weight (the load)", "+2 %", 1.0, 1.02},
+          std::tuple{"fill unit weight (the load)", "-2 %", 1.0, 0.98}}) {
+        const std::vector<Check> rows =
+            TerzaghiRows(RunTerzaghi(kMesh, drainedBottom, 1.0, cvFactor, loadFactor));
+        c.mutations.push_back(
+            {parameter, perturbation, static_cast<int>(rows.size()), FailingRows(rows)});
+    }
+    return c;
 }
 
 // The refinement study: time steps so fine (20000 per unit Tv) that the space error rules;
@@ -102,7 +125,7 @@ Case TerzaghiCase(bool drainedBottom, TerzaghiRun& run) {
 // the element count doubles; the ratio is held to 4 within 25 % (the higher-order terms and the
 // remaining time error still move it on meshes this coarse).
 Case RefinementCase() {
-    return Timed(
+    Case out = Timed(
         "Terzaghi refinement (drained top only)",
         "Ratio of the errors of U at Tv 0.197 when the element count doubles: 4 for a "
         "second-order scheme, within 1.0 (25 %); 20000 steps per unit Tv keep the time error "
@@ -118,6 +141,11 @@ Case RefinementCase() {
             c.checks.push_back({"error ratio 10 / 20 elements", 4, errors[0] / errors[1], 1.0});
             c.checks.push_back({"error ratio 20 / 40 elements", 4, errors[1] / errors[2], 1.0});
         });
+    out.inputs =
+        "Built in code: the Terzaghi layer drained at the top only (10 m, mv 0.001 m²/kN, "
+        "cv 1 m²/day, q = 10 kN/m²) in 10, 20 and 40 elements, 20000 steps per unit Tv (0.005 "
+        "day) to Tv 0.2";
+    return out;
 }
 
 // ---- final settlement -------------------------------------------------------------------
@@ -143,6 +171,80 @@ double ContinuousSettlement(const std::function<double(double)>& strain) {
     return GradedIntegral(4, [&](double z) { return strain(buoyant * z); });
 }
 
+/// The rows of the final-settlement case; mvFactor and ccFactor scale mv and Cc as the
+/// engine is given them (the expected values stay those of the stated layers).
+void FinalSettlementRows(std::vector<Check>& checks, double mvFactor, double ccFactor) {
+    const auto row = [&](const char* what, double expected, const FinalRun& run) {
+        checks.push_back({std::string(what) + " [m]", expected, run.settlement, 1e-5 * expected});
+        checks.push_back(
+            {std::string(what) + ": engine error code", 0, double(run.engineError), 0});
+    };
+    row("four elements: constant mv (mv 0.002)", static_cast<double>(0.002f) * 4 * kFinalLoad,
+        FinalSettlement(Model1Layer(4, 4, static_cast<float>(0.002f * mvFactor), 5)));
+
+    const double e0 = 1.5, cc = 0.6, cs = 0.06;
+    const auto ccGiven = static_cast<float>(0.6f * ccFactor);
+    const auto normallyStrain = [&](double s0) {
+        return cc / (1 + e0) * std::log10((s0 + kFinalLoad) / s0);
+    };
+    const auto overStrain = [&](double s0) {
+        const double pc = 1.5 * s0;
+        return 1.0 / (1 + e0) *
+               (cs * std::log10(pc / s0) + cc * std::log10((s0 + kFinalLoad) / pc));
+    };
+    const auto tableStrain = [](double s0) {
+        return (TableVoid(s0) - TableVoid(s0 + kFinalLoad)) / (1 + TableVoid(s0));
+    };
+    double normally = 0;
+    double over = 0;
+    double table = 0;
+    for (int k = 1; k <= 4; ++k) {
+        normally += normallyStrain(MidStress(k));
+        over += overStrain(MidStress(k));
+        table += tableStrain(MidStress(k));
+    }
+    row("four elements: Cc, normally consolidated", normally,
+        FinalSettlement(CcLayer(3, 4, 4, 1.5f, ccGiven, 0.06f, 1.0f, 5)));
+    row("four elements: Cc, over-consolidated (OCR 1.5)", over,
+        FinalSettlement(CcLayer(3, 4, 4, 1.5f, ccGiven, 0.06f, 1.5f, 5)));
+    row("four elements: e - log p table", table, FinalSettlement(TableLayer(5, 4, 4, kPePairs, 5)));
+
+    // The continuous layer: closed forms, and the quadrature held against them.
+    const double a = kFinalLoad / (MidStress(1) / 0.5);
+    const double lnIntegral = LogLoadIntegral(4, a) * engine::kLog10E;
+    const double normallyContinuous = cc / (1 + e0) * lnIntegral;
+    const double overContinuous =
+        1.0 / (1 + e0) * (cs * 4 * std::log10(1.5) + cc * (lnIntegral - 4 * std::log10(1.5)));
+    checks.push_back(
+        {"continuous, Cc normally consolidated: quadrature against the "
+         "closed form [m]",
+         normallyContinuous, ContinuousSettlement(normallyStrain), 1e-9});
+    checks.push_back(
+        {"continuous, Cc over-consolidated: quadrature against the "
+         "closed form [m]",
+         overContinuous, ContinuousSettlement(overStrain), 1e-9});
+    const double tableContinuous = ContinuousSettlement(tableStrain);
+    const double defectPerMetre = (1 - std::log(2.0)) * cc / (1 + e0) * engine::kLog10E;
+    for (const int n : {4, 16, 64, 256}) {
+        const double h = 4.0 / n;
+        const float top = 4;
+        checks.push_back(
+            {"continuous, Cc normally consolidated, " + std::to_string(n) + " elements [m]",
+             normallyContinuous,
+             FinalSettlement(CcLayer(3, top, n, 1.5f, ccGiven, 0.06f, 1.0f, 5)).settlement,
+             1.3 * defectPerMetre * h});
+        checks.push_back(
+            {"continuous, Cc over-consolidated, " + std::to_string(n) + " elements [m]",
+             overContinuous,
+             FinalSettlement(CcLayer(3, top, n, 1.5f, ccGiven, 0.06f, 1.5f, 5)).settlement,
+             1.3 * defectPerMetre * h});
+        checks.push_back({"continuous, e - log p table, " + std::to_string(n) + " elements [m]",
+                          tableContinuous,
+                          FinalSettlement(TableLayer(5, top, n, kPePairs, 5)).settlement,
+                          1.3 * defectPerMetre * h});
+    }
+}
+
 Case FinalSettlementCase() {
     Case out = Timed(
         "Final settlement, 4 m, fill 20 kN/m²",
@@ -158,81 +260,7 @@ Case FinalSettlementCase() {
         "without bound as ln(1 / z): by (1 - ln 2) h Cc / (1 + e0) log10(e) for elements of "
         "thickness h, so the engine converges to the continuous answer at first order; each "
         "mesh is held to 1.3 times that defect (the smooth rest of the layer adds a little).",
-        [](Case& c) {
-            const auto row = [&](const char* what, double expected, const FinalRun& run) {
-                c.checks.push_back(
-                    {std::string(what) + " [m]", expected, run.settlement, 1e-5 * expected});
-                c.checks.push_back(
-                    {std::string(what) + ": engine error code", 0, double(run.engineError), 0});
-            };
-            row("four elements: constant mv (mv 0.002)",
-                static_cast<double>(0.002f) * 4 * kFinalLoad,
-                FinalSettlement(Model1Layer(4, 4, 0.002f, 5)));
-
-            const double e0 = 1.5, cc = 0.6, cs = 0.06;
-            const auto normallyStrain = [&](double s0) {
-                return cc / (1 + e0) * std::log10((s0 + kFinalLoad) / s0);
-            };
-            const auto overStrain = [&](double s0) {
-                const double pc = 1.5 * s0;
-                return 1.0 / (1 + e0) *
-                       (cs * std::log10(pc / s0) + cc * std::log10((s0 + kFinalLoad) / pc));
-            };
-            const auto tableStrain = [](double s0) {
-                return (TableVoid(s0) - TableVoid(s0 + kFinalLoad)) / (1 + TableVoid(s0));
-            };
-            double normally = 0;
-            double over = 0;
-            double table = 0;
-            for (int k = 1; k <= 4; ++k) {
-                normally += normallyStrain(MidStress(k));
-                over += overStrain(MidStress(k));
-                table += tableStrain(MidStress(k));
-            }
-            row("four elements: Cc, normally consolidated", normally,
-                FinalSettlement(CcLayer(3, 4, 4, 1.5f, 0.6f, 0.06f, 1.0f, 5)));
-            row("four elements: Cc, over-consolidated (OCR 1.5)", over,
-                FinalSettlement(CcLayer(3, 4, 4, 1.5f, 0.6f, 0.06f, 1.5f, 5)));
-            row("four elements: e - log p table", table,
-                FinalSettlement(TableLayer(5, 4, 4, kPePairs, 5)));
-
-            // The continuous layer: closed forms, and the quadrature held against them.
-            const double a = kFinalLoad / (MidStress(1) / 0.5);
-            const double lnIntegral = LogLoadIntegral(4, a) * engine::kLog10E;
-            const double normallyContinuous = cc / (1 + e0) * lnIntegral;
-            const double overContinuous =
-                1.0 / (1 + e0) *
-                (cs * 4 * std::log10(1.5) + cc * (lnIntegral - 4 * std::log10(1.5)));
-            c.checks.push_back(
-                {"continuous, Cc normally consolidated: quadrature against the "
-                 "closed form [m]",
-                 normallyContinuous, ContinuousSettlement(normallyStrain), 1e-9});
-            c.checks.push_back(
-                {"continuous, Cc over-consolidated: quadrature against the "
-                 "closed form [m]",
-                 overContinuous, ContinuousSettlement(overStrain), 1e-9});
-            const double tableContinuous = ContinuousSettlement(tableStrain);
-            const double defectPerMetre = (1 - std::log(2.0)) * cc / (1 + e0) * engine::kLog10E;
-            for (const int n : {4, 16, 64, 256}) {
-                const double h = 4.0 / n;
-                const float top = 4;
-                c.checks.push_back(
-                    {"continuous, Cc normally consolidated, " + std::to_string(n) + " elements [m]",
-                     normallyContinuous,
-                     FinalSettlement(CcLayer(3, top, n, 1.5f, 0.6f, 0.06f, 1.0f, 5)).settlement,
-                     1.3 * defectPerMetre * h});
-                c.checks.push_back(
-                    {"continuous, Cc over-consolidated, " + std::to_string(n) + " elements [m]",
-                     overContinuous,
-                     FinalSettlement(CcLayer(3, top, n, 1.5f, 0.6f, 0.06f, 1.5f, 5)).settlement,
-                     1.3 * defectPerMetre * h});
-                c.checks.push_back(
-                    {"continuous, e - log p table, " + std::to_string(n) + " elements [m]",
-                     tableContinuous,
-                     FinalSettlement(TableLayer(5, top, n, kPePairs, 5)).settlement,
-                     1.3 * defectPerMetre * h});
-            }
-        });
+        [](Case& c) { FinalSettlementRows(c.checks, 1, 1); });
     out.inputs =
         "Built in code: 4 m of soil, unit weight 18 kN/m³, water unit weight 9.8 (as a 32-bit "
         "float), water level at the top, so the effective stress is 8.2 z kN/m² (mid-points "
@@ -242,6 +270,14 @@ Case FinalSettlementCase() {
         "0.06, yield stress 1 or 1.5 times the initial stress (PcMode 2); e - log p table "
         "(1, 2.2), (10, 1.9), (100, 1.5). Continuous: the same layer without elements; "
         "meshes of 4, 16, 64 and 256 elements.";
+    for (const auto& [parameter, perturbation, mvFactor, ccFactor] :
+         {std::tuple{"mv", "+2 %", 1.02, 1.0}, std::tuple{"mv", "-2 %", 0.98, 1.0},
+          std::tuple{"Cc", "+2 %", 1.0, 1.02}, std::tuple{"Cc", "-2 %", 1.0, 0.98}}) {
+        std::vector<Check> rows;
+        FinalSettlementRows(rows, mvFactor, ccFactor);
+        out.mutations.push_back(
+            {parameter, perturbation, static_cast<int>(rows.size()), FailingRows(rows)});
+    }
     return out;
 }
 
@@ -250,7 +286,7 @@ Case FinalSettlementCase() {
 const double kCheckedTh[] = {0.05, 0.1, 0.2, 0.5, 1.0};
 
 Case DrainCase(DrainCellRun& run) {
-    return Timed(
+    Case out = Timed(
         "Vertical drain cell, spacing ratio n = 20, against Barron's ideal drain",
         "U within 0.025: the cell's 30-point line takes its length from the tabulated spacing "
         "ratio, which approximates n / F(n) within 6 %, and half-day implicit steps lag "
@@ -266,6 +302,14 @@ Case DrainCase(DrainCellRun& run) {
                                     run.degrees[k], 0.025});
             }
         });
+    out.inputs =
+        "Built in code: one drained element's cell by itself (ApplyDrains on a hand-made "
+        "state): permeability 1e-4 m/day, mv 0.001 m²/kN, gw 9.8 (ch = 0.0102 m²/day), square "
+        "pattern of pitch 1.5 m (de = 1.695 m), drain diameter de / 20, a uniform excess "
+        "pressure of 10 kN/m² at the start, steps of 0.5 day to Th 1. These rows hold the "
+        "cell against Barron's answer only; ch off by up to 6 % passes them, and the drains "
+        "are held tightly by the whole calculations of the drain case above";
+    return out;
 }
 
 // ---- corner influence -------------------------------------------------------------------
@@ -321,57 +365,125 @@ Case CornerCase() {
     return out;
 }
 
+// ---- embankment strip ------------------------------------------------------------------
+
+// A symmetric embankment strip of crest width 2b and slopes of width a, its load q = 1 at the
+// crest, as 2000 horizontal slabs of q / 2000 each, every slab a long rectangle (length 2e4
+// times the depth) loaded uniformly and centred on the point, superposed by the engine's
+// rectangle factors. Under the centre line the stress is twice Osterberg's factor.
+Case EmbankmentStripCase() {
+    Case out =
+        Timed("Stress under an embankment strip (Osterberg), from the engine's rectangles",
+              "1e-6: the slabs make a staircase of the slopes whose mid-height widths give the "
+              "trapezoid's load to second order, an error of about (1 / 2000)² / 12 of the slopes' "
+              "share, below 1e-7; the strip's finite length (1e4 depths each way) leaves less than "
+              "1e-12; each rectangle factor is exact to 1e-9 of itself (the rectangle rows above) "
+              "and those errors, of one sign, add to below 1e-9 over the slabs' total of 1.",
+              [](Case& c) {
+                  constexpr int kSlabs = 2000;
+                  const struct { double a, b; } shapes[] = {{2, 1}, {1, 1}, {1, 0.25}, {3, 2}};
+                  for (const auto& shape : shapes) {
+                      for (const double z : {0.5, 1.0, 2.0, 5.0}) {
+                          // Lengths in units of the depth: the engine's factors take the depth as
+                          // -1.
+                          double sum = 0;
+                          for (int k = 1; k <= kSlabs; ++k) {
+                              const double height = (k - 0.5) / kSlabs;  // mid-height of the slab
+                              const double width = (2 * shape.b + 2 * shape.a * (1 - height)) / z;
+                              const double length = 2e4;
+                              sum += engine::RectInfluence(1.0 / kSlabs, -1, width, length,
+                                                           -width / 2, -length / 2);
+                          }
+                          char label[128];
+                          std::snprintf(label, sizeof label,
+                                        "slopes a %g, crest 2b = %g, under the centre at depth %g",
+                                        shape.a, 2 * shape.b, z);
+                          c.checks.push_back(
+                              {label, 2 * OsterbergFactor(shape.a, shape.b, z), sum, 1e-6});
+                      }
+                  }
+              });
+    out.inputs =
+        "Built in code: symmetric strips of slope width a and half crest width b (m), depth z "
+        "(m) below the centre line, the load 1 at the crest, as 2000 slabs each a rectangle of "
+        "the slab's mid-height width and 2e4 depths' length (RectInfluence, q = 1 / 2000).";
+    return out;
+}
+
 // ---- secondary compression --------------------------------------------------------------
 
 // One element of the Cc model loaded from 50 to 80 past its yield stress 60 (creep_element.h):
 // afterwards at constant stress the visco-plastic strain is alpha ln(1 + t V0 / alpha
 // exp(f / alpha)), f the plastic strain from 60 to 80.
+/// alpha of the element's layer scaled as the engine is given it.
+void ScaleAlpha(project::ProjectData& project, double factor) {
+    float& alpha = project.Layers.Models(1).Alpha;
+    alpha = static_cast<float>(alpha * factor);
+}
+
+/// The rows of the secondary-compression element; alphaFactor scales alpha as the engine is
+/// given it (the expected values stay those of the stated alpha).
+void SecondaryRows(std::vector<Check>& checks, double alphaFactor) {
+    const double alpha = kAlpha;
+    const double v0 = kV0;
+    const double f = kKappaP * std::log(80.0 / 60.0);
+    const auto closed = [&](double t) {
+        return alpha * std::log(1.0 + t * v0 / alpha * std::exp(f / alpha));
+    };
+    {
+        engine::EngineState& st = FreshEngineState();
+        project::ProjectData project = SetUpElement(st, 3, 1);
+        ScaleAlpha(project, alphaFactor);
+        Step(Form::Closed, 2.0, 2.0, 5.0, project);
+        Step(Form::Closed, 5.0, 3.0, 25.0, project);
+        for (const double t : {1.0, 10.0, 100.0, 1000.0}) {
+            Step(Form::Closed, 5.0 + t, 1.0, 0.0, project);
+            char label[64];
+            std::snprintf(label, sizeof label, "closed form: strain at %g days", t);
+            checks.push_back(
+                {label, kKappa * std::log(80.0 / 50.0) + closed(t), st.ElemSettle(1), 1e-12});
+        }
+    }
+    engine::EngineState& st = FreshEngineState();
+    project::ProjectData project = SetUpElement(st, 3, 2);
+    ScaleAlpha(project, alphaFactor);
+    const double dt = 0.01;
+    Step(Form::Rate, dt, dt, 30.0, project);
+    int steps = 1;
+    for (const double t : {10.0, 100.0}) {
+        for (; steps * dt < t - dt / 2; ++steps) {
+            Step(Form::Rate, dt * (steps + 1), dt, 0.0, project);
+        }
+        // Explicit Euler on a rate that only falls: its error stays below dt / 2 times
+        // the fall of the rate, the integral of |d2e/dt2| over the run.
+        const double expected = closed(steps * dt);
+        const double rate0 = v0 * std::exp(f / alpha);
+        const double rateNow = v0 * std::exp((f - expected) / alpha);
+        char label[64];
+        std::snprintf(label, sizeof label, "rate form: creep strain at %g days", t);
+        checks.push_back({label, expected, st.ElemCreepStrain(1), dt / 2 * (rate0 - rateNow)});
+    }
+}
+
 Case SecondaryCase() {
-    return Timed(
+    Case out = Timed(
         "Secondary compression of a Cc element at constant stress after yield",
         "Closed form: 1e-12 (the same expression, rounding only). Rate form, explicit steps "
         "of dt = 0.01 day on a rate V0 exp((f - e) / alpha) that only falls: the global error "
         "of the explicit steps stays below dt / 2 times the fall of the rate since yield.",
-        [](Case& c) {
-            const double alpha = kAlpha;
-            const double v0 = kV0;
-            const double f = kKappaP * std::log(80.0 / 60.0);
-            const auto closed = [&](double t) {
-                return alpha * std::log(1.0 + t * v0 / alpha * std::exp(f / alpha));
-            };
-            {
-                engine::EngineState& st = FreshEngineState();
-                const project::ProjectData project = SetUpElement(st, 3, 1);
-                Step(Form::Closed, 2.0, 2.0, 5.0, project);
-                Step(Form::Closed, 5.0, 3.0, 25.0, project);
-                for (const double t : {1.0, 10.0, 100.0, 1000.0}) {
-                    Step(Form::Closed, 5.0 + t, 1.0, 0.0, project);
-                    char label[64];
-                    std::snprintf(label, sizeof label, "closed form: strain at %g days", t);
-                    c.checks.push_back({label, kKappa * std::log(80.0 / 50.0) + closed(t),
-                                        st.ElemSettle(1), 1e-12});
-                }
-            }
-            engine::EngineState& st = FreshEngineState();
-            const project::ProjectData project = SetUpElement(st, 3, 2);
-            const double dt = 0.01;
-            Step(Form::Rate, dt, dt, 30.0, project);
-            int steps = 1;
-            for (const double t : {10.0, 100.0}) {
-                for (; steps * dt < t - dt / 2; ++steps) {
-                    Step(Form::Rate, dt * (steps + 1), dt, 0.0, project);
-                }
-                // Explicit Euler on a rate that only falls: its error stays below dt / 2 times
-                // the fall of the rate, the integral of |d2e/dt2| over the run.
-                const double expected = closed(steps * dt);
-                const double rate0 = v0 * std::exp(f / alpha);
-                const double rateNow = v0 * std::exp((f - expected) / alpha);
-                char label[64];
-                std::snprintf(label, sizeof label, "rate form: creep strain at %g days", t);
-                c.checks.push_back(
-                    {label, expected, st.ElemCreepStrain(1), dt / 2 * (rate0 - rateNow)});
-            }
-        });
+        [](Case& c) { SecondaryRows(c.checks, 1); });
+    out.inputs =
+        "Built in code: one element of 1 m of the Cc model (hand-made state): e0 1.5, Cc 0.6, "
+        "Cs 0.06, initial stress 50, initial yield stress 60 kN/m², alpha 0.005, V0 1e-5 per "
+        "day; loaded from 50 to 80 kN/m² (closed form: in steps to 5 days, then held; rate "
+        "form: at once, then held with steps of 0.01 day)";
+    for (const double factor : {1.02, 0.98}) {
+        std::vector<Check> rows;
+        SecondaryRows(rows, factor);
+        out.mutations.push_back({"alpha", factor > 1 ? "+2 %" : "-2 %",
+                                 static_cast<int>(rows.size()), FailingRows(rows)});
+    }
+    return out;
 }
 
 // ---- the record -------------------------------------------------------------------------
@@ -511,7 +623,8 @@ std::string Record(const std::vector<Case>& cases, const std::vector<Note>& note
        << "Machine: " << Machine() << ".\n\n"
        << "Result: " << tally.checks << " checks, " << tally.passes << " pass; " << tally.mutations
        << " perturbations of the input, " << tally.caught << " of them failing at least one row; "
-       << notes.size() << " compatibility notes; " << findings.size() << " open findings."
+       << notes.size() << " compatibility notes; " << findings.size()
+       << (findings.size() == 1 ? " open finding." : " open findings.")
        << (tally.AllGood() ? "" : " **Not every check holds.**") << "\n\n"
        << "## Tolerances\n\n";
     for (const Case& c : cases) md << "- " << c.name << ": " << c.tolerances << "\n";
@@ -590,6 +703,7 @@ int main(int argc, char** argv) {
         cases.push_back(FinalSettlementCase());
         cases.push_back(DrainCase(drain));
         cases.push_back(CornerCase());
+        cases.push_back(EmbankmentStripCase());
         cases.push_back(SecondaryCase());
         std::vector<Note> notes;
         std::vector<Note> findings;

@@ -116,6 +116,12 @@ TEST_F(UncertainSeekCommand, RefusedOptionsLeaveTheProjectAlone) {
         EXPECT_EQ(test::ReadBytes(project), before);
     }
     EXPECT_FALSE(platform::Files().FileExists(dir.File("s.txt")));
+    // No height tried: nothing printed, not converged, the project as it was even with --write.
+    const CliRun none = Seek({"--target", "3", "--uncertain", ground, "--max", "0", "--write"});
+    EXPECT_EQ(none.exitCode, 3);
+    EXPECT_TRUE(none.rows.empty());
+    EXPECT_TRUE(none.messages.empty());
+    EXPECT_EQ(test::ReadBytes(project), before);
     // CLI11 refuses a probability outside (0, 1) and a slice that is no range before anything.
     EXPECT_NE(Seek({"--uncertain", ground, "--probability", "1"}).exitCode, 0);
     EXPECT_NE(Seek({"--uncertain", ground, "--slice", "10:1", "--out", "x"}).exitCode, 0);

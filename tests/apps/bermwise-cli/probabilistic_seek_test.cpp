@@ -88,10 +88,17 @@ TEST(ProbabilisticSeek, MatchesTheClosedFormOfALayerLinearInMv) {
     const double target = 12.5;
     const double height = (target - 10) / (1 - c * fp);
 
-    for (std::size_t n : {100U, 1000U}) {
+    const struct {
+        std::size_t n;
+        uncertainty::SamplingMethod sampling;
+    } runs[] = {{100, uncertainty::SamplingMethod::LatinHypercube},
+                {1000, uncertainty::SamplingMethod::LatinHypercube},
+                {1000, uncertainty::SamplingMethod::MonteCarlo}};
+    for (const auto& [n, sampling] : runs) {
         ProbabilisticSeekRequest r = Request(site, static_cast<float>(target));
         r.probability = p;
         r.samples = n;
+        r.sampling = sampling;
         const ProbabilisticSeekOutcome outcome = RunProbabilisticSeek(r);
         ASSERT_EQ(outcome.end, SeekEnd::Converged) << outcome.message;
         const shell::SeekPoint found = outcome.history.back();

@@ -17,7 +17,9 @@ yield = lognormal 0.2
 boundary 2 = normal 0.3
 correlation = compressibility permeability 0.5
 GROUND
-run=(seek site.kvp --target 3 --allow 0.01 --uncertain ground.txt --samples 200 --seed 11)
+run=(seek site.kvp --target 3 --allow 0.01 --uncertain ground.txt --samples 160 --seed 11)
+# The merge takes the samples' number, seed and sampling from the slices.
+merge=(seek site.kvp --target 3 --allow 0.01 --uncertain ground.txt)
 
 "$cli" "${run[@]}" >one.txt
 
@@ -31,9 +33,9 @@ while :; do
     fi
     round=$(printf %02d "$rounds")
     parallel --halt now,fail=1 "$cli" "${run[@]}" --threads 2 --slice {} "${heights[@]}" \
-        --out "round-$round-{#}.txt" ::: 1:50 51:100 101:150 151:200
+        --out "round-$round-{#}.txt" ::: 1:40 41:80 81:120 121:160
     code=0
-    "$cli" "${run[@]}" --merge round-*.txt >merged.txt || code=$?
+    "$cli" "${merge[@]}" --merge round-*.txt >merged.txt || code=$?
     if ((code == 0)); then break; fi
     if ((code != 3)); then
         echo "the merge failed with exit code $code" >&2

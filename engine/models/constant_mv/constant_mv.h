@@ -1,0 +1,40 @@
+// engine/models/constant_mv/constant_mv.h - the constant-mv model (model 1): one mv and one
+// coefficient of consolidation Cv, whatever the stress.
+#pragma once
+
+#include "engine/models/model_rules.h"
+#include "engine/models/parameter_checks.h"
+
+namespace bermwise::engine {
+
+struct ConstantMvModel : ModelDefaults<ConstantMvModel> {
+    static constexpr CompressionModel kModel = CompressionModel::ConstantMv;
+
+    static void SetMaterial(EngineState& st, int i, const project::ModelRecord& layer,
+                            std::int16_t& /*pcMode*/, double& /*pcInput*/) {
+        st.ElemMv(i) = layer.Mv;
+        st.ElemCv(i) = layer.Cv;
+    }
+    /// Its strains are not counted from a void ratio of its own: the nominal one.
+    static double InitialVoidRatio(const EngineState& /*st*/, int /*i*/,
+                                   const project::ProjectData& /*project*/) {
+        return 2.0;
+    }
+
+    static std::int16_t CheckLayer(project::ModelRecord& layer) {
+        if (const std::int16_t code = CheckValue(Widened(layer.Mv), "MV", false); code != 0)
+            return code;
+        return CheckValue(Widened(layer.Cv), "CV", false);
+    }
+
+    static void Increment(const IncrementPass& p, int k, const StepIncrement& x,
+                          const project::ModelRecord& /*layer*/) {
+        p.c.dSettle[k] = x.h0 * p.c.mv[k] * x.dSigma;
+    }
+
+    static void ScaleCompressibility(project::ModelRecord& layer, double f) {
+        ScaleParameter(layer.Mv, f);
+    }
+};
+
+}  // namespace bermwise::engine

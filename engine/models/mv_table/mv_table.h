@@ -1,0 +1,70 @@
+// engine/models/mv_table/mv_table.h - the p - mv table model (model 2): mv read from the
+// layer's table at the stress, straight in log mv - log p between its pairs; with CrMode 1 the
+// over-consolidated range takes the mv Cr and the coefficient Cvs.
+#pragma once
+
+#include "engine/models/model_rules.h"
+#include "engine/models/parameter_checks.h"
+
+namespace bermwise::engine {
+
+struct MvTableModel : ModelDefaults<MvTableModel> {
+    static constexpr CompressionModel kModel = CompressionModel::MvTable;
+    static constexpr OverconsolidatedCv kOverconsolidatedCv = OverconsolidatedCv::WithCrMode;
+
+    /// Its strains are not counted from a void ratio of its own: the nominal one.
+    static double InitialVoidRatio(const EngineState& /*st*/, int /*i*/,
+                                   const project::ProjectData& /*project*/) {
+        return 2.0;
+    }
+
+    static std::int16_t CheckLayer(project::ModelRecord& layer) {
+        std::int16_t code = 0;
+        if (layer.PTable.Count <= 0) return Code(ErrorCode::MvPairs);
+        for (int j = 1; j <= layer.PTable.Count; ++j) {
+            if ((code = CheckValue(Widened(layer.PTable.Value(j)), "MV", false)) != 0) return code;
+        }
+        if ((code = CheckValue(Widened(layer.Cvc), "CVC", false)) != 0) return code;
+        if (layer.CrMode == 1) {
+            if ((code = CheckValue(Widened(layer.Cvs), "CVS", false)) != 0) return code;
+            if ((code = CheckValue(Widened(layer.Cr), "MVS", false)) != 0) return code;
+        }
+        return 0;
+    }
+
+    static double Compressibility(const MvPass& p, int k, const project::ModelRecord& layer,
+                                  double /*er*/) {
+        if (project::IsOverConsolidated(p.c.state[k]) && layer.CrMode == 1)
+            return static_cast<double>(layer.Cr);
+        return MvFromTable(p.st, k + 1, p.c.stress[k], p.project);
+    }
+
+    /// mv of the unloading branch or of the table at the mid-step stress, over the thickness
+    /// MviMode names (1 the initial one, 0 the present one, otherwise none).
+    static void Increment(const IncrementPass& p, int k, const StepIncrement& x,
+                          const project::ModelRecord& layer) {
+        const int i = k + 1;
+        double h = 0;
+        if (layer.MviMode == 1) {
+            h = x.h0;
+        } else if (layer.MviMode == 0) {
+            h = x.h0 - p.st.ElemSettle(i);
+            if (h < kSmallestThickness) h = kSmallestThickness;
+        }
+        double mv = 0;
+        if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0)) {
+            mv = layer.Cr;
+        } else {
+            mv = MvFromTable(p.st, i, x.p1 + x.dSigma / 2, p.project);
+        }
+        p.c.dSettle[k] = x.dSigma * mv * h;
+    }
+
+    /// Every mv of the table and the over-consolidated mv Cr.
+    static void ScaleCompressibility(project::ModelRecord& layer, double f) {
+        for (int j = 1; j <= layer.PTable.Count; ++j) ScaleParameter(layer.PTable.Value(j), f);
+        ScaleParameter(layer.Cr, f);
+    }
+};
+
+}  // namespace bermwise::engine
