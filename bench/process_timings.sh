@@ -55,7 +55,7 @@ syncs() {
 }
 
 printf '%-34s' "figure [s]"
-for build in "$@"; do printf '%16s' "$(basename "$(dirname "$build")")/$(basename "$build")"; done
+for build in "$@"; do printf ' %24s' "$(basename "$(dirname "$build")")/$(basename "$build")"; done
 echo
 # row NAME MEASURE ARGS...: MEASURE (median, peak or syncs) of ARGS for every build, @CLI@
 # standing for its bermwise-cli and @FLOOR@ for its floor process
@@ -67,7 +67,7 @@ row() {
         local args=("${@//@CLI@/$build/apps/bermwise-cli/bermwise-cli}")
         # The floor is the same program in every build: the newest's, which takes its size.
         args=("${args[@]//@FLOOR@/$newest/bench/floor_process}")
-        printf '%16s' "$("$measure" "${args[@]}")"
+        printf ' %24s' "$("$measure" "${args[@]}")"
     done
     echo
 }
@@ -120,7 +120,7 @@ if [ -n "$windows" ]; then
     read -r -a wbuilds <<<"$windows"
     wine=("$(cd "$(dirname "$0")/.." && pwd)/scripts/wine-run.sh" "${wbuilds[0]}")
     printf '%-34s' "Windows [s]"
-    for w in "${wbuilds[@]}"; do printf '%16s' "$(basename "$(dirname "$w")")/$(basename "$w")"; done
+    for w in "${wbuilds[@]}"; do printf ' %24s' "$(basename "$(dirname "$w")")/$(basename "$w")"; done
     echo
     starts=() calcs=() reads=()
     for w in "${wbuilds[@]}"; do
@@ -134,12 +134,12 @@ if [ -n "$windows" ]; then
         reads+=("$(awk -v a="$read" -v b="$start" 'BEGIN {printf "%.3f", a - b}')")
     done
     printf '%-34s' "start-up (--help)"
-    printf '%16s' "${starts[@]}"
+    printf ' %24s' "${starts[@]}"
     echo
     printf '%-34s' "calc, no output, less start-up"
-    printf '%16s' "${calcs[@]}"
+    printf ' %24s' "${calcs[@]}"
     echo
     printf '%-34s' "read 94 MB (check), less start-up"
-    printf '%16s' "${reads[@]}"
+    printf ' %24s' "${reads[@]}"
     echo
 fi
