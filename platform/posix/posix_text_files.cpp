@@ -99,6 +99,8 @@ class PosixTextSink final : public TextSink {
         // The flush is where a disk's write error shows, and without it a crash of the system
         // just after the rename could leave an empty or partial file in the old one's place.
         if (durable_ && !failed_ && ::fsync(file_.get()) != 0) failed_ = true;
+        // The temporary's lock stays held through the rename (see CreateTemporary).
+        const Descriptor lock(::dup(file_.get()));
         if (!file_.Close()) failed_ = true;
         if (failed_ || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
             Discard();
@@ -202,6 +204,8 @@ std::unique_ptr<PosixTextSink> OpenReplacement(const std::string& path) {
     const std::string target = ReplacedFile(path);
     // A rename ignores the target's own permissions: a read-only file must be refused here.
     if (WriteRefused(target)) return nullptr;
+    // A file of several names keeps none of them on a rename: refused, the file left whole.
+    if (HasOtherNames(target)) return nullptr;
     RemoveLeftovers(target);
     std::string temporary;
     const int fd = CreateTemporary(target, temporary);
