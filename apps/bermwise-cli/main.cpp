@@ -20,6 +20,7 @@ int main(int argc, char** argv) {
             cli::PlotCommand(),
             cli::ObserveCommand(),
             cli::FitCommand(),
+            cli::DesignCommand(),
         };
         return cli::RunCommandLine(commands, argc, argv);
     } catch (const std::exception& e) {

@@ -27,6 +27,7 @@ int wmain(int argc, wchar_t** argv) {
             cli::SeekCommand(),
             cli::ObserveCommand(),
             cli::FitCommand(),
+            cli::DesignCommand(),
         };
         return cli::RunCommandLine(commands, argc, pointers.data());
     } catch (const std::exception& e) {
