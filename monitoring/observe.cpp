@@ -441,7 +441,6 @@ std::vector<std::string> FormatReport(std::span<const MethodReport> reports,
         const std::string method = prefix + MethodName(report.method);
         lines.push_back(method + "\treadings\t" + std::to_string(report.readings) + "\t\tday " +
                         Shortest(report.from) + "-" + Shortest(report.to));
-        if (!report.fitted) lines.push_back(method + "\tno-fit\t\t\t当てはめられません。");
         for (const Quantity& q : report.quantities) {
             std::array<char, 40> digits{};
             const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), q.value,
@@ -449,6 +448,7 @@ std::vector<std::string> FormatReport(std::span<const MethodReport> reports,
             lines.push_back(method + "\t" + q.name + "\t" + std::string(digits.data(), end.ptr) +
                             "\t" + q.unit + "\t" + q.note);
         }
+        if (!report.fitted) lines.push_back(method + "\tno-fit\t\t\t当てはめられません。");
         for (const std::string& w : report.warnings)
             lines.push_back(method + "\twarning\t\t\t" + w);
     }

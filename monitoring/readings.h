@@ -71,8 +71,5 @@ ReadingsFile ParseReadings(std::string_view bytes, const std::string& fileName,
 /// page 932); "ﾌｧｲﾙが見つかりません。" when it cannot be read.
 ReadingsFile ReadReadingsFile(const std::string& path, const ReadingsOptions& options);
 
-/// True when bytes are well-formed UTF-8 (no overlong forms, surrogates or values beyond
-/// U+10FFFF).
-bool IsValidUtf8(std::string_view bytes) noexcept;
 
 }  // namespace bermwise::monitoring

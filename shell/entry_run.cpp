@@ -80,6 +80,8 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
 
     const std::string& path = entry.projectFile;
     const std::string csvPath = ResultFileOf(path);
+    // A target that was not a number is no target of 0: the project is not sought to it.
+    if (!entry.targetGiven) return failHere(EntryFailure::Preparation, kTargetInvalid);
     if (!text::FileExists(path)) return failHere(EntryFailure::Preparation, kProjectNotFound);
     // Held until the write-back: a second run on the project waits here, and gives up rather
     // than calculate from a file the first is about to replace.

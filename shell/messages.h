@@ -27,6 +27,8 @@ inline constexpr char kProjectNotWritten[] = "ﾌｧｲﾙに書き込めませ�
 inline constexpr char kTargetUnreachable[] = "目標標高に到達できません。";
 /// Another run holds the project, or it was changed on disk while this run worked on it.
 inline constexpr char kFileInUse[] = "ﾌｧｲﾙが他で使用中です。";
+/// Ours: a batch entry whose "level" is no number; its project is not touched.
+inline constexpr char kTargetInvalid[] = "目標標高の値が不正です。";
 /// Ours: after kProjectNotWritten and the log's path, when a log of an earlier run is there.
 inline constexpr char kStaleLog[] = "残っているログは前回の計算のものです。";
 

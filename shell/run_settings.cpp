@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 #include "text/key_value.h"
 #include "text/number_text.h"
+#include "text/text_bytes.h"
 
 namespace bermwise::shell {
 
@@ -17,9 +18,17 @@ std::int16_t ReadBatchSettings(const std::string& path, RunSettings& settings) {
     settings.entries.Clear();
     std::int16_t count = 0;
 
-    std::optional<std::vector<std::string>> lines = platform::Text().ReadLines(path);
-    if (!lines) return count;
-    text::LineReader file(std::move(*lines));
+    // Many editors save UTF-8, some with a byte-order mark: read as code page 932, its first
+    // key would be lost to the mark and a Japanese path would name no file.
+    const std::optional<std::string> bytes =
+        platform::Text().ReadPrefix(path, std::numeric_limits<std::size_t>::max());
+    if (!bytes) return count;
+    platform::TextFiles& files = platform::Text();
+    const std::string content = text::DecodeUtf8OrAnsi(
+        *bytes, [&files](std::string_view ansi) { return files.DecodeAnsi(ansi); });
+    std::vector<std::string> lines;
+    for (const std::string_view line : text::SplitLines(content)) lines.emplace_back(line);
+    text::LineReader file(std::move(lines));
     text::KeyValueLine line;
     while (text::ReadKeyValue(file, line, "#")) {
         // Keys are compared exactly: "Level" is not "level". A number the strict conversion
@@ -42,7 +51,7 @@ std::int16_t ReadBatchSettings(const std::string& path, RunSettings& settings) {
             ++count;
             std::optional<float> target;
             if (number) target = text::ToSingle(*number);
-            settings.entries.Append({std::string(), target.value_or(0.0F)});
+            settings.entries.Append({std::string(), target.value_or(0.0F), target.has_value()});
         } else if (line.Key == "kvfile") {
             if (count > 0) settings.entries(count).projectFile = line.Value;
         } else if (line.Key == "method") {

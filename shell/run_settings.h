@@ -19,6 +19,9 @@ namespace bermwise::shell {
 struct EntrySetting {
     std::string projectFile;
     float target = 0;  ///< [m]
+    /// False when the settings gave the target as something that is no number ("3.0m", "3,0",
+    /// full-width digits, nothing): such an entry fails without touching its project.
+    bool targetGiven = true;
     friend bool operator==(const EntrySetting&, const EntrySetting&) = default;
 };
 
@@ -41,9 +44,11 @@ struct RunSettings {
 };
 
 /// Empties the entries and fills the settings from a batch settings file (key/value syntax, "#"
-/// comments): "iteration", "allow", "jobs", "level" (starts an entry) and "kvfile" (the latest
-/// entry's project), keys compared exactly; numbers by the strict conversion, a rejected one
-/// leaving its setting unchanged and a rejected "level" starting its entry with target 0.
+/// comments), saved as UTF-8 with or without a byte-order mark or in code page 932 (told apart
+/// by the bytes, text/text_bytes.h): "iteration", "allow", "jobs", "level" (starts an entry)
+/// and "kvfile" (the latest entry's project), keys compared exactly; numbers by the strict
+/// conversion, a rejected one leaving its setting unchanged and a rejected "level" starting
+/// its entry with target 0 and targetGiven false.
 /// "method" sets the seek method ("secant" or "fixed"; another value leaves it) and "history"
 /// writeHistory (a number: 1 on, 0 off; another value leaves it). Other lines are ignored.
 /// Returns the number of entries; 0 when the file cannot be read. Entries beyond 32767 are

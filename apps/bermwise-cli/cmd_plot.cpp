@@ -1,13 +1,20 @@
 // apps/bermwise-cli/cmd_plot.cpp - `plot PROJECT [--chart NAME|all] [--out FILE-or-FOLDER]
-// [--target T] [--lang ja|en] [--times T,...]`: the charts of a project's results as SVG files.
+// [--target T] [--lang ja|en] [--times T,...] [--readings READINGS]`: the charts of a project's
+// results as SVG files, with settlement-plate readings on the settlement charts and the charts
+// of Asaoka's and the hyperbolic method made from them.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "apps/bermwise-cli/command.h"
+#include "apps/bermwise-cli/readings_argument.h"
+#include "monitoring/observe.h"
+#include "monitoring/readings_charts.h"
 #include "plot/result_charts.h"
 #include "project/project.h"
 #include "text/paths.h"
@@ -23,7 +30,16 @@ struct PlotArguments {
     std::optional<double> target;
     std::string lang = "ja";
     std::vector<double> times;
+    ReadingsArguments readings;
+    std::optional<double> from, to;
 };
+
+// The charts drawn from the readings rather than from the results.
+constexpr const char* kReadingsCharts[] = {"asaoka", "hyperbolic"};
+
+bool IsReadingsChart(const std::string& name) {
+    return name == kReadingsCharts[0] || name == kReadingsCharts[1];
+}
 
 bool NamesSvgFile(const std::string& path) {
     return path.size() > 4 && text::AsciiLower(path.substr(path.size() - 4)) == ".svg";
@@ -31,8 +47,8 @@ bool NamesSvgFile(const std::string& path) {
 
 // The file of one chart: the given .svg file, or "<name>-<chart>.svg" in the given folder, or
 // beside the project (its folder and name up to the first ".", as the result file is named).
-std::string ChartPath(const PlotArguments& args, plot::ChartKind kind) {
-    const std::string suffix = "-" + std::string(plot::ChartName(kind)) + ".svg";
+std::string ChartPath(const PlotArguments& args, const std::string& chart) {
+    const std::string suffix = "-" + chart + ".svg";
     if (args.out.empty()) return text::SplitPath(args.project, 4) + suffix;
     if (NamesSvgFile(args.out)) return args.out;
     const char last = args.out.back();
@@ -40,34 +56,88 @@ std::string ChartPath(const PlotArguments& args, plot::ChartKind kind) {
     return folder + text::SplitPath(args.project, 1) + suffix;
 }
 
+// The chart of one readings method on the project's window of the plate's readings; nullopt,
+// after telling the user, when the method does not fit them.
+std::optional<plot::Chart> ReadingsChart(const std::string& name, const PlotArguments& args,
+                                         const project::ProjectData& data,
+                                         const monitoring::PlateReadings& plate,
+                                         plot::Language language) {
+    monitoring::ObserveOptions options;
+    options.from = args.from;
+    options.to = args.to;
+    options.project = &data;
+    const monitoring::Method method =
+        name == "asaoka" ? monitoring::Method::Asaoka : monitoring::Method::Hyperbolic;
+    const monitoring::MethodReport report =
+        monitoring::Observe(plate.readings, std::span(&method, 1), options).front();
+    if (report.asaoka) return monitoring::AsaokaChart(*report.asaoka, language, plate.plate);
+    if (report.hyperbolic) {
+        const monitoring::ObserveWindow window = monitoring::SelectWindow(plate.readings, options);
+        return monitoring::HyperbolicChart(*report.hyperbolic, window.readings, language,
+                                           plate.plate);
+    }
+    ReportError("読みに当てはめられません。: " + name + " " + args.readings.path);
+    return std::nullopt;
+}
+
 int RunPlot(const PlotArguments& args) {
-    std::vector<plot::ChartKind> kinds;
+    const bool withReadings = !args.readings.path.empty();
+    std::vector<std::string> charts;
     if (args.chart == "all") {
-        kinds.assign(std::begin(plot::kAllCharts), std::end(plot::kAllCharts));
+        for (const plot::ChartKind kind : plot::kAllCharts)
+            charts.emplace_back(plot::ChartName(kind));
+        if (withReadings)
+            charts.insert(charts.end(), std::begin(kReadingsCharts), std::end(kReadingsCharts));
         if (NamesSvgFile(args.out)) {
             ReportError("--chart all の出力先にはフォルダを指定して下さい。: " + args.out);
             return kFailure;
         }
     } else {
-        kinds.push_back(*plot::ChartNamed(args.chart));  // CLI11 checked the name
+        charts.push_back(args.chart);  // CLI11 checked the name
+    }
+    if (!withReadings && IsReadingsChart(args.chart)) {
+        ReportError("--chart " + args.chart + " には --readings で沈下板の読みを指定して下さい。");
+        return kFailure;
     }
 
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
-    for (const plot::ChartKind kind : kinds) {
-        if (!plot::CanDraw(kind, data)) {
+    for (const std::string& chart : charts) {
+        if (!IsReadingsChart(chart) && !plot::CanDraw(*plot::ChartNamed(chart), data)) {
             ReportError(plot::kNoResults);
             return kFailure;
         }
+    }
+    monitoring::ReadingsFile readings;
+    if (withReadings && !ReadReadingsArgument(args.readings, readings)) return kFailure;
+    if (readings.plates.size() > 1 && std::any_of(charts.begin(), charts.end(), IsReadingsChart)) {
+        ReportError("測点が複数あります。--plate で1つ指定して下さい。: " + args.readings.path);
+        return kFailure;
     }
 
     plot::ChartOptions options;
     options.language = args.lang == "en" ? plot::Language::English : plot::Language::Japanese;
     options.target = args.target;
     options.isochroneTimes = args.times;
-    for (const plot::ChartKind kind : kinds) {
-        const std::string path = ChartPath(args, kind);
-        if (!plot::WriteChartFile(path, plot::ChartSvg(kind, data, options))) {
+    for (const std::string& name : charts) {
+        plot::Chart chart;
+        if (IsReadingsChart(name)) {
+            std::optional<plot::Chart> made =
+                ReadingsChart(name, args, data, readings.plates.front(), options.language);
+            if (!made) return kFailure;
+            chart = std::move(*made);
+        } else {
+            const plot::ChartKind kind = *plot::ChartNamed(name);
+            chart = plot::BuildChart(kind, data, options);
+            if (kind == plot::ChartKind::Settlement || kind == plot::ChartKind::SettlementLog) {
+                for (std::size_t i = 0; i < readings.plates.size(); ++i) {
+                    monitoring::AddReadings(chart, readings.plates[i], options.language,
+                                            static_cast<int>(i));
+                }
+            }
+        }
+        const std::string path = ChartPath(args, name);
+        if (!plot::WriteChartFile(path, plot::RenderChart(chart))) {
             ReportError("ﾌｧｲﾙに書き込めません。: " + path);
             return kFailure;
         }
@@ -80,6 +150,7 @@ Action ConfigurePlot(CLI::App& sub) {
     auto args = std::make_shared<PlotArguments>();
     std::vector<std::string> charts{"all"};
     for (const plot::ChartKind kind : plot::kAllCharts) charts.emplace_back(plot::ChartName(kind));
+    charts.insert(charts.end(), std::begin(kReadingsCharts), std::end(kReadingsCharts));
     sub.add_option("PROJECT", args->project, "project file (format 1.2) with results")->required();
     sub.add_option("--chart", args->chart, "the chart to draw, or all (the default)")
         ->check(CLI::IsMember(charts));
@@ -93,6 +164,14 @@ Action ConfigurePlot(CLI::App& sub) {
     sub.add_option("--times", args->times,
                    "times of the isochrones [days]; without it up to 8 evenly in log time")
         ->delimiter(',');
+    sub.add_option("--readings", args->readings.path,
+                   "settlement-plate readings: points on the settlement charts, and the charts "
+                   "asaoka and hyperbolic (in all)");
+    sub.add_option("--from", args->from,
+                   "first day of the readings for asaoka and hyperbolic; default the end of the "
+                   "last fill or removal stage before the last reading");
+    sub.add_option("--to", args->to, "last day of the readings for asaoka and hyperbolic");
+    AddReadingsOptions(sub, args->readings);
     return [args] { return RunPlot(*args); };
 }
 
@@ -101,7 +180,8 @@ Action ConfigurePlot(CLI::App& sub) {
 Command PlotCommand() {
     return {"plot",
             "draw the charts of a project's results as SVG files: settlement (linear and log "
-            "time), surface and fill, isochrones, stresses",
+            "time), surface and fill, isochrones, stresses; with --readings the plates' readings "
+            "and the charts of Asaoka's and the hyperbolic method",
             ConfigurePlot};
 }
 

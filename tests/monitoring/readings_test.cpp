@@ -9,6 +9,7 @@
 
 #include "tests/support/fakes.h"
 #include "tests/support/real_platform.h"
+#include "text/text_bytes.h"
 
 namespace bermwise::monitoring {
 namespace {
@@ -106,7 +107,7 @@ TEST(Readings, CodePage932IsDecodedWhenTheBytesAreNotUtf8) {
                               "\r\n0,0,\x91\xAA\x93\x5F"
                               "A\r\n5,0.01,\x91\xAA\x93\x5F"
                               "A\r\n";
-    EXPECT_FALSE(IsValidUtf8(bytes));
+    EXPECT_FALSE(text::IsValidUtf8(bytes));
     test::NativeTextFiles native;
     const ReadingsFile file = ParseReadings(
         bytes, "site.csv", {}, [&](std::string_view raw) { return native.DecodeAnsi(raw); });
@@ -114,15 +115,6 @@ TEST(Readings, CodePage932IsDecodedWhenTheBytesAreNotUtf8) {
     ASSERT_EQ(file.plates.size(), 1u);
     EXPECT_EQ(file.plates[0].plate, "測点A");
     ExpectReadings(file.plates[0], {{0, 0, 2}, {5, 0.01, 3}});
-}
-
-TEST(Readings, Utf8IsToldFromOtherBytes) {
-    EXPECT_TRUE(IsValidUtf8("day,沈下量"));
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // overlong "/"
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // a surrogate
-    EXPECT_FALSE(IsValidUtf8("\xF4\x90\x80\x80"));  // beyond U+10FFFF
-    EXPECT_FALSE(IsValidUtf8("\xE6\xB2"));          // cut short
-    EXPECT_FALSE(IsValidUtf8("\x83\x5C"));          // ソ in code page 932
 }
 
 TEST(Readings, EachBadFileIsRefusedWithItsFileLineAndValue) {

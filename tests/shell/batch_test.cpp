@@ -508,5 +508,59 @@ TEST(RunBatch, HistoryOnDiskInUtf8) {
                   project + ",1,2.000000,12.250000,0.250000\r\n");
 }
 
+TEST(RunBatch, ALevelThatIsNoNumberFailsItsEntryAndLeavesItsProjectAlone) {
+    // The entries after it keep their numbers, and the log differs from a good run only in the
+    // bad entry's line.
+    for (const char* level : {"3.0m", "3,0", "３．０", ""}) {
+        SCOPED_TRACE(level);
+        Batch batch({{0, 12.0}});
+        batch.os.text.Put("/w/a.kvp", kSite);
+        batch.os.text.Put("/w/b.kvp", kSite);
+        batch.os.text.Put("/w/batch.txt", std::string("iteration = 3\nallow = 0.05\nlevel = ") +
+                                              level +
+                                              "\nkvfile = /w/a.kvp\n"
+                                              "level = 12\nkvfile = /w/b.kvp\n");
+        const std::string before = batch.os.text.Text("/w/a.kvp");
+        EXPECT_EQ(Form_Load("-c /w/batch.txt", batch.calculation).outcome, LoadOutcome::BatchDone);
+        EXPECT_EQ(batch.Log(), (std::vector<std::string>{
+                                   kLogHeader, "    1   -1     0.000 目標標高の値が不正です。",
+                                   "    2    0     0.000 正常終了しました。"}));
+        EXPECT_EQ(batch.os.text.Text("/w/a.kvp"), before);
+        EXPECT_EQ(batch.calculation.runs.size(), 1u);  // entry 2 only
+    }
+}
+
+TEST(RunBatch, SettingsSavedAsUtf8AreReadAsUtf8WithOrWithoutAMark) {
+    // An editor's UTF-8, with its byte-order mark before the first key, and a Japanese path.
+    bermwise::test::TempDir dir;
+    bermwise::test::RealPlatform real;
+    bermwise::test::FakeProcess process;
+    process.programFolder = dir.path();
+    platform::Services services = real.services();
+    services.process = &process;
+    const platform::ScopedServices installed(services);
+    const std::string project = dir.File("現場 ソ.kvp");
+    std::vector<std::string> site;
+    for (std::size_t start = 0, end; start < kSite.size(); start = end + 1) {
+        end = kSite.find('\n', start);
+        if (end == std::string::npos) end = kSite.size();
+        site.push_back(kSite.substr(start, end - start));
+    }
+    ASSERT_TRUE(platform::Text().ReplaceLines(project, site));
+    for (const char* mark : {"", "\xEF\xBB\xBF"}) {
+        SCOPED_TRACE(*mark != 0 ? "with a mark" : "without");
+        bermwise::test::WriteBytes(
+            dir.File("batch.txt"),
+            std::string(mark) + "iteration = 1\r\nlevel = 12\r\nkvfile = " + project + "\r\n");
+        ScriptedCalculation calculation{{0, 12.0}};
+        EXPECT_EQ(Form_Load("-c " + dir.File("batch.txt"), calculation).outcome,
+                  LoadOutcome::BatchDone);
+        EXPECT_EQ(calculation.runs.size(), 1u);
+        std::vector<std::string> log = *platform::Text().ReadLines(dir.File("bermwise.log"));
+        EXPECT_EQ(
+            log, (std::vector<std::string>{kLogHeader, "    1    0     0.000 正常終了しました。"}));
+    }
+}
+
 }  // namespace
 }  // namespace bermwise::shell

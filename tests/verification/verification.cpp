@@ -415,57 +415,74 @@ Case EmbankmentStripCase() {
 // One element of the Cc model loaded from 50 to 80 past its yield stress 60 (creep_element.h):
 // afterwards at constant stress the visco-plastic strain is alpha ln(1 + t V0 / alpha
 // exp(f / alpha)), f the plastic strain from 60 to 80.
+/// alpha of the element's layer scaled as the engine is given it.
+void ScaleAlpha(project::ProjectData& project, double factor) {
+    float& alpha = project.Layers.Models(1).Alpha;
+    alpha = static_cast<float>(alpha * factor);
+}
+
+/// The rows of the secondary-compression element; alphaFactor scales alpha as the engine is
+/// given it (the expected values stay those of the stated alpha).
+void SecondaryRows(std::vector<Check>& checks, double alphaFactor) {
+    const double alpha = kAlpha;
+    const double v0 = kV0;
+    const double f = kKappaP * std::log(80.0 / 60.0);
+    const auto closed = [&](double t) {
+        return alpha * std::log(1.0 + t * v0 / alpha * std::exp(f / alpha));
+    };
+    {
+        engine::EngineState& st = FreshEngineState();
+        project::ProjectData project = SetUpElement(st, 3, 1);
+        ScaleAlpha(project, alphaFactor);
+        Step(Form::Closed, 2.0, 2.0, 5.0, project);
+        Step(Form::Closed, 5.0, 3.0, 25.0, project);
+        for (const double t : {1.0, 10.0, 100.0, 1000.0}) {
+            Step(Form::Closed, 5.0 + t, 1.0, 0.0, project);
+            char label[64];
+            std::snprintf(label, sizeof label, "closed form: strain at %g days", t);
+            checks.push_back(
+                {label, kKappa * std::log(80.0 / 50.0) + closed(t), st.ElemSettle(1), 1e-12});
+        }
+    }
+    engine::EngineState& st = FreshEngineState();
+    project::ProjectData project = SetUpElement(st, 3, 2);
+    ScaleAlpha(project, alphaFactor);
+    const double dt = 0.01;
+    Step(Form::Rate, dt, dt, 30.0, project);
+    int steps = 1;
+    for (const double t : {10.0, 100.0}) {
+        for (; steps * dt < t - dt / 2; ++steps) {
+            Step(Form::Rate, dt * (steps + 1), dt, 0.0, project);
+        }
+        // Explicit Euler on a rate that only falls: its error stays below dt / 2 times
+        // the fall of the rate, the integral of |d2e/dt2| over the run.
+        const double expected = closed(steps * dt);
+        const double rate0 = v0 * std::exp(f / alpha);
+        const double rateNow = v0 * std::exp((f - expected) / alpha);
+        char label[64];
+        std::snprintf(label, sizeof label, "rate form: creep strain at %g days", t);
+        checks.push_back({label, expected, st.ElemCreepStrain(1), dt / 2 * (rate0 - rateNow)});
+    }
+}
+
 Case SecondaryCase() {
     Case out = Timed(
         "Secondary compression of a Cc element at constant stress after yield",
         "Closed form: 1e-12 (the same expression, rounding only). Rate form, explicit steps "
         "of dt = 0.01 day on a rate V0 exp((f - e) / alpha) that only falls: the global error "
         "of the explicit steps stays below dt / 2 times the fall of the rate since yield.",
-        [](Case& c) {
-            const double alpha = kAlpha;
-            const double v0 = kV0;
-            const double f = kKappaP * std::log(80.0 / 60.0);
-            const auto closed = [&](double t) {
-                return alpha * std::log(1.0 + t * v0 / alpha * std::exp(f / alpha));
-            };
-            {
-                engine::EngineState& st = FreshEngineState();
-                const project::ProjectData project = SetUpElement(st, 3, 1);
-                Step(Form::Closed, 2.0, 2.0, 5.0, project);
-                Step(Form::Closed, 5.0, 3.0, 25.0, project);
-                for (const double t : {1.0, 10.0, 100.0, 1000.0}) {
-                    Step(Form::Closed, 5.0 + t, 1.0, 0.0, project);
-                    char label[64];
-                    std::snprintf(label, sizeof label, "closed form: strain at %g days", t);
-                    c.checks.push_back({label, kKappa * std::log(80.0 / 50.0) + closed(t),
-                                        st.ElemSettle(1), 1e-12});
-                }
-            }
-            engine::EngineState& st = FreshEngineState();
-            const project::ProjectData project = SetUpElement(st, 3, 2);
-            const double dt = 0.01;
-            Step(Form::Rate, dt, dt, 30.0, project);
-            int steps = 1;
-            for (const double t : {10.0, 100.0}) {
-                for (; steps * dt < t - dt / 2; ++steps) {
-                    Step(Form::Rate, dt * (steps + 1), dt, 0.0, project);
-                }
-                // Explicit Euler on a rate that only falls: its error stays below dt / 2 times
-                // the fall of the rate, the integral of |d2e/dt2| over the run.
-                const double expected = closed(steps * dt);
-                const double rate0 = v0 * std::exp(f / alpha);
-                const double rateNow = v0 * std::exp((f - expected) / alpha);
-                char label[64];
-                std::snprintf(label, sizeof label, "rate form: creep strain at %g days", t);
-                c.checks.push_back(
-                    {label, expected, st.ElemCreepStrain(1), dt / 2 * (rate0 - rateNow)});
-            }
-        });
+        [](Case& c) { SecondaryRows(c.checks, 1); });
     out.inputs =
         "Built in code: one element of 1 m of the Cc model (hand-made state): e0 1.5, Cc 0.6, "
         "Cs 0.06, initial stress 50, initial yield stress 60 kN/m², alpha 0.005, V0 1e-5 per "
         "day; loaded from 50 to 80 kN/m² (closed form: in steps to 5 days, then held; rate "
         "form: at once, then held with steps of 0.01 day)";
+    for (const double factor : {1.02, 0.98}) {
+        std::vector<Check> rows;
+        SecondaryRows(rows, factor);
+        out.mutations.push_back({"alpha", factor > 1 ? "+2 %" : "-2 %",
+                                 static_cast<int>(rows.size()), FailingRows(rows)});
+    }
     return out;
 }
 
@@ -606,7 +623,8 @@ std::string Record(const std::vector<Case>& cases, const std::vector<Note>& note
        << "Machine: " << Machine() << ".\n\n"
        << "Result: " << tally.checks << " checks, " << tally.passes << " pass; " << tally.mutations
        << " perturbations of the input, " << tally.caught << " of them failing at least one row; "
-       << notes.size() << " compatibility notes; " << findings.size() << " open findings."
+       << notes.size() << " compatibility notes; " << findings.size()
+       << (findings.size() == 1 ? " open finding." : " open findings.")
        << (tally.AllGood() ? "" : " **Not every check holds.**") << "\n\n"
        << "## Tolerances\n\n";
     for (const Case& c : cases) md << "- " << c.name << ": " << c.tolerances << "\n";

@@ -57,7 +57,7 @@ struct CliRun {
 
 CliRun RunCli(std::vector<const char*> args) {
     args.insert(args.begin(), "bermwise-cli");
-    const Command commands[] = {ObserveCommand(), FitCommand()};
+    const Command commands[] = {ObserveCommand(), FitCommand(), PlotCommand()};
     ::testing::internal::CaptureStdout();
     const int code = RunCommandLine(commands, static_cast<int>(args.size()), args.data());
     return {code, ::testing::internal::GetCapturedStdout()};
@@ -158,6 +158,31 @@ TEST(FitCommand, ANonConvergingFitExitsThreeAndWritesNothing) {
               kFailure);
     EXPECT_EQ(os.text.Text("/p/site.kvp"), std::string(kProject));
     EXPECT_TRUE(os.text.committed.empty());
+}
+
+TEST(PlotCommand, DrawsTheReadingsAndTheChartsOfAsaokaAndTheHyperbola) {
+    test::FakePlatform os;
+    os.text.Put("/p/site.kvp", kProject);
+    os.text.Put("/p/plates.csv", MadeReadings(200));
+    ASSERT_EQ(RunCli({"fit", "/p/site.kvp", "/p/plates.csv"}).code, kSuccess);
+    const CliRun run =
+        RunCli({"plot", "/p/site.fitted.kvp", "--readings", "/p/plates.csv", "--out", "/q"});
+    ASSERT_EQ(run.code, kSuccess) << run.out;
+    EXPECT_NE(run.out.find("/q/site-asaoka.svg\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("/q/site-hyperbolic.svg\n"), std::string::npos) << run.out;
+    EXPECT_NE(os.text.Text("/q/site-settlement.svg").find("沈下板の読み"), std::string::npos);
+    EXPECT_NE(os.text.Text("/q/site-settlement-log.svg").find("沈下板の読み"), std::string::npos);
+    EXPECT_EQ(os.text.Text("/q/site-surface.svg").find("沈下板の読み"), std::string::npos);
+    EXPECT_NE(os.text.Text("/q/site-asaoka.svg").find("浅岡法"), std::string::npos);
+    EXPECT_NE(os.text.Text("/q/site-hyperbolic.svg").find("双曲線法"), std::string::npos);
+    // Without readings "all" is the result charts alone, and a readings chart is refused.
+    const CliRun plain = RunCli({"plot", "/p/site.fitted.kvp", "--out", "/r"});
+    EXPECT_EQ(plain.code, kSuccess);
+    EXPECT_EQ(plain.out.find("asaoka"), std::string::npos);
+    EXPECT_EQ(RunCli({"plot", "/p/site.fitted.kvp", "--chart", "hyperbolic"}).code, kFailure);
+    EXPECT_EQ(os.dialogs.messages.back().text,
+              "--chart hyperbolic には --readings で沈下板の読みを指定して下さい。");
+    EXPECT_FALSE(os.text.Has("/p/site-hyperbolic.svg"));
 }
 
 }  // namespace
