@@ -149,6 +149,41 @@ void BM_ReadLines(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadLines)->Unit(benchmark::kMillisecond);
 
+/// A file of about `megabytes` MB of result lines ending in one line-end form (0 CR LF, 1 LF,
+/// 2 lone CR), read by the single-threaded reader (ReadLines) and by the one that splits large
+/// files into parts (ReadTextLines): every form must cost the same, in time linear in the size.
+void BM_ReadLineEnds(benchmark::State& state) {
+    static constexpr std::string_view kEnds[] = {"\r\n", "\n", "\r"};
+    const std::string_view end = kEnds[state.range(0)];
+    const std::size_t size = static_cast<std::size_t>(state.range(1)) << 20;
+    const Cp932& codec = Cp932::Instance();
+    std::string bytes;
+    for (const std::string& line : ResultLines()) {
+        if (bytes.size() >= size) break;
+        codec.Encode(line, bytes);
+        bytes.append(end);
+    }
+    bermwise::test::TempDir dir;
+    const std::string file = dir.File("result.csv");
+    bermwise::test::WriteBytes(file, bytes);
+    bermwise::platform::posix::PosixTextFiles files;
+    const bool views = state.range(2) != 0;
+    for (auto _ : state) {
+        if (views) {
+            auto lines = files.ReadTextLines(file);
+            benchmark::DoNotOptimize(lines);
+        } else {
+            auto lines = files.ReadLines(file);
+            benchmark::DoNotOptimize(lines);
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ReadLineEnds)
+    ->ArgNames({"end", "MB", "views"})
+    ->ArgsProduct({{0, 1, 2}, {8, 40}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -14,12 +14,25 @@
 
 namespace bermwise::platform {
 
+namespace detail {
+inline std::atomic<bool>& ShortOfMemory() noexcept {
+    static std::atomic<bool> shortOfMemory{false};
+    return shortOfMemory;
+}
+}  // namespace detail
+
+/// Called where work on several threads ran out of memory and is done again on one: every
+/// later WorkerThreads of the process gives 1, so that the room helper threads take (their
+/// stacks, the allocator's room per thread) stays with the work.
+inline void WorkOnOneThreadFromNowOn() noexcept { detail::ShortOfMemory() = true; }
+
 /// Threads for `parts` independent parts: one per part, at most eight and at most the
-/// processors the machine has; 1 when it cannot tell. Several calculations may read and write at
-/// once (a batch), so no single one takes every processor.
+/// processors the machine has; 1 when it cannot tell, and once the process ran short of memory
+/// (WorkOnOneThreadFromNowOn). Several calculations may read and write at once (a batch), so no
+/// single one takes every processor.
 [[nodiscard]] inline unsigned WorkerThreads(std::size_t parts) {
     constexpr unsigned kMostThreads = 8;
-    if (parts <= 1) return 1;
+    if (parts <= 1 || detail::ShortOfMemory()) return 1;
     // Asked once: the system answers from a file, and a small project is read with three asks.
     static const unsigned processors = std::max(1u, std::thread::hardware_concurrency());
     return static_cast<unsigned>(std::min<std::size_t>({parts, processors, kMostThreads}));

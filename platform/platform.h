@@ -89,9 +89,12 @@ struct TextFiles {
     /// when the temporary cannot be created (missing folder, no write access), and when the file
     /// exists and is read-only (POSIX: the owner's write bit is clear or the user has no write
     /// access; Windows: the read-only attribute or no write access): a rename would replace it
-    /// all the same, so it is refused before any temporary is made. Temporaries carry a name a
-    /// later run recognises (a fixed prefix and the target's name); those a killed run left of
-    /// the same target are removed here.
+    /// all the same, so it is refused before any temporary is made. A file of several names
+    /// (hard links) is refused the same way: a rename would leave its other names on the old
+    /// content. Temporaries carry a name a later run recognises (a fixed prefix and the
+    /// target's name); those a killed run left of the same target are removed here, never one
+    /// that a live run still writes (the writer holds it: a lock on POSIX, a handle shared
+    /// with no one on Windows).
     virtual std::unique_ptr<TextSink> CreateReplacement(const std::string& path) = 0;
     /// Replaces the file whole with these lines (CreateReplacement, WriteLine each, Commit).
     /// False leaves the old file untouched.
@@ -424,14 +427,20 @@ public:
 /// Update locks and stamps of files by name.
 struct FileLocks {
     virtual ~FileLocks() = default;
-    /// Takes the exclusive update lock of path, waiting up to `wait` while another run (of this
-    /// or another process) holds it; nullptr when it is still held after that. The lock is
-    /// advisory: it is taken on the lock file named path + ".lock" beside the file, which is
-    /// created when missing and never removed (removing it while another run waits would let
-    /// two runs in), so a POSIX run and a Windows run over a shared folder exclude each other
-    /// too (POSIX: flock; Windows: LockFileEx on that file). The file at path itself is neither
-    /// needed nor opened. Where no lock file can be made (a folder the user may not write in)
-    /// the returned lock holds nothing: a run there cannot write its file back anyway.
+    /// Takes the exclusive update lock of the file at path, waiting up to `wait` while another
+    /// run (of this or another process) holds it; nullptr when it could not be had by then. The
+    /// lock is the file's, not its name's: it is advisory, taken on a lock file beside the file
+    /// (a symbolic link's target) that is named by the file's identity (POSIX: device and inode;
+    /// Windows: volume serial and file index), so two names of one file in a folder (hard
+    /// links) are one lock. The lock file is opened for reading only, so one of any owner or
+    /// mode serves; it is made when missing and removed by its holder as it lets go (a run that
+    /// waited on it then starts again on the file). A run never goes on unlocked: a lock file
+    /// that cannot be opened or locked (a folder in its place, a symbolic link, no access to the
+    /// folder, a name that cannot be examined) gives nullptr after the wait as a held one
+    /// does. A file still to be made (a new output) is locked by its name until it exists; its
+    /// lock file too is removed as the lock is let go, so no lock file stays for a file that
+    /// does not exist. A file to be made in a folder that does not exist gets a lock that holds
+    /// nothing: no run can write it there. The file itself is opened only to be examined.
     [[nodiscard]] virtual std::unique_ptr<FileLock> LockForUpdate(
         const std::string& path, std::chrono::milliseconds wait) = 0;
     /// The stamp of the file at path (a symbolic link's target); nullopt when it is missing or

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/parallel.h"
 #include "project/line_format.h"
@@ -157,11 +158,19 @@ void ResultSectionReader::Finish() {
         }
     }
     const unsigned threads = platform::WorkerThreads(alone.size());
-    std::vector<ConversionRoom> rooms(threads);
-    // Distinct steps: no two threads touch the same one, and the table does not change size.
-    platform::ForEachInParallel(alone.size(), threads, [&](std::size_t i, unsigned thread) {
-        convert(*alone[i], rooms[thread]);
-    });
+    try {
+        std::vector<ConversionRoom> rooms(threads);
+        // Distinct steps: no two threads touch the same one, and the table does not change size.
+        platform::ForEachInParallel(alone.size(), threads, [&](std::size_t i, unsigned thread) {
+            convert(*alone[i], rooms[thread]);
+        });
+    } catch (const std::bad_alloc&) {
+        // Out of memory with every thread at work: the lists are converted again on this thread
+        // alone (a conversion replaces its step's values whole), with the room the helpers took
+        // given back. Out of memory even so, the failure goes to the caller.
+        platform::WorkOnOneThreadFromNowOn();
+        for (const ValueList* list : alone) convert(*list, room);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstddef>
+#include <new>
 #include <vector>
 
 #include "bermwise_version.h"
@@ -33,9 +34,23 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
         return app.exit(e);
     }
     for (auto& [sub, action] : chosen) {
-        if (sub->parsed()) return action();
+        if (!sub->parsed()) continue;
+        try {
+            return action();
+        } catch (const std::bad_alloc&) {
+            // Out of memory anywhere, in a worker thread too: an answer, not a crash. Whatever
+            // was being written was a temporary that is gone with its sink, so every file is as
+            // it was.
+            ReportError(kOutOfMemory);
+            return kFailure;
+        }
     }
     return kFailure;  // require_subcommand(1) lets no parse end here
+}
+
+std::vector<Command> AllCommands() {
+    return {FmtCommand(),  CheckCommand(),   CalcCommand(), SeekCommand(),
+            PlotCommand(), ObserveCommand(), FitCommand(),  DesignCommand()};
 }
 
 void ReportError(const std::string& text) {

@@ -1,9 +1,9 @@
 // apps/bermwise-cli/command.h - the command table of bermwise-cli: each command is one file that
-// defines its Command (name, help, options, action); main() lists them and RunCommandLine parses
-// the arguments with CLI11 and runs the one chosen.
+// defines its Command (name, help, options, action); AllCommands() lists them and
+// RunCommandLine parses the arguments with CLI11 and runs the one chosen.
 //
 // To add a command: write cmd_<name>.cpp defining `Command <Name>Command()`, declare it below,
-// add the source to CMakeLists.txt and the call to the list in main.cpp.
+// add the source to CMakeLists.txt and the call to AllCommands() in command.cpp.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "shell/project_files.h"
 
@@ -30,6 +31,8 @@ namespace bermwise::cli {
 inline constexpr int kSuccess = 0;
 inline constexpr int kFailure = 1;
 inline constexpr int kInternalError = 70;
+/// What a command that ran out of memory tells the user (exit kFailure, every file as it was).
+inline constexpr char kOutOfMemory[] = "メモリが不足しています。";
 
 /// What a command does once its arguments are parsed: the process's exit code.
 using Action = std::function<int()>;
@@ -44,8 +47,9 @@ struct Command {
 
 /// Parses argv (argv[0] is the program) with one subcommand required, runs the chosen command and
 /// returns its exit code. --help prints the usage and gives 0; refused arguments print CLI11's
-/// message and usage on standard error and give its non-zero code. Exceptions of an action pass
-/// on to the caller (main's last catch).
+/// message and usage on standard error and give its non-zero code. An action that runs out of
+/// memory (std::bad_alloc, also from a worker thread) reports kOutOfMemory and gives kFailure;
+/// other exceptions of an action pass on to the caller (main's last catch).
 int RunCommandLine(std::span<const Command> commands, int argc, const char* const* argv);
 
 /// Tells the user about a failure: the platform's message box with the error icon and the
@@ -101,5 +105,9 @@ Command FitCommand();
 /// design PROJECT [--from DAY] [--years N] [--allow-residual METRES]: the design figures as a
 /// tab-separated table; exit 1 when the calculation faults or no removal day is found.
 Command DesignCommand();
+
+/// Every command, in the order --help lists them: one list for both systems' main(), so that
+/// a command cannot be missing from one of them.
+[[nodiscard]] std::vector<Command> AllCommands();
 
 }  // namespace bermwise::cli

@@ -2,6 +2,7 @@
 // the arguments name.
 #include <exception>
 #include <iostream>
+#include <vector>
 
 #include "apps/bermwise-cli/command.h"
 #include "platform/platform.h"
@@ -12,16 +13,7 @@ int main(int argc, char** argv) {
     try {
         platform::posix::PosixPlatform posix(argc, argv);
         const platform::ScopedServices services(posix.services());
-        const cli::Command commands[] = {
-            cli::FmtCommand(),
-            cli::CheckCommand(),
-            cli::CalcCommand(),
-            cli::SeekCommand(),
-            cli::PlotCommand(),
-            cli::ObserveCommand(),
-            cli::FitCommand(),
-            cli::DesignCommand(),
-        };
+        const std::vector<cli::Command> commands = cli::AllCommands();
         return cli::RunCommandLine(commands, argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "bermwise-cli: internal error: " << e.what() << '\n';

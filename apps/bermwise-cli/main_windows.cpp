@@ -20,15 +20,7 @@ int wmain(int argc, wchar_t** argv) {
 
         platform::win32::Win32Platform system;
         const platform::ScopedServices services(system.services());
-        const cli::Command commands[] = {
-            cli::FmtCommand(),
-            cli::CheckCommand(),
-            cli::CalcCommand(),
-            cli::SeekCommand(),
-            cli::ObserveCommand(),
-            cli::FitCommand(),
-            cli::DesignCommand(),
-        };
+        const std::vector<cli::Command> commands = cli::AllCommands();
         return cli::RunCommandLine(commands, argc, pointers.data());
     } catch (const std::exception& e) {
         std::cerr << "bermwise-cli: internal error: " << e.what() << '\n';

@@ -2,6 +2,7 @@
 // command line to the window's start-up.
 #include <exception>
 #include <iostream>
+#include <new>
 
 #include "apps/bermwise/exit_status.h"
 #include "platform/platform.h"
@@ -68,6 +69,10 @@ int main(int argc, char** argv) {
         }
 #endif
         return bermwise::app::ExitStatus(started.outcome);
+    } catch (const std::bad_alloc&) {
+        // Out of memory, in a worker thread too: whatever was being written was a temporary,
+        // gone with its sink, so every file is as it was.
+        std::cerr << "bermwise: メモリが不足しています。\n";
     } catch (const std::exception& e) {
         std::cerr << "bermwise: " << e.what() << '\n';
     } catch (...) {

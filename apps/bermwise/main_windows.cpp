@@ -4,6 +4,7 @@
 
 #include <exception>
 #include <iostream>
+#include <new>
 
 #include "apps/bermwise/exit_status.h"
 #include "platform/platform.h"
@@ -54,6 +55,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         }
 #endif
         return bermwise::app::ExitStatus(started.outcome);
+    } catch (const std::bad_alloc&) {
+        // Out of memory, in a worker thread too: whatever was being written was a temporary,
+        // gone with its sink, so every file is as it was.
+        std::cerr << "bermwise: メモリが不足しています。\n";
     } catch (const std::exception& e) {
         std::cerr << "bermwise: " << e.what() << '\n';
     } catch (...) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "platform/parallel.h"
@@ -238,19 +239,24 @@ namespace {
 
 /// Calls line(begin, end) for each line of bytes, split at CR LF, lone CR or lone LF; a line end
 /// at the very end adds no empty line. CR and LF are never the second byte of a double-byte
-/// character, so the bytes can be split before they are decoded.
+/// character, so the bytes can be split before they are decoded. The next CR and the next LF are
+/// each searched for once and kept until the lines pass them: a file of lone CRs (no LF at all)
+/// costs one search for LF, not one to the end of the file per line.
 template <class Line>
 void ForEachLine(std::string_view bytes, Line&& line) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
+    if (p == end) return;
+    auto next = [end](const char* from, char c) {
+        const void* found = std::memchr(from, c, static_cast<std::size_t>(end - from));
+        return found != nullptr ? static_cast<const char*>(found) : end;
+    };
+    const char* lf = next(p, '\n');
+    const char* cr = next(p, '\r');
     while (p < end) {
-        const char* lineEnd = end;
-        if (const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p))) {
-            lineEnd = static_cast<const char*>(lf);
-        }
-        if (const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(lineEnd - p))) {
-            lineEnd = static_cast<const char*>(cr);
-        }
+        if (lf < p) lf = next(p, '\n');
+        if (cr < p) cr = next(p, '\r');
+        const char* const lineEnd = std::min(lf, cr);
         line(p, lineEnd);
         p = lineEnd;
         if (p < end && *p++ == '\r' && p < end && *p == '\n') ++p;  // CR LF is one line end
@@ -272,15 +278,18 @@ struct PartLines {
     std::vector<Placed> placed;
 };
 
-/// Where the parts of a file of size bytes start: each at the start of a line (after a LF), so
-/// that the parts split into lines as the whole file does.
+/// Where the parts of a file of size bytes start: each at the start of a line (after a LF, a
+/// CR LF or a lone CR), so that the parts split into lines as the whole file does.
 std::vector<std::size_t> PartStarts(std::string_view all) {
     constexpr std::size_t kPartSize = std::size_t{4} << 20;
     std::vector<std::size_t> starts{0};
     for (std::size_t at = kPartSize; at < all.size(); at = starts.back() + kPartSize) {
-        const void* lf = std::memchr(all.data() + at, '\n', all.size() - at);
-        if (lf == nullptr) break;
-        const auto start = static_cast<std::size_t>(static_cast<const char*>(lf) - all.data()) + 1;
+        const auto lineEnd = std::find_if(all.begin() + static_cast<std::ptrdiff_t>(at), all.end(),
+                                          [](char c) { return c == '\n' || c == '\r'; });
+        if (lineEnd == all.end()) break;
+        std::size_t start = static_cast<std::size_t>(lineEnd - all.begin()) + 1;
+        // A CR LF is one line end: the part starts after its LF, never between the two.
+        if (*lineEnd == '\r' && start < all.size() && all[start] == '\n') ++start;
         if (start >= all.size()) break;
         starts.push_back(start);
     }
@@ -293,7 +302,7 @@ TextLines Cp932::DecodeLineViews(std::unique_ptr<char[]> bytes, std::size_t size
     const std::string_view all(bytes.get(), size);
     const std::vector<std::size_t> starts = PartStarts(all);
     std::vector<PartLines> parts(starts.size());
-    ForEachInParallel(parts.size(), WorkerThreads(parts.size()), [&](std::size_t k, unsigned) {
+    const auto decodePart = [&](std::size_t k, unsigned) {
         const std::size_t end = k + 1 < starts.size() ? starts[k + 1] : all.size();
         PartLines& part = parts[k];
         ForEachLine(
@@ -309,7 +318,18 @@ TextLines Cp932::DecodeLineViews(std::unique_ptr<char[]> bytes, std::size_t size
                 part.placed.push_back({part.lines.size(), offset, part.decoded.size() - offset});
                 part.lines.emplace_back();
             });
-    });
+    };
+    try {
+        ForEachInParallel(parts.size(), WorkerThreads(parts.size()), decodePart);
+    } catch (const std::bad_alloc&) {
+        // Out of memory with every thread at work: the room the helpers took (their stacks, the
+        // allocator's room per thread) goes to the parts, decoded again on this thread alone.
+        // Out of memory even so, the failure goes to the caller.
+        WorkOnOneThreadFromNowOn();
+        parts.clear();
+        parts.resize(starts.size());
+        ForEachInParallel(parts.size(), 1, decodePart);
+    }
     std::size_t count = 0, decodedSize = 0;
     for (const PartLines& part : parts) {
         count += part.lines.size();

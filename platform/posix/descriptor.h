@@ -16,10 +16,24 @@ public:
     ~Descriptor() {
         if (fd_ >= 0) ::close(fd_);
     }
+    Descriptor(Descriptor&& other) noexcept : fd_(other.Release()) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            Close();
+            fd_ = other.Release();
+        }
+        return *this;
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     [[nodiscard]] int get() const noexcept { return fd_; }
     [[nodiscard]] bool valid() const noexcept { return fd_ >= 0; }
+    /// Gives up the descriptor without closing it.
+    [[nodiscard]] int Release() noexcept {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
     /// Closes now and reports whether the close succeeded (a deferred write error shows here);
     /// true when there was nothing to close.
     bool Close() noexcept {

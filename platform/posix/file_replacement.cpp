@@ -3,12 +3,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
+
+#include "platform/posix/descriptor.h"
 
 namespace bermwise::platform::posix {
 namespace {
@@ -74,9 +78,41 @@ int CreateTemporary(const std::string& target, std::string& temporary) {
     name += NameOf(target);
     name += kUniqueSuffix;
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) temporary = std::move(name);
+    if (fd < 0) return fd;
+    // Ours while we write it: a run that looks for leftovers leaves a locked temporary alone.
+    // Made after that run started, it is not one of its candidates before the lock is taken.
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EINTR) {
+    }
+    temporary = std::move(name);
     return fd;
 }
+
+bool HasOtherNames(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_nlink > 1;
+}
+
+namespace {
+
+/// True when the temporary at path was left by a run that has ended: no run holds its lock,
+/// and it was last written before this process started (one written later may belong to a run
+/// that has not taken its lock yet). Its lock is held in lock when so, while it is removed.
+bool Abandoned(const std::string& path, Descriptor& lock) {
+    lock = Descriptor(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat held {};
+    if (!lock.valid() || ::fstat(lock.get(), &held) != 0 || !S_ISREG(held.st_mode) ||
+        !Earlier(held.st_mtim, kRunStart)) {
+        return false;
+    }
+    int locked = -1;
+    while ((locked = ::flock(lock.get(), LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    struct stat named {};
+    return locked == 0 && ::lstat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
+}
+
+}  // namespace
 
 void RemoveLeftovers(const std::string& target) {
     const std::string folder = FolderOf(target);
@@ -90,15 +126,13 @@ void RemoveLeftovers(const std::string& target) {
             name.substr(0, stem.size()) != stem) {
             continue;
         }
-        const std::string path = (folder == "/" ? "" : folder) + "/" + std::string(name);
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-            Earlier(info.st_mtim, kRunStart)) {
-            stale.push_back(path);
-        }
+        stale.push_back((folder == "/" ? "" : folder) + "/" + std::string(name));
     }
     ::closedir(dir);
-    for (const std::string& path : stale) ::unlink(path.c_str());
+    for (const std::string& path : stale) {
+        Descriptor lock(-1);
+        if (Abandoned(path, lock)) ::unlink(path.c_str());
+    }
 }
 
 }  // namespace bermwise::platform::posix

@@ -13,6 +13,13 @@ namespace bermwise::platform::posix {
 /// later run which file a leftover belonged to.
 inline constexpr std::string_view kTemporaryPrefix = ".bermwise-tmp.";
 
+/// The update lock of a file is taken on kLockPrefix + its identity (device and inode, in hex)
+/// in its folder: ".bermwise-lock.803-1a2b3c". Two names of one file (hard links) in a folder
+/// share it; the file's holder removes it as it lets go. A file still to be made is locked by
+/// its name until it exists: kLockPrefix + kNewFileLockMark + its name.
+inline constexpr std::string_view kLockPrefix = ".bermwise-lock.";
+inline constexpr std::string_view kNewFileLockMark = "new.";
+
 /// The folder part of path ("." without one, "/" for a file in the root).
 [[nodiscard]] std::string FolderOf(const std::string& path);
 
@@ -26,14 +33,21 @@ inline constexpr std::string_view kTemporaryPrefix = ".bermwise-tmp.";
 /// replacement asks this first, before any temporary is made. A missing file is not refused.
 [[nodiscard]] bool WriteRefused(const std::string& path);
 
+/// True when path is a plain file with more than one name (hard links). A replacement by rename
+/// would leave the other names on the old content, so replacements refuse such a file.
+[[nodiscard]] bool HasOtherNames(const std::string& path);
+
 /// Creates the temporary for target (already resolved by ReplacedFile) in its folder, open for
 /// writing, mode 0600 until the caller sets the final one; its name goes to temporary. -1 when
-/// it cannot be created (missing folder, no write access to the folder, no space).
+/// it cannot be created (missing folder, no write access to the folder, no space). The
+/// descriptor holds the temporary's flock: the writer keeps a descriptor of it (a dup) open
+/// until the rename is done, so that no other run takes it for a leftover meanwhile.
 [[nodiscard]] int CreateTemporary(const std::string& target, std::string& temporary);
 
-/// Removes the temporaries of target (by their name) that were last modified before this
-/// process started: they belong to a run that was killed or lost power, never to one that is
-/// still writing (whose file is modified after our start). Failures are ignored.
+/// Removes the temporaries of target (by their name) that belong to no live run: no run holds
+/// their lock, and they were last modified before this process started. Those are a killed
+/// run's, never one still writing (which holds its lock, however long ago it last wrote).
+/// Failures are ignored.
 void RemoveLeftovers(const std::string& target);
 
 }  // namespace bermwise::platform::posix

@@ -18,8 +18,9 @@ namespace bermwise::platform::posix {
 /// target's folder, synced, and renamed over the target; a target that is a symbolic link has
 /// the file it points to replaced. A target that exists read-only (owner's write bit clear, or
 /// no write access) is refused before any temporary is made. Leftover temporaries of the same
-/// target from before this process started are removed when it is next replaced. The replaced
-/// file keeps the permission bits of the old one; a new file gets 0644 less the umask.
+/// target that no live run holds are removed when it is next replaced. A file of several names
+/// (hard links) is refused as a read-only one is. The replaced file keeps the permission bits
+/// of the old one; a new file gets 0644 less the umask.
 class PosixTextFiles final : public Cp932TextFiles {
   public:
     std::unique_ptr<TextSink> CreateReplacement(const std::string& path) override;
@@ -44,10 +45,14 @@ class PosixFileSystem final : public FileSystem {
     [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
 };
 
-/// Update locks by flock on "<file>.lock" beside the file (a symbolic link's target), polled
-/// until the wait is over; stamps from stat (size and st_mtim).
+/// Update locks by flock, on a descriptor open for reading only, of a lock file named by the
+/// file's identity in the folder of the file (a symbolic link's target), polled until the wait
+/// is over; stamps from stat (size and st_mtim).
 class PosixFileLocks final : public FileLocks {
   public:
+    /// The lock file that the update lock of the file path names now is taken on (by the name,
+    /// for a file still to be made); nullopt when that cannot be told (a loop, no access).
+    [[nodiscard]] static std::optional<std::string> LockFileOf(const std::string& path);
     [[nodiscard]] std::unique_ptr<FileLock> LockForUpdate(const std::string& path,
                                                           std::chrono::milliseconds wait) override;
     std::optional<FileStamp> Stamp(const std::string& path) override;

@@ -95,6 +95,8 @@ class PosixTextSink final : public TextSink {
         finished_ = true;
         Flush();
         if (!failed_ && ::fsync(file_.get()) != 0) failed_ = true;
+        // The temporary's lock stays held through the rename (see CreateTemporary).
+        const Descriptor lock(::dup(file_.get()));
         if (!file_.Close()) failed_ = true;
         if (failed_ || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
             Discard();
@@ -197,6 +199,8 @@ std::unique_ptr<PosixTextSink> OpenReplacement(const std::string& path) {
     const std::string target = ReplacedFile(path);
     // A rename ignores the target's own permissions: a read-only file must be refused here.
     if (WriteRefused(target)) return nullptr;
+    // A file of several names keeps none of them on a rename: refused, the file left whole.
+    if (HasOtherNames(target)) return nullptr;
     RemoveLeftovers(target);
     std::string temporary;
     const int fd = CreateTemporary(target, temporary);

@@ -30,6 +30,17 @@ std::wstring RandomSuffix() {
     return suffix;
 }
 
+/// True when target is a file with more than one name (hard links): a rename would leave the
+/// other names on the old content, so such a file is refused as a read-only one is.
+bool HasOtherNames(const std::wstring& target) {
+    const FileHandle file(CreateFileW(target.c_str(), FILE_READ_ATTRIBUTES,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION info{};
+    return file.valid() && GetFileInformationByHandle(file.get(), &info) != 0 &&
+           info.nNumberOfLinks > 1;
+}
+
 }  // namespace
 
 std::optional<Temporary> Temporary::Beside(const std::wstring& target) {
@@ -41,6 +52,7 @@ std::optional<Temporary> Temporary::Beside(const std::wstring& target) {
         (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
         return std::nullopt;
     }
+    if (HasOtherNames(target)) return std::nullopt;
     const std::size_t slash = target.find_last_of(L"\\/:");
     const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
     const std::wstring name = slash == std::wstring::npos ? target : target.substr(slash + 1);

@@ -48,8 +48,9 @@ private:
 /// itself: a failed write leaves the target as it was.
 class Temporary {
 public:
-    /// The temporary for target (a UTF-16 path with "\"), or nullopt when target is a folder or
-    /// a read-only file (refused before anything is created), or no file can be made beside it.
+    /// The temporary for target (a UTF-16 path with "\"), or nullopt when target is a folder, a
+    /// read-only file or a file of several names (refused before anything is created), or no
+    /// file can be made beside it.
     static std::optional<Temporary> Beside(const std::wstring& target);
 
     ~Temporary();

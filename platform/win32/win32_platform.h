@@ -50,8 +50,9 @@ public:
     [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
 };
 
-/// Update locks by LockFileEx on "<file>.lock" beside the file, polled until the wait is over;
-/// stamps from GetFileInformationByHandle (size, last write time, file index and volume).
+/// Update locks by LockFileEx, on a handle open for reading only, of a lock file named by the
+/// file's volume serial and file index in its folder, polled until the wait is over; stamps from
+/// GetFileInformationByHandle (size, last write time, file index and volume).
 class Win32FileLocks final : public FileLocks {
 public:
     [[nodiscard]] std::unique_ptr<FileLock> LockForUpdate(const std::string& path,

@@ -8,20 +8,24 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/io/engine_io.h"
 #include "project/project.h"
 #include "platform/posix/posix_platform.h"
 #include "tests/support/child_process.h"
+#include "tests/support/large_project.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
 
 namespace bermwise {
 namespace {
 
+using test::LargeProject;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
@@ -44,45 +48,6 @@ std::vector<std::string> Leftovers(const TempDir& dir) {
         if (name.rfind(".bermwise-tmp.", 0) == 0) names.push_back(name);
     }
     return names;
-}
-
-// A project with a [RESULT] of elements x steps x 8 values: some megabytes of numbers.
-project::ProjectData LargeProject(const char* description, int elements, int steps, float shift) {
-    project::ProjectData p;
-    project::ResetProject(p);
-    p.Property.Description = description;
-    project::ModelRecord clay;
-    clay.Label = "粘土";
-    clay.ModelType = 1;
-    clay.Divisions = static_cast<std::int16_t>(elements);
-    p.Layers.ModelCount = 1;
-    p.Layers.Models.Append(clay);
-    project::ResultSection& r = p.Results;
-    r.Divisions.Count = static_cast<std::int16_t>(elements);
-    for (int i = 1; i <= elements + 1; ++i) {
-        r.Divisions.Depth.Append(-0.02F * static_cast<float>(i - 1));
-        r.Divisions.ModelNo.Append(1);
-    }
-    r.Items.Count = 8;
-    for (const char* name :
-         {"沈下量", "収縮量", "ひずみ", "ヘッド", "間隙水圧", "有効応力", "圧密降伏応力", "△Cu"}) {
-        r.Items.Name.Append(name);
-        r.Items.Code.Append(1);
-    }
-    r.StepCount = static_cast<std::int16_t>(steps);
-    for (int s = 1; s <= steps; ++s) {
-        project::ResultStep step;
-        step.Time = static_cast<float>(s);
-        step.Values = project::Table<project::Table<float>>(elements);
-        for (int i = 1; i <= elements; ++i) {
-            for (int c = 1; c <= 8; ++c) {
-                step.Values(i).Append(shift +
-                                      static_cast<float>(std::sin(0.37 * i + 0.11 * s + c)));
-            }
-        }
-        r.Steps.Append(std::move(step));
-    }
-    return p;
 }
 
 TEST(FileFaults, AKillAtAnyMomentOfAProjectWriteLeavesTheOldOrTheNewFileWhole) {
@@ -192,6 +157,90 @@ TEST(FileFaults, ASeekOnAProjectAnotherRunHoldsWaitsAMomentThenLeavesEverythingA
     const ProgramRun free = RunCli(dir.path(), seek);  // the other run has ended
     EXPECT_EQ(free.exitCode, 0) << free.errors;
     EXPECT_NE(ReadBytes(dir.File("site.kvp")), project);
+}
+
+// A machine short of memory (an address-space limit) during the read and the write of a 40 MB
+// project, on every thread the readers and writers use: each run ends with an answer, exit 0
+// or exit 1 with "メモリが不足しています。", never a crash, and every file stays as it was. The
+// limits go from too little for anything to enough for the work on fewer threads.
+TEST(FileFaults, RunningOutOfMemoryIsAnAnswerAndLeavesEveryFileAsItWas) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory takes more address space than any limit here";
+#else
+    TempDir dir;
+    test::RealPlatform real;
+    const std::string target = dir.File("site.kvp");
+    ASSERT_TRUE(project::TryWriteProject(target, LargeProject("big", 999, 450, 0.0F)));
+    const std::string bytes = ReadBytes(target);
+    ASSERT_GT(bytes.size(), 40'000'000u);
+    int answered = 0;
+    int done = 0;
+    for (const char* command : {"check", "fmt"}) {
+        // What the command answers with all the memory it wants (check: the project's code).
+        const ProgramRun free = RunCli(dir.path(), {command, "site.kvp"});
+        ASSERT_EQ(ReadBytes(target), bytes);
+        for (const std::uint64_t megabytes : {60, 120, 180, 240, 300, 400, 600}) {
+            SCOPED_TRACE(std::string(command) + " in " + std::to_string(megabytes) + " MB");
+            test::ChildOptions options;
+            options.folder = dir.path();
+            options.addressSpaceLimit = megabytes << 20;
+            const ProgramRun run = test::RunChild(BERMWISE_CLI, {command, "site.kvp"}, options);
+            if (run.errors.find("メモリが不足しています。") != std::string::npos) {
+                ++answered;
+                EXPECT_EQ(run.exitCode, 1);
+            } else {
+                ++done;
+                EXPECT_EQ(run.exitCode, free.exitCode) << run.errors;
+                EXPECT_EQ(run.errors, free.errors);
+            }
+            // fmt writes the project back as it reads it: the same bytes, or none at all.
+            EXPECT_EQ(ReadBytes(target), bytes);
+            EXPECT_TRUE(Leftovers(dir).empty());
+        }
+    }
+    EXPECT_GT(answered, 0);  // the smallest limits are too small for the work
+    EXPECT_GT(done, 0);      // the largest are not
+    RecordProperty("answered_out_of_memory", answered);
+#endif
+}
+
+// A run on a project that does not exist leaves nothing beside it, a lock file least of all; on
+// POSIX a "\\" is a character of a name, so "sub\\p.kvp" is one file of the working folder.
+TEST(FileFaults, ARunOnAMissingProjectLeavesNoLockFile) {
+    TempDir dir;
+    for (const char* name : {"nothere.kvp", "sub\\p.kvp"}) {
+        SCOPED_TRACE(name);
+        const ProgramRun calc = RunCli(dir.path(), {"calc", name, "--write"});
+        EXPECT_EQ(calc.exitCode, 1);
+        EXPECT_NE(calc.errors.find("ﾌｧｲﾙが見つかりません。"), std::string::npos) << calc.errors;
+        const ProgramRun fmt = RunCli(dir.path(), {"fmt", name});
+        EXPECT_EQ(fmt.exitCode, 1);
+        EXPECT_TRUE(test::Listing(dir).empty());
+    }
+    std::filesystem::copy_file(BERMWISE_EXAMPLE, dir.File("sub\\p.kvp"));
+    const ProgramRun fmt = RunCli(dir.path(), {"fmt", "sub\\p.kvp"});
+    EXPECT_EQ(fmt.exitCode, 0) << fmt.errors;
+    EXPECT_EQ(test::Listing(dir), std::vector<std::string>{"sub\\p.kvp"});
+}
+
+// Two runs writing one result file, the second started while the first had its temporary open
+// and was still working (two batches whose entries share a result file): the second's clean-up
+// leaves the first's temporary alone, both succeed, and the last one's file stands.
+TEST(FileFaults, TwoRunsWritingOneResultFileBothSucceed) {
+    TempDir dir;
+    test::RealPlatform real;
+    std::filesystem::copy_file(BERMWISE_EXAMPLE, dir.File("site.kvp"));
+    std::unique_ptr<platform::TextSink> first =
+        platform::Text().CreateReplacement(dir.File("site.csv"));
+    ASSERT_NE(first, nullptr);
+    first->WriteLine("the first run's result");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // it calculates meanwhile
+    const ProgramRun second = RunCli(dir.path(), {"calc", "site.kvp", "--csv", "site.csv"});
+    EXPECT_EQ(second.exitCode, 0) << second.errors;
+    EXPECT_NE(ReadBytes(dir.File("site.csv")).substr(0, 8), "the firs");
+    EXPECT_TRUE(first->Commit());
+    EXPECT_EQ(ReadBytes(dir.File("site.csv")), "the first run's result\r\n");
+    EXPECT_TRUE(Leftovers(dir).empty());
 }
 
 }  // namespace

@@ -178,6 +178,58 @@ TEST(Cp932, GivesTheSameLinesAsViewsAsCopies) {
     }
 }
 
+// Line ends split as reading the bytes one by one splits them, whatever stands where the large
+// file's parts meet: a lone CR, a CR LF cut in two, a LF alone, a CR before a CR LF. Lines of
+// ASCII only, so that both readers' lines are the file's own bytes.
+std::vector<std::string> SplitByteByByte(std::string_view bytes) {
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') {
+            line += bytes[i];
+            continue;
+        }
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        lines.push_back(std::move(line));
+        line.clear();
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+    return lines;
+}
+
+TEST(Cp932, SplitsLinesAsAByteByByteReadingWhereverThePartsMeet) {
+    constexpr std::size_t kPart = std::size_t{4} << 20;
+    const struct {
+        const char* name;
+        std::string_view body;  // the line end of every line
+        std::string_view atBoundary;
+    } cases[] = {
+        {"lone CR", "\r", "\r"}, {"CR LF cut in two", "\r\n", "\r\n"},
+        {"LF", "\n", "\n\n"},    {"CR before CR LF", "\r\n", "\r\r\n"},
+        {"LF CR", "\r", "\n\r"}, {"no line end there", "\r", "xyz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes;
+        for (std::size_t i = 0; bytes.size() < 3 * kPart; ++i) {
+            bytes += std::to_string(i * 7919) + ",1.000E-3";
+            bytes += c.body;
+        }
+        // Each boundary's bytes start one before it, so that a pair falls across it.
+        for (const std::size_t boundary : {kPart, 2 * kPart}) {
+            bytes.replace(boundary - 1, c.atBoundary.size(), c.atBoundary);
+        }
+        const std::vector<std::string> expected = SplitByteByByte(bytes);
+        const std::vector<std::string> copies = Cp932::Instance().DecodeLines(bytes);
+        auto block = std::make_unique<char[]>(bytes.size());
+        std::copy(bytes.begin(), bytes.end(), block.get());
+        const TextLines views = Cp932::Instance().DecodeLineViews(std::move(block), bytes.size());
+        ASSERT_EQ(copies, expected);
+        ASSERT_EQ(views.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(views[i], expected[i]) << i;
+    }
+}
+
 // A file read through ReadGrowing, as every backend reads: the size it had when it was opened is
 // a hint only. bytes is the file as it is at each read; change may change it before a read.
 struct ChangingFile {

@@ -115,7 +115,8 @@ TEST(PosixTextFiles, ReplacesAUtf8FileWithItsExactBytes) {
     TempDir dir;
     const std::string file = dir.File("chart.svg");
     PosixTextFiles text;
-    const std::string svg = "<svg>\n<text>盛土 ソ</text>\r\n</svg>";  // no code page, line ends kept
+    const std::string svg =
+        "<svg>\n<text>盛土 ソ</text>\r\n</svg>";  // no code page, line ends kept
     ASSERT_TRUE(text.ReplaceUtf8(file, svg));
     EXPECT_EQ(ReadBytes(file), svg);
     ASSERT_TRUE(text.ReplaceUtf8(file, "<svg/>"));
@@ -208,7 +209,7 @@ TEST(PosixTextFiles, ReadsALargeFileInPartsByteForByte) {
 }
 
 class Replacement : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override { WriteBytes(target_, kOld); }
 
     static constexpr const char* kOld = "old \x95\x5C\r\nstays\r\n";
@@ -364,6 +365,51 @@ TEST_F(Replacement, RemovesWhatAKilledRunLeftOfTheSameFileOnly) {
                                  ".bermwise-tmp.other.kvp.a1B2c3", ".bermwise-tmp.site.kvp.live00",
                                  ".bermwise-tmp.site.kvp.toolong", "site.kvp", "site.kvp.a1B2c3"}));
     EXPECT_EQ(ReadBytes(target_), "new\r\n");
+}
+
+// Two runs writing one result file at once, the second started while the first had not written
+// for a while (it was calculating): the second's clean-up must take the first's temporary for a
+// live run's, and both writes succeed, the last one's file standing.
+TEST_F(Replacement, LeavesTheTemporaryOfALiveRunAloneHoweverOldItsLastWrite) {
+    auto first = text_.CreateReplacement(target_);
+    ASSERT_NE(first, nullptr);
+    first->WriteLine("first");
+    std::vector<std::string> names = Listing(dir_);
+    ASSERT_EQ(names.size(), 2u);
+    const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};  // 2001
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir_.File(names[0]).c_str(), times, 0), 0);
+
+    auto second = text_.CreateReplacement(target_);
+    ASSERT_NE(second, nullptr);
+    second->WriteLine("second");
+    EXPECT_EQ(Listing(dir_).size(), 3u);  // both temporaries
+    EXPECT_TRUE(first->Commit());
+    EXPECT_EQ(ReadBytes(target_), "first\r\n");
+    EXPECT_TRUE(second->Commit());
+    EXPECT_EQ(ReadBytes(target_), "second\r\n");
+    EXPECT_EQ(Listing(dir_), std::vector<std::string>{"site.kvp"});
+}
+
+// A file with a second name (a hard link) would keep that name on its old content after a
+// replacement by rename: refused, both names left on the one file as it was.
+TEST_F(Replacement, RefusesAFileOfSeveralNamesAndKeepsThemOneFile) {
+    const std::string other = dir_.File("alias.kvp");
+    ASSERT_EQ(::link(target_.c_str(), other.c_str()), 0);
+    const std::string before = ReadBytes(target_);
+    const std::vector<std::string> lines = {"new"};
+    EXPECT_EQ(text_.CreateReplacement(target_), nullptr);
+    EXPECT_FALSE(text_.ReplaceLines(other, lines));
+    EXPECT_FALSE(text_.ReplaceUtf8(target_, "new"));
+    struct stat a {
+    }, b{};
+    ASSERT_EQ(::stat(target_.c_str(), &a), 0);
+    ASSERT_EQ(::stat(other.c_str(), &b), 0);
+    EXPECT_EQ(a.st_ino, b.st_ino);
+    EXPECT_EQ(a.st_nlink, 2u);
+    EXPECT_EQ(ReadBytes(target_), before);
+    EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"alias.kvp", "site.kvp"}));
+    ASSERT_EQ(::unlink(other.c_str()), 0);  // one name again: written as any file
+    EXPECT_TRUE(text_.ReplaceLines(target_, lines));
 }
 
 }  // namespace

@@ -21,17 +21,57 @@ using test::WriteBytes;
 TEST(Win32FileLocks, ALockKeepsASecondRunOutUntilItIsReleased) {
     TempDir dir;
     const std::string project = dir.File("site.kvp");
+    WriteBytes(project, "KVP12#\r\n");
+    WriteBytes(dir.File("other.kvp"), "KVP12#\r\n");
     Win32FileLocks locks;
     {
         const std::unique_ptr<FileLock> first = locks.LockForUpdate(project, milliseconds(0));
         ASSERT_NE(first, nullptr);
+        EXPECT_EQ(test::Listing(dir).size(), 3u);  // the lock's file beside the two
         EXPECT_EQ(locks.LockForUpdate(project, milliseconds(60)), nullptr);  // waited, still held
         EXPECT_NE(locks.LockForUpdate(dir.File("other.kvp"), milliseconds(0)), nullptr);
     }
     EXPECT_NE(locks.LockForUpdate(project, milliseconds(0)), nullptr);
-    // The lock file stays (removing it would let a waiting run and a new one both in); the
-    // project itself was never needed.
-    EXPECT_EQ(test::Listing(dir), (std::vector<std::string>{"other.kvp.lock", "site.kvp.lock"}));
+    // Let go of, a lock leaves nothing beside the files; the project was only examined.
+    EXPECT_EQ(test::Listing(dir), (std::vector<std::string>{"other.kvp", "site.kvp"}));
+    EXPECT_EQ(test::ReadBytes(project), "KVP12#\r\n");
+}
+
+// The lock is the file's: a second name of it (a hard link) is the same lock; a file still to
+// be made is locked by its name and leaves no lock file; a folder where the lock file would be
+// makes the run wait and get no lock.
+TEST(Win32FileLocks, TheLockIsTheFilesNotItsNames) {
+    TempDir dir;
+    const std::string project = dir.File("site.kvp");
+    WriteBytes(project, "KVP12#\r\n");
+    ASSERT_NE(CreateHardLinkW(std::filesystem::path(dir.File("alias.kvp")).wstring().c_str(),
+                              std::filesystem::path(project).wstring().c_str(), nullptr),
+              0);
+    Win32FileLocks locks;
+    {
+        std::unique_ptr<FileLock> held = locks.LockForUpdate(project, milliseconds(0));
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(locks.LockForUpdate(dir.File("alias.kvp"), milliseconds(60)), nullptr);
+        // The lock's file is the one name beside the two of the project.
+        std::vector<std::string> names = test::Listing(dir);
+        ASSERT_EQ(names.size(), 3u);
+        const std::string lockFile = dir.File(names[0]);
+        EXPECT_EQ(names[0].rfind(".bermwise-lock.", 0), 0u);
+        // Let go of, and a folder put in its place: the next run waits and gets no lock.
+        held.reset();
+        ASSERT_NE(CreateDirectoryW(std::filesystem::path(lockFile).wstring().c_str(), nullptr), 0);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(locks.LockForUpdate(project, milliseconds(60)), nullptr);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(60));
+        RemoveDirectoryW(std::filesystem::path(lockFile).wstring().c_str());
+    }
+    {
+        const std::unique_ptr<FileLock> held =
+            locks.LockForUpdate(dir.File("nothere.kvp"), milliseconds(0));
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(locks.LockForUpdate(dir.File("nothere.kvp"), milliseconds(60)), nullptr);
+    }
+    EXPECT_EQ(test::Listing(dir), (std::vector<std::string>{"alias.kvp", "site.kvp"}));
 }
 
 TEST(Win32FileLocks, TheStampChangesWithTheFile) {

@@ -160,5 +160,59 @@ TEST(Win32TextFiles, TheNextWriteRemovesOnlyTheTargetsLeftoversOfEarlierRuns) {
     EXPECT_EQ(ReadBytes(file), "new\r\n");
 }
 
+// A temporary that a live run still writes, however long ago it last wrote, is no leftover: the
+// writer holds it open shared with no one, and the clean-up leaves it. Once let go it is one.
+TEST(Win32TextFiles, TheTemporaryOfALiveRunStaysHoweverOldItsLastWrite) {
+    TempDir dir;
+    const std::string file = dir.File("site.csv");
+    WriteBytes(file, "old\r\n");
+    const std::string live = dir.File(".bermwise-tmp.site.csv.w0rk1n");
+    WriteBytes(live, "partial");
+    Backdate(live);
+    HANDLE writer = CreateFileW(Wide(live).c_str(), GENERIC_WRITE | DELETE, 0, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    Win32TextFiles text;
+    ASSERT_TRUE(text.ReplaceLines(file, std::vector<std::string>{"second"}));
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{".bermwise-tmp.site.csv.w0rk1n", "site.csv"}));
+    CloseHandle(writer);
+    ASSERT_TRUE(text.ReplaceLines(file, std::vector<std::string>{"third"}));
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"site.csv"}));
+    EXPECT_EQ(ReadBytes(file), "third\r\n");
+}
+
+// Two writers of one file at once: both succeed, the last one's file standing.
+TEST(Win32TextFiles, TwoOverlappingWritersOfOneFileBothSucceed) {
+    TempDir dir;
+    const std::string file = dir.File("site.csv");
+    Win32TextFiles text;
+    auto first = text.CreateReplacement(file);
+    ASSERT_NE(first, nullptr);
+    first->WriteLine("first");
+    auto second = text.CreateReplacement(file);
+    ASSERT_NE(second, nullptr);
+    second->WriteLine("second");
+    EXPECT_TRUE(first->Commit());
+    EXPECT_TRUE(second->Commit());
+    EXPECT_EQ(ReadBytes(file), "second\r\n");
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"site.csv"}));
+}
+
+// A file with a second name (a hard link) is refused as a read-only one is: a rename would leave
+// the other name on the old content.
+TEST(Win32TextFiles, AFileOfSeveralNamesIsRefusedAndStaysOneFile) {
+    TempDir dir;
+    const std::string file = dir.File("site.kvp");
+    WriteBytes(file, "old\r\n");
+    ASSERT_NE(CreateHardLinkW(Wide(dir.File("alias.kvp")).c_str(), Wide(file).c_str(), nullptr), 0);
+    Win32TextFiles text;
+    EXPECT_EQ(text.CreateReplacement(file), nullptr);
+    EXPECT_FALSE(text.ReplaceLines(dir.File("alias.kvp"), std::vector<std::string>{"new"}));
+    EXPECT_EQ(ReadBytes(file), "old\r\n");
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"alias.kvp", "site.kvp"}));
+    WriteBytes(dir.File("alias.kvp"), "both\r\n");  // still one file under two names
+    EXPECT_EQ(ReadBytes(file), "both\r\n");
+}
+
 }  // namespace
 }  // namespace bermwise::platform::win32

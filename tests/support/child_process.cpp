@@ -44,6 +44,10 @@ ChildOutcome RunChild(const std::string& program, const std::vector<std::string>
             const rlimit limit{options.fileLimit, options.fileLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.addressSpaceLimit > 0) {
+            const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
+            ::setrlimit(RLIMIT_AS, &limit);
+        }
         ::execve(argv[0], argv.data(), options.environment ? envp.data() : environ);
         ::_exit(126);
     }

@@ -19,6 +19,9 @@ struct ChildOptions {
     /// as on a disk that is full there; the signal the limit raises is ignored, as a full disk
     /// raises none.
     std::uint64_t fileLimit = 0;
+    /// When not 0, the bytes of address space the program may take (RLIMIT_AS), as on a machine
+    /// short of memory: an allocation beyond it fails.
+    std::uint64_t addressSpaceLimit = 0;
 };
 
 struct ChildOutcome {

@@ -33,7 +33,7 @@ if(BERMWISE_XVFB AND TARGET bermwise_platform_win32_ui)
     set_tests_properties(windows.desktop_main_window_144dpi PROPERTIES LABELS windows
                          ENVIRONMENT BERMWISE_DESKTOP_DPI=144 RESOURCE_LOCK wine_desktop
                          TIMEOUT 240)
-    foreach(case batch install window)
+    foreach(case batch install package window)
         add_test(NAME windows.desktop_${case}
                  COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/desktop_e2e.sh ${CMAKE_BINARY_DIR}
                          ${PROJECT_SOURCE_DIR} ${case})

@@ -11,6 +11,10 @@
 #       desktop and the batch waits for it; answered, the batch logs both entries.
 #   desktop_e2e.sh BUILD SOURCE run PROGRAM [ARGS...]
 #       any Windows program (a test of the user interface) on the desktop; its status is ours.
+#   desktop_e2e.sh BUILD SOURCE package
+#       the zip as a user gets it, unpacked into a folder with Japanese characters and blanks:
+#       install.exe and its dialog, a run from the installed add-in's window, a batch with it,
+#       bermwise-cli.exe plot from the unpacked folder, and install.exe /u removing both.
 #   desktop_e2e.sh BUILD SOURCE window [PICTURE.png]
 #       bermwise.exe -a on a copy of the example: the target 3 typed into the first box and
 #       Enter; the list and the project written back are what bermwise-cli's seek gives for the
@@ -231,11 +235,81 @@ run_batch() {
     grep -q '^    2 .* 正常終了しました。$' <<<"$log" || fail "entry 2 in the log: $log"
 }
 
+run_package() {
+    local unpacked="$work/ダウンロード 先"
+    mkdir -p "$unpacked"
+    "$source/scripts/package-windows.sh" "$build" "$work/zip" >"$work/package.out" 2>&1 ||
+        fail "no package: $(cat "$work/package.out")"
+    unzip -q "$work"/zip/*.zip -d "$unpacked" || fail "the zip does not unpack"
+    local folder
+    folder=$(echo "$unpacked"/bermwise-*-windows-x64)
+    for file in install.exe bermwise-cli.exe readme-ja.txt guide-ja.txt; do
+        [[ -e $folder/$file ]] || fail "the package lacks $file"
+    done
+
+    # Install from the unpacked folder into a host whose folder has blanks too.
+    local host="$work/Kolvane 2027"
+    local key='HKCU\Software\Brannock\Kolvane\Add-in\bermwise'
+    mkdir -p "$host/Addin"
+    wine reg add 'HKCU\Software\Brannock\Kolvane' /v Directory /d "$(winpath "$host")" /f \
+        </dev/null >/dev/null 2>&1 || fail "the host's Directory could not be set"
+    wine reg delete "$key" /f </dev/null >/dev/null 2>&1 || true
+    wine "$folder/install.exe" </dev/null >"$work/install.out" 2>&1 &
+    local installer=$!
+    wine "$driver" press Install 1 || fail "no install dialog"
+    local message
+    message=$(wine "$driver" answer Install) || fail "no message box after the install"
+    expect_exit "$installer" 0 "install.exe" "$work/install.out"
+    [[ $message == "正常にインストールされました。" ]] || fail "the box said: $message"
+    local addin="$host/Addin/bermwise.exe"
+    [[ -e $addin ]] || fail "install.exe placed no bermwise.exe"
+
+    # The installed add-in's window, as the host starts it, on a project in a Japanese folder.
+    local title=目標標高確保
+    local site="$work/現場 A"
+    mkdir -p "$site"
+    cp "$source/examples/embankment.kvp" "$site/盛土.kvp"
+    # One argument with blanks: Wine quotes it, as the host quotes a project path.
+    wine "$addin" -a "$(winpath "$site/盛土.kvp")" </dev/null >"$work/addin.out" 2>&1 &
+    local window=$!
+    wine "$driver" type "$title" 300 3 || fail "no window ($(cat "$work/addin.out"))"
+    wine "$driver" key "$title" 300 return || fail "Enter could not be pressed"
+    wine "$driver" rows "$title" 310 6 | tr -d '\r' >"$work/window.rows" ||
+        fail "the list did not show the run"
+    wine "$driver" key "$title" 300 escape || fail "Esc could not be pressed"
+    expect_exit "$window" 0 "bermwise.exe -a" "$work/addin.out"
+    cmp -s "$site/盛土.kvp" "$source/examples/embankment.kvp" && fail "the window wrote nothing back"
+
+    # A batch with the installed program, its log beside it.
+    cp "$source/examples/embankment.kvp" "$site/batch.kvp"
+    printf '%s\r\n' 'iteration = 10' 'allow = 0.05' 'level = 3' 'kvfile = batch.kvp' \
+        >"$site/batch.txt"
+    (cd "$site" && exec "$source/scripts/wine-run.sh" "$build" "$addin" -c batch.txt \
+        </dev/null >"$work/batch.out" 2>&1) || fail "the batch failed: $(cat "$work/batch.out")"
+    iconv -f CP932 -t UTF-8 "$host/Addin/bermwise.log" | grep -q '^    1    0 .*正常終了しました。' ||
+        fail "the batch's log: $(iconv -f CP932 -t UTF-8 "$host/Addin/bermwise.log")"
+
+    # The charts of the project the window wrote, by the console program of the package.
+    mkdir -p "$site/charts"
+    wine "$folder/bermwise-cli.exe" plot "$(winpath "$site/盛土.kvp")" --chart settlement \
+        --out "$(winpath "$site/charts")" </dev/null >"$work/plot.out" 2>&1 ||
+        fail "bermwise-cli.exe plot: $(cat "$work/plot.out")"
+    ls "$site"/charts/*.svg >/dev/null 2>&1 || fail "plot wrote no chart: $(cat "$work/plot.out")"
+
+    # Uninstall: record and program file gone.
+    local status=0
+    wine "$folder/install.exe" /u </dev/null >"$work/uninstall.out" 2>&1 || status=$?
+    [[ $status == 0 ]] || fail "install.exe /u ended with $status: $(cat "$work/uninstall.out")"
+    [[ ! -e $addin ]] || fail "install.exe /u left bermwise.exe"
+    if wine reg query "$key" </dev/null >/dev/null 2>&1; then fail "/u left the record"; fi
+}
+
 case $case in
+    package) run_package ;;
     batch) run_batch ;;
     install) run_install ;;
     run) wine "$@" </dev/null || fail "$1 ended with status $?" ;;
     window) run_window ;;
-    *) fail "cases are batch, install, run and window" ;;
+    *) fail "cases are batch, install, package, run and window" ;;
 esac
 echo "desktop_e2e $case: passed"
