@@ -28,6 +28,9 @@ const double kLogRange = std::log(kLargestFactor);
 // far above the rounding of the scaled parameters to 32 bits (6e-8) and small beside the
 // curvature of the settlement in the factors.
 constexpr double kDifferenceStep = 1e-3;
+// How far the solves after the first start from where it stopped, in the transformed unknown
+// (0.05 moves a factor by about 12 %).
+constexpr double kRestartDistance = 0.05;
 // The two-sided 95 % point of the normal distribution.
 constexpr double kNormal95 = 1.959963984540054;
 
@@ -96,31 +99,35 @@ private:
 // Jacobian, each column one calculation, the columns on several threads. It counts the
 // calculations and stops the solver (a negative return) at the limit or an engine error.
 struct Residuals : Eigen::DenseFunctor<double> {
-    Residuals(const Problem& problem, int limit, int threads)
+    Residuals(const Problem& problem, int limitIn, int threads)
         : Eigen::DenseFunctor<double>(problem.Unknowns(), problem.Values()),
+          limit(limitIn),
           problem_(problem),
-          limit_(limit),
           threads_(threads) {}
 
     int operator()(const InputType& x, ValueType& f) {
-        if (calculations + 1 > limit_) return Stop(false);
+        if (calculations + 1 > limit) return Stop(false);
         ++calculations;
         Evaluation e = problem_.Evaluate(x);
         if (e.error != 0) return Fail(e.error);
         Fill(e, f);
         last_ = x;
         lastValues_ = f;
+        if (best.size() == 0 || f.squaredNorm() < bestSquares) {
+            best = x;
+            bestSquares = f.squaredNorm();
+        }
         return 0;
     }
 
     int df(const InputType& x, JacobianType& jacobian) {
         const int n = problem_.Unknowns();
-        if (calculations + n > limit_) return Stop(false);
+        if (calculations + n > limit) return Stop(false);
         ValueType base;
         if (last_.size() == x.size() && last_ == x) {
             base = lastValues_;
         } else {
-            if (calculations + n + 1 > limit_) return Stop(false);
+            if (calculations + n + 1 > limit) return Stop(false);
             if ((*this)(x, base) < 0) return -1;
         }
         std::vector<Evaluation> columns(static_cast<std::size_t>(n));
@@ -149,6 +156,7 @@ struct Residuals : Eigen::DenseFunctor<double> {
         }
         jacobianAt = x;
         lastJacobian = jacobian;
+        ++jacobians;
         return 0;
     }
 
@@ -167,15 +175,18 @@ struct Residuals : Eigen::DenseFunctor<double> {
         return Stop(true);
     }
 
+    int limit;  ///< calculations the solves may make
     int calculations = 0;
+    int jacobians = 0;  ///< one per iteration of a solve
     bool limitReached = false;
+    InputType best;  ///< the point of the smallest misfit calculated so far
+    double bestSquares = 0;
     std::int16_t engineError = 0;
     InputType jacobianAt;
     JacobianType lastJacobian;
 
 private:
     const Problem& problem_;
-    int limit_;
     int threads_;
     InputType last_;
     ValueType lastValues_;
@@ -265,25 +276,48 @@ FitResult FitToReadings(const project::ProjectData& project, const std::string& 
                             ? options.threads
                             : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     Residuals residuals(problem, options.maxCalculations, threads);
-    Eigen::LevenbergMarquardt<Residuals> solver(residuals);
-    solver.setMaxfev(std::numeric_limits<int>::max() / 2);  // the functor counts and stops
-    solver.setFtol(1e-10);
-    solver.setXtol(1e-8);
-    solver.setGtol(0);
+    const auto solve = [&](Eigen::VectorXd& x) {
+        Eigen::LevenbergMarquardt<Residuals> solver(residuals);
+        solver.setMaxfev(std::numeric_limits<int>::max() / 2);  // the functor counts and stops
+        solver.setFtol(1e-10);
+        solver.setXtol(1e-8);
+        solver.setGtol(0);
+        const Eigen::LevenbergMarquardtSpace::Status status = solver.minimize(x);
+        using enum Eigen::LevenbergMarquardtSpace::Status;
+        return status == RelativeReductionTooSmall || status == RelativeErrorTooSmall ||
+               status == RelativeErrorAndReductionTooSmall || status == CosinusTooSmall ||
+               status == XtolTooSmall || status == FtolTooSmall || status == GtolTooSmall;
+    };
     Eigen::VectorXd x = Eigen::VectorXd::Zero(problem.Unknowns());
-    const Eigen::LevenbergMarquardtSpace::Status status = solver.minimize(x);
+    bool converged = solve(x);
+    // The calculated settlement jumps a little where an element yields one time step earlier,
+    // and in the valley that readings before the end of consolidation leave, a solve can stop
+    // on such a step. Two more solves start from either side of where it stopped, along the
+    // direction the readings determine least, and the best point of all is kept.
+    if (converged && residuals.lastJacobian.size() > 0) {
+        const Eigen::MatrixXd normal = residuals.lastJacobian.transpose() * residuals.lastJacobian;
+        const Eigen::VectorXd valley =
+            Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(normal).eigenvectors().col(0);
+        // They refine an answer already found: they may use the calculations left but for the
+        // fitted calculation and its Jacobian, and stop when those are used up.
+        const Eigen::VectorXd stopped = x;
+        residuals.limit = options.maxCalculations - problem.Unknowns() - 1;
+        for (const double side : {kRestartDistance, -kRestartDistance}) {
+            Eigen::VectorXd start = stopped + side * valley;
+            solve(start);
+            if (residuals.engineError != 0 || residuals.limitReached) break;
+        }
+        residuals.limit = options.maxCalculations;
+        residuals.limitReached = false;
+        x = residuals.best;
+    }
     result.calculations = residuals.calculations;
-    result.iterations = static_cast<int>(solver.iterations());
+    result.iterations = residuals.jacobians;
     if (residuals.engineError != 0) {
         result.message =
             "計算でエラーが発生しました。: " + engine::ErrorMessage(residuals.engineError);
         return result;
     }
-    using enum Eigen::LevenbergMarquardtSpace::Status;
-    const bool converged = status == RelativeReductionTooSmall || status == RelativeErrorTooSmall ||
-                           status == RelativeErrorAndReductionTooSmall ||
-                           status == CosinusTooSmall || status == XtolTooSmall ||
-                           status == FtolTooSmall || status == GtolTooSmall;
     if (!converged) {
         result.status = FitStatus::NotConverged;
         result.message = "計算回数の上限(" + std::to_string(options.maxCalculations) +

@@ -213,7 +213,7 @@ namespace {
 
 // The worked example's readings (examples/plates.csv) are the example project calculated with
 // permeability 0.6 and compressibility 1.4 on its clays, rounded to the millimetre as a level
-// reads; the fit of the README finds its factors near those.
+// reads; the fit of the README finds them again.
 TEST(BackAnalysis, TheWorkedExamplesReadingsAreTheExampleWithItsFactors) {
     project::ProjectData site;
     ReadingsFile file;
@@ -239,6 +239,13 @@ TEST(BackAnalysis, TheWorkedExamplesReadingsAreTheExampleWithItsFactors) {
     for (const Reading& r : readings) {
         EXPECT_NEAR(r.settlement, SettlementAtDay(history, r.day), 0.0005 + 1e-12) << r.day;
     }
+    // The first solve stops on a step of the calculated settlement some 5 % from the factors;
+    // the solves started beside it get past it.
+    const FitResult fit = FitToReadings(site, kCsv, readings, {});
+    ASSERT_EQ(fit.status, FitStatus::Converged) << fit.message;
+    EXPECT_NEAR(fit.factors[0].factor, 0.6, 0.6 * 0.005);
+    EXPECT_NEAR(fit.factors[1].factor, 1.4, 1.4 * 0.005);
+    EXPECT_LT(fit.rms, 0.0005);
 }
 
 }  // namespace
