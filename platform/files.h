@@ -27,6 +27,11 @@ struct FileSystem {
     /// resolved as far as the folders exist, in the system's own spelling. Never fails; this
     /// default, for stores that resolve nothing (in-memory files), gives path as it is.
     [[nodiscard]] virtual std::string ResolvedPath(const std::string& path) { return path; }
+    /// Flushes the plain file at path, and its entry in the folder, to disk: a replacement made
+    /// without its flush (TextSink::SkipSync) then survives a crash of the system as one made
+    /// with it. For the one file of a series of replacements that stays (a goal seek's last
+    /// result CSV). False when it is no plain file or the flush fails.
+    [[nodiscard]] virtual bool SyncFile(const std::string& path) = 0;
 };
 
 /// The running program.

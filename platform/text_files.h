@@ -34,6 +34,14 @@ public:
     /// Flushes everything to disk and renames the temporary over the target. False when any
     /// write, the flush or the rename failed; the old file is then untouched.
     [[nodiscard]] virtual bool Commit() = 0;
+    /// Before Commit(): the replacement need not survive a crash of the system, because the
+    /// caller replaces the file again soon (a goal seek's calculations before its last one).
+    /// Commit() then renames the temporary over the target as soon as every byte has been
+    /// handed to the system, without waiting for the disk (no flush of the file or its
+    /// folder); a failed write or close still fails it and leaves the old file. A killed
+    /// process still leaves the old file or the new one whole; only a crash of the system
+    /// itself may leave less. This default keeps the flush.
+    virtual void SkipSync() {}
 };
 
 /// A text file's lines decoded to UTF-8 and held in as few blocks as the file allows: the ASCII

@@ -158,7 +158,7 @@ private:
         CheckInput(st_, project_, defs_);
         if (st_.EngineError > 0) return false;
 
-        if (options_.WriteResultFile && !file_.Open(csvPath_)) {
+        if (options_.WriteResultFile && !file_.Open(csvPath_, options_.DurableResultFile)) {
             st_.EngineError = kResultFileCode;
             return false;
         }
@@ -269,8 +269,11 @@ private:
         RequireFinite(st_.SurfaceLevel);
         if (writes) {
             const auto step = static_cast<std::int16_t>(s);
-            if (file_.IsOpen()) WriteStepResult(st_, step, file_, initialSurface_, project_);
-            RecordStepResult(st_, step, outputCount_, initialSurface_, project_);
+            // The CSV's values of the step are formed once and taken by the result section too.
+            const double* values =
+                file_.IsOpen() ? WriteStepResult(st_, step, file_, initialSurface_, project_)
+                               : nullptr;
+            RecordStepResult(st_, step, outputCount_, initialSurface_, project_, values);
             if (options_.History != nullptr)
                 RecordStepHistory(st_, step, initialSurface_, *options_.History);
         }
