@@ -78,7 +78,8 @@ void RequireFinite(const ElemTable<double>& table, int last) {
 }
 
 // The solved pressures (entries 1..last of from) into the element table, checked on the way:
-// one loop, its range checked once; a from shorter than last is a table fault as before.
+// one loop, its range checked once; a from shorter than last is a table fault, as an access
+// entry by entry would be.
 void CopyRequiringFinite(const Table<double>& from, ElemTable<double>& to, int last) {
     if (last > from.Count()) (void)from(last);  // the checked access's fault
     const std::span<const double> source(from.data(), static_cast<std::size_t>(std::max(last, 0)));
