@@ -15,13 +15,13 @@
 namespace bermwise::bench {
 
 class ScratchProcess final : public platform::Process {
-  public:
+public:
     explicit ScratchProcess(std::string folder) : folder_(std::move(folder)) {}
     std::string CommandLine() override { return {}; }
     std::string ProgramFolder() override { return folder_; }
     char FolderSeparator() override { return '/'; }
 
-  private:
+private:
     std::string folder_;
 };
 
@@ -43,7 +43,7 @@ struct BenchScratch {
     BenchScratch(const BenchScratch&) = delete;
     BenchScratch& operator=(const BenchScratch&) = delete;
 
-  private:
+private:
     static std::filesystem::path NewFolder(const std::string& prefix) {
         std::random_device seed;
         auto path = std::filesystem::temp_directory_path() /

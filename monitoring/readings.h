@@ -71,5 +71,4 @@ ReadingsFile ParseReadings(std::string_view bytes, const std::string& fileName,
 /// page 932); "ﾌｧｲﾙが見つかりません。" when it cannot be read.
 ReadingsFile ReadReadingsFile(const std::string& path, const ReadingsOptions& options);
 
-
 }  // namespace bermwise::monitoring

@@ -62,8 +62,6 @@ TextLines::TextLines(std::vector<std::string> lines) : owned_(std::move(lines)) 
     lines_.assign(owned_.begin(), owned_.end());
 }
 
-std::vector<std::string> TextLines::Strings() const {
-    return {lines_.begin(), lines_.end()};
-}
+std::vector<std::string> TextLines::Strings() const { return {lines_.begin(), lines_.end()}; }
 
 }  // namespace bermwise::platform

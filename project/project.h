@@ -32,16 +32,16 @@ struct PairTable {
 
 /// General settings, section [property].
 struct PropertySection {
-    std::string Description;         ///< desc
-    float WaterUnitWeight = 0;       ///< gw; must be > 0
-    Flag FloatEnabled = kFalse;      ///< enflt: submergence-load passes
+    std::string Description;           ///< desc
+    float WaterUnitWeight = 0;         ///< gw; must be > 0
+    Flag FloatEnabled = kFalse;        ///< enflt: submergence-load passes
     std::int32_t FloatIterations = 0;  ///< itflt: number of passes when FloatEnabled
-    float FloatTolerance = 0;        ///< erflt
-    float FloatFactor = 0;           ///< stflt
+    float FloatTolerance = 0;          ///< erflt
+    float FloatFactor = 0;             ///< stflt
     Flag InitialStressSolve = kFalse;  ///< inisc
-    std::int32_t SolverMethod = 0;   ///< mthsc: 0 own-permeability, 1 harmonic-mean assembly
-    Flag UseStressFile = kFalse;     ///< enstr
-    std::string StressFile;          ///< strsf
+    std::int32_t SolverMethod = 0;     ///< mthsc: 0 own-permeability, 1 harmonic-mean assembly
+    Flag UseStressFile = kFalse;       ///< enstr
+    std::string StressFile;            ///< strsf
     friend bool operator==(const PropertySection&, const PropertySection&) = default;
 };
 
@@ -87,10 +87,10 @@ struct ModelRecord {
 
 /// Soil profile, section [layer].
 struct LayerSection {
-    float WaterLevel = 0;            ///< wz
-    float BottomElevation = 0;       ///< lower
-    std::int32_t TopDrainage = 0;    ///< top
-    std::int32_t BottomDrainage = 0; ///< bottom
+    float WaterLevel = 0;             ///< wz
+    float BottomElevation = 0;        ///< lower
+    std::int32_t TopDrainage = 0;     ///< top
+    std::int32_t BottomDrainage = 0;  ///< bottom
     std::int32_t ModelCount = 0;
     Table<ModelRecord> Models;
     friend bool operator==(const LayerSection&, const LayerSection&) = default;
@@ -98,11 +98,11 @@ struct LayerSection {
 
 /// One load item of a stage.
 struct LoadRecord {
-    std::int32_t Kind = 0;           ///< 0 fill [bank], 1 removal [bkes], 2 water head [head]
-    float UnitWeight = 0;            ///< gt
-    std::int32_t Layer = 0;          ///< layer: drainage layer of a head item
-    Flag ByElevation = kFalse;       ///< h was written with a sign: Height is an elevation
-    float Height = 0;                ///< h
+    std::int32_t Kind = 0;      ///< 0 fill [bank], 1 removal [bkes], 2 water head [head]
+    float UnitWeight = 0;       ///< gt
+    std::int32_t Layer = 0;     ///< layer: drainage layer of a head item
+    Flag ByElevation = kFalse;  ///< h was written with a sign: Height is an elevation
+    float Height = 0;           ///< h
     friend bool operator==(const LoadRecord&, const LoadRecord&) = default;
 };
 
@@ -112,7 +112,7 @@ struct StageRecord {
     float Days = 0;                  ///< days
     std::int32_t TimeDivisions = 0;  ///< divd
     std::int32_t LoadCount = 0;
-    std::int32_t ResultFlag = 0;     ///< result: 0 never, 1 last step, 2 every step
+    std::int32_t ResultFlag = 0;  ///< result: 0 never, 1 last step, 2 every step
     Table<LoadRecord> Loads;
     friend bool operator==(const StageRecord&, const StageRecord&) = default;
 };
@@ -143,10 +143,10 @@ struct ItemTable {
 /// One output time: surface values and a row of Items.Count values per element (a row the file
 /// did not fill is empty).
 struct ResultStep {
-    float Time = 0;                  ///< time [days]
-    float Displacement = 0;          ///< disp: surface settlement, negative downwards
-    float Bank = 0;                  ///< bk: surface elevation
-    float BankHeight = 0;            ///< bkh: fill thickness placed
+    float Time = 0;          ///< time [days]
+    float Displacement = 0;  ///< disp: surface settlement, negative downwards
+    float Bank = 0;          ///< bk: surface elevation
+    float BankHeight = 0;    ///< bkh: fill thickness placed
     ResultRows Values;
     friend bool operator==(const ResultStep&, const ResultStep&) = default;
 };

@@ -22,7 +22,7 @@ namespace bermwise::shell {
 inline constexpr std::int16_t kShellFailure = -1;
 
 class Calculation {
-  public:
+public:
     virtual ~Calculation() = default;
     /// One complete calculation of the project from its initial state: checks it, calculates
     /// every stage, replaces the result file at csvPath and the project's results. Reports only
@@ -55,7 +55,7 @@ class Calculation {
 /// A Calculation held by reference that, unlike a reference, can be pointed at another one: a
 /// copy of the add-in's run settings calculates a batch entry on a calculation of its own.
 class CalculationRef {
-  public:
+public:
     explicit CalculationRef(Calculation& calculation) noexcept : calculation_(&calculation) {}
     void Run(const std::string& csvPath, project::ProjectData& project) noexcept {
         calculation_->Run(csvPath, project);
@@ -66,30 +66,29 @@ class CalculationRef {
     [[nodiscard]] std::string ErrorText() const { return calculation_->ErrorText(); }
     [[nodiscard]] Calculation& Get() const noexcept { return *calculation_; }
 
-  private:
+private:
     Calculation* calculation_;  // never null
 };
 
 /// The engine: RunCalculation on an engine state of this object's own, so that two
 /// EngineCalculation objects may calculate at the same time on two threads.
 class EngineCalculation final : public Calculation {
-  public:
-      EngineCalculation();
-      ~EngineCalculation() override;
-      EngineCalculation(const EngineCalculation&) = delete;
-      EngineCalculation& operator=(const EngineCalculation&) = delete;
+public:
+    EngineCalculation();
+    ~EngineCalculation() override;
+    EngineCalculation(const EngineCalculation&) = delete;
+    EngineCalculation& operator=(const EngineCalculation&) = delete;
 
-      void Run(const std::string& csvPath, project::ProjectData& project) noexcept override;
-      void RunUnsynced(const std::string& csvPath,
-                       project::ProjectData& project) noexcept override;
-      [[nodiscard]] std::int16_t EngineError() const noexcept override;
-      [[nodiscard]] double SurfaceLevel() const noexcept override;
-      void MarkShellFailure() noexcept override;
-      [[nodiscard]] std::string ErrorText() const override;
-      [[nodiscard]] std::unique_ptr<Calculation> NewCalculation() const override;
+    void Run(const std::string& csvPath, project::ProjectData& project) noexcept override;
+    void RunUnsynced(const std::string& csvPath, project::ProjectData& project) noexcept override;
+    [[nodiscard]] std::int16_t EngineError() const noexcept override;
+    [[nodiscard]] double SurfaceLevel() const noexcept override;
+    void MarkShellFailure() noexcept override;
+    [[nodiscard]] std::string ErrorText() const override;
+    [[nodiscard]] std::unique_ptr<Calculation> NewCalculation() const override;
 
-  private:
-      std::unique_ptr<engine::EngineState> state_;  // large: on the heap
+private:
+    std::unique_ptr<engine::EngineState> state_;  // large: on the heap
 };
 
 }  // namespace bermwise::shell

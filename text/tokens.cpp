@@ -1,8 +1,9 @@
 // text/tokens.cpp - the token splitter of the definitions and stress files.
+#include "text/tokens.h"
+
 #include <limits>
 #include <utility>
 
-#include "text/tokens.h"
 #include "text/text_detail.h"
 
 namespace bermwise::text {

@@ -212,10 +212,11 @@ void ResultFile::UseThreads(unsigned threads, std::size_t blockLines) {
 ResultFile::StepBlock& ResultFile::NextStep(int elements) {
     if (blocks_ == nullptr) {
         threadsChosen_ = true;
-        blocks_ = std::make_unique<text::OrderedBlocks<StepBlock>>(
-            threads_, FormStepBlock, [this](std::string_view text) {
-                if (sink_ != nullptr) sink_->WriteLines(text);
-            });
+        blocks_ = std::make_unique<text::OrderedBlocks<StepBlock>>(threads_, FormStepBlock,
+                                                                   [this](std::string_view text) {
+                                                                       if (sink_ != nullptr)
+                                                                           sink_->WriteLines(text);
+                                                                   });
     }
     if (gathering_ == nullptr) {
         gathering_ = &blocks_->Next();

@@ -22,19 +22,19 @@ namespace bermwise::platform::posix {
 /// (hard links) is refused as a read-only one is. The replaced file keeps the permission bits
 /// of the old one; a new file gets 0644 less the umask.
 class PosixTextFiles final : public Cp932TextFiles {
-  public:
+public:
     std::unique_ptr<TextSink> CreateReplacement(const std::string& path) override;
     /// The bytes of text as they are, through the same temporary, sync and rename.
     [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
 
-  protected:
+protected:
     std::optional<FileBytes> ReadBytes(const std::string& path, std::size_t maxBytes) override;
 };
 
 /// Files by name through stat and unlink. Names with a double quote, "*" or "?" never exist
 /// (the host's system cannot hold them, and they are not matched as patterns).
 class PosixFileSystem final : public FileSystem {
-  public:
+public:
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
     /// Never: POSIX locks are advisory, so no other program can hold a file against us.
@@ -51,7 +51,7 @@ class PosixFileSystem final : public FileSystem {
 /// file's identity in the folder of the file (a symbolic link's target), polled until the wait
 /// is over; stamps from stat (size and st_mtim).
 class PosixFileLocks final : public FileLocks {
-  public:
+public:
     /// The lock file that the update lock of the file path names now is taken on (by the name,
     /// for a file still to be made); nullopt when that cannot be told (a loop, no access).
     [[nodiscard]] static std::optional<std::string> LockFileOf(const std::string& path);
@@ -62,7 +62,7 @@ class PosixFileLocks final : public FileLocks {
 
 /// The running program, from main()'s arguments and /proc/self/exe.
 class PosixProcess final : public Process {
-  public:
+public:
     PosixProcess(int argc, char** argv);
     /// argv[1] ... argv[argc - 1] joined by one blank ("" without arguments).
     std::string CommandLine() override;
@@ -71,13 +71,13 @@ class PosixProcess final : public Process {
     std::string ProgramFolder() override;
     char FolderSeparator() override { return '/'; }
 
-  private:
+private:
     std::vector<std::string> arguments_;
 };
 
 /// The local time (time zone of the process, localtime_r) as "YYYY/MM/DD HH:MM:SS".
 class PosixClock final : public Clock {
-  public:
+public:
     std::string NowGeneralDate() override;
 };
 
@@ -87,7 +87,7 @@ using platform::StderrDialogs;
 /// Owns one of each POSIX service; services() hands them out for a ScopedServices (registry
 /// and window list are left null here; their backends are installed beside these).
 class PosixPlatform {
-  public:
+public:
     PosixPlatform(int argc, char** argv) : process_(argc, argv) {}
     PosixPlatform(const PosixPlatform&) = delete;
     PosixPlatform& operator=(const PosixPlatform&) = delete;
@@ -103,7 +103,7 @@ class PosixPlatform {
         return set;
     }
 
-  private:
+private:
     PosixTextFiles text_;
     PosixFileSystem files_;
     PosixProcess process_;

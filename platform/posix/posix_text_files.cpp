@@ -56,7 +56,7 @@ mode_t NewFileMode() {
 constexpr std::size_t kFlushSize = 1 << 20;
 
 class PosixTextSink final : public TextSink {
-  public:
+public:
     PosixTextSink(int fd, std::string temporary, std::string target)
         : file_(fd), temporary_(std::move(temporary)), target_(std::move(target)) {
         buffer_.reserve(kFlushSize + kFlushSize / 4);
@@ -111,7 +111,7 @@ class PosixTextSink final : public TextSink {
         return true;
     }
 
-  private:
+private:
     void Flush() {
         // Disk full, quota, I/O error: the old file must stay.
         if (!failed_ && !WriteAll(file_.get(), buffer_.data(), buffer_.size())) failed_ = true;
@@ -175,26 +175,24 @@ std::unique_ptr<char[]> NewFileBytes(std::size_t size) {
 
 }  // namespace
 
-std::optional<FileBytes> PosixTextFiles::ReadBytes(const std::string& path,
-                                                   std::size_t maxBytes) {
+std::optional<FileBytes> PosixTextFiles::ReadBytes(const std::string& path, std::size_t maxBytes) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.valid()) return std::nullopt;
     struct stat info {};
     if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
     const std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    return ReadGrowing(expected, maxBytes,
-                       [&](char* buffer, std::size_t room, std::size_t offset) -> long long {
-                           if (offset > static_cast<std::size_t>(
-                                            std::numeric_limits<off_t>::max())) {
-                               return -1;
-                           }
-                           for (;;) {
-                               const ssize_t got = ::pread(file.get(), buffer, room,
-                                                           static_cast<off_t>(offset));
-                               if (got >= 0 || errno != EINTR) return got;
-                           }
-                       },
-                       NewFileBytes);
+    return ReadGrowing(
+        expected, maxBytes,
+        [&](char* buffer, std::size_t room, std::size_t offset) -> long long {
+            if (offset > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) {
+                return -1;
+            }
+            for (;;) {
+                const ssize_t got = ::pread(file.get(), buffer, room, static_cast<off_t>(offset));
+                if (got >= 0 || errno != EINTR) return got;
+            }
+        },
+        NewFileBytes);
 }
 
 namespace {

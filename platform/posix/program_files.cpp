@@ -25,8 +25,8 @@ bool PosixProgramFiles::WriteProgram(const std::string& path,
 
     // All bytes in one request; a short write (disk full) only then goes on with the rest, and
     // any byte that does not arrive fails the whole placement.
-    const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0755) == 0 &&
-                         ::fsync(fd) == 0;
+    const bool written =
+        WriteAll(fd, bytes.data(), bytes.size()) && ::fchmod(fd, 0755) == 0 && ::fsync(fd) == 0;
     const Descriptor lock(::dup(fd));  // the temporary's lock, through the rename
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), path.c_str()) != 0) {

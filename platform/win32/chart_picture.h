@@ -21,8 +21,8 @@ namespace bermwise::platform::win32 {
 [[nodiscard]] bool StartGdiplus() noexcept;
 
 /// Paints the picture over a white background, its page units times scale in the graphics'
-/// world units (the caller sets the page unit), anti-aliased; text in the host's Japanese Gothic ("ＭＳ Ｐゴシック", else the
-/// system's sans serif). GDI+ must have been started.
+/// world units (the caller sets the page unit), anti-aliased; text in the host's Japanese Gothic
+/// ("ＭＳ Ｐゴシック", else the system's sans serif). GDI+ must have been started.
 void PaintPicture(Gdiplus::Graphics& graphics, const Picture& picture, float scale);
 
 /// The picture as the bytes of a PNG file, scale pixels to the page unit; nullopt when GDI+

@@ -7,7 +7,7 @@
 #define BERMWISE_IDD_INSTALL 101
 #define BERMWISE_IDI_INSTALL 102
 #define BERMWISE_IDC_INSTRUCTION 1001
-#define BERMWISE_IDC_FIRST_FIELD 1002  /* 1002 to 1005, top to bottom */
+#define BERMWISE_IDC_FIRST_FIELD 1002   /* 1002 to 1005, top to bottom */
 #define BERMWISE_IDC_FIRST_CAPTION 1012 /* the caption beside field 1002 + n is 1012 + n */
 #define BERMWISE_INSTALL_FIELDS 4
 

@@ -55,7 +55,6 @@ std::wstring FinalPath(const std::wstring& path) {
     return final;
 }
 
-
 bool SameFile(const BY_HANDLE_FILE_INFORMATION& a, const BY_HANDLE_FILE_INFORMATION& b) noexcept {
     return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
            a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
@@ -128,10 +127,9 @@ Attempt TryLock(const std::string& path, std::unique_ptr<FileLock>& lock) {
                      : std::wstring(kNewFileLockMark) + target.substr(slash + 1));
     // Read access is all a byte-range lock needs: a lock file of any owner or attribute serves.
     // Never through a link: it would lock, or create, a file elsewhere.
-    FileHandle held(CreateFileW(lockPath.c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr));
+    FileHandle held(CreateFileW(
+        lockPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
     BY_HANDLE_FILE_INFORMATION opened{};
     OVERLAPPED range{};
     if (!held.valid() || GetFileInformationByHandle(held.get(), &opened) == 0 ||

@@ -64,8 +64,7 @@ private:
 
 }  // namespace
 
-std::optional<FileBytes> Win32TextFiles::ReadBytes(const std::string& path,
-                                                   std::size_t maxBytes) {
+std::optional<FileBytes> Win32TextFiles::ReadBytes(const std::string& path, std::size_t maxBytes) {
     if (path.empty()) return std::nullopt;
     // Others may go on reading, writing or replacing the file while we read it, as they may on
     // POSIX: the host keeps its project open. A folder cannot be opened as a file. The handle is

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/io/engine_io.h"
-#include "project/project.h"
 #include "platform/posix/posix_platform.h"
+#include "project/project.h"
 #include "tests/support/child_process.h"
 #include "tests/support/large_project.h"
 #include "tests/support/real_platform.h"

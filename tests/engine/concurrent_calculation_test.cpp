@@ -80,13 +80,13 @@ void ExpectSameRun(const CalculationRun& alone, const CalculationRun& together) 
 // counter, not std::latch: MinGW-w64's libstdc++ 12 can lose the wake-up of std::latch (its
 // atomic wait), and under Wine the test then hung now and then (2 runs in 15).
 class StartGate {
-  public:
+public:
     void ArriveAndWait() noexcept {
         arrived_.fetch_add(1);
         while (arrived_.load() < 2) std::this_thread::yield();
     }
 
-  private:
+private:
     std::atomic<int> arrived_{0};
 };
 

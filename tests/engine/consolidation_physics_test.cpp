@@ -97,7 +97,7 @@ TEST(FinalSettlement, CcModelRecompressesToPcThenFollowsCc) {
     }
     const double settlement =
         Final(testing::CcLayer(3, 4, 4, static_cast<float>(e0), static_cast<float>(cc),
-                                         static_cast<float>(cs), static_cast<float>(ocr), 5));
+                               static_cast<float>(cs), static_cast<float>(ocr), 5));
     // The parameters are 32-bit floats: relative differences of a few 1e-7.
     EXPECT_NEAR(settlement, expected, 1e-5 * expected);
 }
@@ -110,9 +110,9 @@ TEST(FinalSettlement, CcPrimeModelScalesOnePlusEByThePowerOfTheStress) {
         const double pc = ocr * s0;
         expected += 1 - std::pow(pc / s0, -cs) * std::pow((s0 + 20) / pc, -cc);
     }
-    const double settlement = Final(
-        testing::CcLayer(4, 4, 4, static_cast<float>(onePlusE0), static_cast<float>(cc),
-                         static_cast<float>(cs), static_cast<float>(ocr), 5));
+    const double settlement =
+        Final(testing::CcLayer(4, 4, 4, static_cast<float>(onePlusE0), static_cast<float>(cc),
+                               static_cast<float>(cs), static_cast<float>(ocr), 5));
     // The step that crosses pc splits its strain in two parts that both start from the void
     // ratio at the start of the step; with small steps the product term this leaves out stays
     // below 1e-5 of the settlement.

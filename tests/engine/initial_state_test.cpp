@@ -1,9 +1,10 @@
 // tests/engine/initial_state_test.cpp - the element column and the state every pass starts from.
+#include "engine/control/initial_state.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/control/initial_state.h"
 #include "tests/engine/project_builder.h"
 
 namespace bermwise::engine {

@@ -98,11 +98,11 @@ TEST(PosixFileSystem, ResolvesPathsAsTheSystemOpensThem) {
     } cases[] = {
         {dir.File("site.kvp"), real + "/site.kvp"},
         {dir.File("sub/../site.kvp"), real + "/site.kvp"},
-        {dir.File("link.kvp"), real + "/site.kvp"},              // a link names its target
-        {dir.File("site.csv"), real + "/site.csv"},              // still to be made
+        {dir.File("link.kvp"), real + "/site.kvp"},                 // a link names its target
+        {dir.File("site.csv"), real + "/site.csv"},                 // still to be made
         {dir.File("here/sub/./site.csv"), real + "/sub/site.csv"},  // through a linked folder
-        {dir.File("Site.kvp"), real + "/Site.kvp"},              // names are case-sensitive
-        {dir.File("none/site.csv"), dir.File("none/site.csv")},  // no folder: as given
+        {dir.File("Site.kvp"), real + "/Site.kvp"},                 // names are case-sensitive
+        {dir.File("none/site.csv"), dir.File("none/site.csv")},     // no folder: as given
         {"", ""},
     };
     PosixFileSystem files;
@@ -136,7 +136,7 @@ TEST(PosixProcess, FindsTheFolderOfThisProgram) {
 
 /// Sets the time zone for one test and puts the old one back.
 class TimeZone {
-  public:
+public:
     explicit TimeZone(const char* zone) {
         if (const char* old = std::getenv("TZ")) old_ = old;
         ::setenv("TZ", zone, 1);
@@ -151,7 +151,7 @@ class TimeZone {
         ::tzset();
     }
 
-  private:
+private:
     std::optional<std::string> old_;
 };
 

@@ -225,7 +225,8 @@ TEST(Win32TextFiles, TheTemporaryOfALiveRunStaysHoweverOldItsLastWrite) {
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     Win32TextFiles text;
     ASSERT_TRUE(text.ReplaceLines(file, std::vector<std::string>{"second"}));
-    EXPECT_EQ(Listing(dir), (std::vector<std::string>{".bermwise-tmp.site.csv.w0rk1n", "site.csv"}));
+    EXPECT_EQ(Listing(dir),
+              (std::vector<std::string>{".bermwise-tmp.site.csv.w0rk1n", "site.csv"}));
     CloseHandle(writer);
     ASSERT_TRUE(text.ReplaceLines(file, std::vector<std::string>{"third"}));
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"site.csv"}));

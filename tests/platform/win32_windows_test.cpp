@@ -1,9 +1,8 @@
 // The desktop's top-level window titles through EnumWindows, against a fake host window made
 // here (under Wine EnumWindows sees only Wine's own windows, so the host is played in-process).
 // Needs a desktop: CTest runs it on a private X server.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -16,7 +15,7 @@ namespace bermwise::platform::win32 {
 namespace {
 
 class FakeHostWindow {
-  public:
+public:
     explicit FakeHostWindow(const wchar_t* title) {
         WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = DefWindowProcW;
@@ -33,7 +32,7 @@ class FakeHostWindow {
     FakeHostWindow& operator=(const FakeHostWindow&) = delete;
     [[nodiscard]] bool created() const { return window_ != nullptr; }
 
-  private:
+private:
     HWND window_ = nullptr;
 };
 

@@ -7,7 +7,7 @@ namespace bermwise::test {
 
 /// A replacement in the making: lines collect here and reach the files only on a good Commit.
 class FakeTextSink final : public platform::TextSink {
-  public:
+public:
     FakeTextSink(FakeTextFiles& files, std::string path, std::optional<FakeTextFiles::Fault> fault)
         : files_(files), path_(std::move(path)), fault_(fault) {}
 
@@ -33,7 +33,7 @@ class FakeTextSink final : public platform::TextSink {
 
     void SkipSync() override { durable_ = false; }
 
-  private:
+private:
     FakeTextFiles& files_;
     std::string path_;
     std::optional<FakeTextFiles::Fault> fault_;
@@ -200,13 +200,13 @@ bool FakeFileSystem::SyncFile(const std::string& path) {
 }
 
 class FakeFileLock final : public platform::FileLock {
-  public:
+public:
     FakeFileLock(FakeFileLocks& owner, std::string path) : owner_(owner), path_(std::move(path)) {
         owner_.held_.insert(path_);
     }
     ~FakeFileLock() override { owner_.held_.erase(path_); }
 
-  private:
+private:
     FakeFileLocks& owner_;
     std::string path_;
 };

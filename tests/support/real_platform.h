@@ -25,14 +25,14 @@ using NativeFileLocks = platform::posix::PosixFileLocks;
 /// Installs the real text files, file system, process (no arguments), clock and standard-error
 /// dialogs while it lives; puts the previous set back when destroyed.
 class RealPlatform {
-  public:
+public:
     RealPlatform() : scope_(backend_.services()) {}
     RealPlatform(const RealPlatform&) = delete;
     RealPlatform& operator=(const RealPlatform&) = delete;
 
     [[nodiscard]] platform::Services services() noexcept { return backend_.services(); }
 
-  private:
+private:
 #ifdef _WIN32
     platform::win32::Win32Platform backend_;
 #else

@@ -10,7 +10,7 @@ namespace bermwise::test {
 /// A new, empty folder below the system's temporary folder, removed with everything in it
 /// when the object is destroyed. Throws std::runtime_error when no folder can be made.
 class TempDir {
-  public:
+public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,7 +21,7 @@ class TempDir {
     /// path() + the system's separator ("/", on Windows "\\") + name.
     [[nodiscard]] std::string File(std::string_view name) const;
 
-  private:
+private:
     std::string path_;
 };
 

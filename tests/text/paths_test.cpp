@@ -1,10 +1,11 @@
 // Windows-style paths, and the two helpers that ask the platform.
+#include "text/paths.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/support/fakes.h"
-#include "text/paths.h"
 #include "text/utf8.h"
 
 namespace bermwise::text {

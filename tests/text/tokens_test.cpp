@@ -1,10 +1,10 @@
 // The token splitter of the definitions and stress files.
+#include "text/tokens.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "text/tokens.h"
 
 namespace bermwise::text {
 namespace {

@@ -1,7 +1,7 @@
 // Counting and skipping characters of UTF-8 text, ASCII lower case.
-#include <gtest/gtest.h>
-
 #include "text/utf8.h"
+
+#include <gtest/gtest.h>
 
 namespace bermwise::text {
 namespace {

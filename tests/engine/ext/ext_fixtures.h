@@ -55,9 +55,7 @@ inline void SetColumn(EngineState& st, double top, std::initializer_list<ColumnE
 }
 
 /// A layer from its top elevation with a model type, no set divisions and the unit weight 18.
-inline project::ModelRecord MakeLayer(float top, int modelType) {
-    return Layer(modelType, top, 0);
-}
+inline project::ModelRecord MakeLayer(float top, int modelType) { return Layer(modelType, top, 0); }
 
 /// A project holding these layers above the bottom elevation, water unit weight 9.8.
 inline project::ProjectData MakeProject(std::initializer_list<project::ModelRecord> layers,
@@ -95,9 +93,9 @@ inline void SetCell(EngineState& st, int k, int e, double R, double perm, double
 /// pressure of 10 at every point at first, stepped by dt days until Th = ch t / de² reaches
 /// thEnd.
 struct DrainCellRun {
-    double ratio = 0;              ///< de over the drain radius as stored (32-bit)
-    std::vector<double> th;        ///< Th after each step
-    std::vector<double> degrees;   ///< the cell's degree of consolidation after each step
+    double ratio = 0;             ///< de over the drain radius as stored (32-bit)
+    std::vector<double> th;       ///< Th after each step
+    std::vector<double> degrees;  ///< the cell's degree of consolidation after each step
 };
 
 inline DrainCellRun RunDrainCell(double n, double thEnd, double dt = 0.5) {
