@@ -31,6 +31,15 @@ std::function<std::optional<double>()> Calculate(Calculation& calculation,
     };
 }
 
+// A crest below the bottom of the profile is an excavation through all of the soil the project
+// describes: no answer of the calculation, however close to the target it came. The crest is the
+// surface reached, and an elevation load's own elevation.
+bool CrestBelowProfile(const ProjectData& project, FillLoadRef fill, double surface) {
+    const double bottom = project.Layers.BottomElevation;
+    const project::LoadRecord& load = project.Process.Stages(fill.stage).Loads(fill.load);
+    return surface < bottom || (load.ByElevation != text::kFalse && load.Height < bottom);
+}
+
 }  // namespace
 
 SeekResult SeekFillHeight(FillLoadRef fill, const SeekLimits& limits, const SeekStrategy& strategy,
@@ -116,6 +125,9 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
     }
     if (!outcome.history.empty()) outcome.surface = outcome.history.back().surface;
     outcome.difference = outcome.surface - static_cast<double>(entry.target);
+    if (CrestBelowProfile(project, outcome.fill, outcome.surface)) {
+        return failHere(EntryFailure::Calculation, kCrestBelowProfile);
+    }
 
     // A project saved by someone else meanwhile (the host, an editor) is theirs to keep. The old
     // file is still whole; a run whose outcome was not stored has failed, whatever its
