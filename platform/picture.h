@@ -110,4 +110,13 @@ struct Picture {
     std::vector<PictureOp> ops;
 };
 
+/// One chart as the windows receive it: its name (the file name it is saved under, "settlement"),
+/// its picture for a painter of the window, and the same picture as an SVG 1.1 document (UTF-8),
+/// the file it is saved as and what a toolkit that reads SVG shows.
+struct ChartSheet {
+    std::string name;
+    Picture picture;
+    std::string svg;
+};
+
 }  // namespace bermwise::platform

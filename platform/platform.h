@@ -16,6 +16,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/picture.h"
+
 namespace bermwise::platform {
 
 /// A text file being written in the host's code page (932) with CR LF line ends. It replaces the
@@ -388,12 +390,11 @@ struct MainView {
     /// touch it.
     virtual void SetGraphEnabled(bool enabled) { static_cast<void>(enabled); }
     /// Opens the chart window beside the add-in window (not modal: both take input) showing
-    /// these SVG 1.1 documents (UTF-8) one below the other, each scaled to its share of it;
-    /// a chart window already open shows the new ones instead and comes to the front. It
-    /// closes with its own close box, or with the add-in window.
-    virtual void ShowCharts(std::span<const std::string> svgDocuments) {
-        static_cast<void>(svgDocuments);
-    }
+    /// these charts one below the other, each scaled to its share of it; a chart window already
+    /// open shows the new ones instead and comes to the front. Each chart can be copied to the
+    /// clipboard as a picture and saved as SVG or PNG. It closes with its own close box, or
+    /// with the add-in window.
+    virtual void ShowCharts(std::span<const ChartSheet> charts) { static_cast<void>(charts); }
 };
 
 }  // namespace bermwise::platform

@@ -365,6 +365,15 @@ Chart BuildChart(ChartKind kind, const project::ProjectData& project, const Char
     return {};
 }
 
+platform::ChartSheet ChartSheetOf(ChartKind kind, const project::ProjectData& project,
+                                  const ChartOptions& options) {
+    platform::ChartSheet sheet;
+    sheet.name = ChartName(kind);
+    sheet.picture = LayOutChart(BuildChart(kind, project, options));
+    sheet.svg = SvgDocument(sheet.picture, kChartFonts);
+    return sheet;
+}
+
 std::string ChartSvg(ChartKind kind, const project::ProjectData& project,
                      const ChartOptions& options) {
     return RenderChart(BuildChart(kind, project, options));

@@ -73,6 +73,10 @@ inline constexpr char kNoResults[] = "結果がありません。";
 [[nodiscard]] Chart BuildChart(ChartKind kind, const project::ProjectData& project,
                                const ChartOptions& options);
 
+/// BuildChart laid out, for a window: its name, its picture and that picture as SVG.
+[[nodiscard]] platform::ChartSheet ChartSheetOf(ChartKind kind, const project::ProjectData& project,
+                                                const ChartOptions& options);
+
 /// BuildChart drawn: the SVG document text.
 [[nodiscard]] std::string ChartSvg(ChartKind kind, const project::ProjectData& project,
                                    const ChartOptions& options);

@@ -76,7 +76,7 @@ struct ModelRecord {
     double K0 = 0;                   ///< k0
     double LambdaK = 0;              ///< ramdak
     double Subm = 0;                 ///< subm
-    double SavedModelType = 0;       ///< the engine's copy of ModelType in a self-weight run
+    double SavedModelType = 0;       ///< a saved ModelType for RestoreModelTypes; never in a file
     std::int32_t CalcType = 0;       ///< calctype
     Flag Drains = kFalse;            ///< drn
     float DrainRadius = 0;           ///< rad

@@ -89,7 +89,7 @@ void MainPresenter::KeepCharts() {
     plot::ChartOptions options;  // Japanese, as the window
     options.target = entry_.target;
     for (const plot::ChartKind kind : {plot::ChartKind::Settlement, plot::ChartKind::Surface}) {
-        charts_.push_back(plot::ChartSvg(kind, project_, options));
+        charts_.push_back(plot::ChartSheetOf(kind, project_, options));
     }
 }
 

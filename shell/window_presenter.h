@@ -96,7 +96,7 @@ private:
     project::ProjectData project_;  // the project of the current run, read anew by every start
     // The charts of the last run that was stored with results; a failed run keeps them, as
     // the list keeps its rows.
-    std::vector<std::string> charts_;
+    std::vector<platform::ChartSheet> charts_;
 };
 
 }  // namespace bermwise::shell

@@ -37,8 +37,8 @@ enum class Phase : std::int16_t {
 
 constexpr std::int16_t kResultFileCode = Code(ErrorCode::ResultFile);
 constexpr std::int16_t kNoStepsCode = Code(ErrorCode::NoSteps);
-constexpr int kBandwidth = 3;
-constexpr int kHalfBandwidth = 2;
+constexpr int kBandwidth = kFlowBandColumns;
+constexpr int kHalfBandwidth = kFlowBandDiagonal;
 // Rows of the drain equations set aside per drained element; the cells use 30 of them.
 constexpr int kDrainRowsPerElement = 61;
 // The shortest step the flow equations are stepped over [days].
@@ -135,10 +135,12 @@ public:
                 st_.ResultFileCut = true;
             }
         }
-        if (selfWeight_) {
-            project::RestoreModelTypes(project_);
-            EndSelfWeight(project_, defs_);
+        // The project written after the calculation holds the Cvs its checks derived.
+        for (const DerivedCvs& derived : st_.DerivedCvsOfLayers) {
+            if (derived.Layer >= 1 && derived.Layer <= project_.Layers.Models.Count())
+                project_.Layers.Models(derived.Layer).Cvs = derived.Value;
         }
+        if (selfWeight_) EndSelfWeight(project_, defs_);
     }
 
 private:
@@ -177,10 +179,6 @@ private:
 
         if (defs_.CalcSelfWeight != 0) {
             initialSurface_ = defs_.IniLevel;
-            // Saved here as well, so that a fault inside the start still finds every layer's
-            // model type to put back.
-            for (int b = 1; b <= project_.Layers.ModelCount; ++b)
-                project_.Layers.Models(b).SavedModelType = project_.Layers.Models(b).ModelType;
             selfWeight_ = true;
             StartSelfWeight(st_, project_, defs_);
         }
@@ -213,9 +211,7 @@ private:
             t_.DrainRhs.Resize(rows);
             for (double& x : t_.DrainRhs) x = 0;
         }
-        SolveInitialSteadyState(st_, t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth,
-                                t_.ElemLoadPore, t_.ElemDSettle, t_.ElemPcMode, t_.ElemPcInput,
-                                t_.ElemHeadPress, project_);
+        SolveInitialSteadyState({st_, t_, project_});
         UpdateMvAndPermeability(st_, project_);
         if (file_.IsOpen()) WriteResultHeader(st_, file_, pass, project_);
         RequireFinite(st_.ElemStress, n);
@@ -300,8 +296,8 @@ private:
             case FlowSolution::NotTried:
                 break;
         }
-        AssembleFlowEquations(st_, t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth, dt, gw_,
-                              variant);
+        AssembleFlowEquations(st_, {t_.FlowMatrix, t_.FlowRhs, kBandwidth, kHalfBandwidth},
+                              {dt, gw_}, variant);
         LeavePhase();
         EnterPhase(phase_, Phase::Solve);
         SolveBandSystem(t_.FlowMatrix, t_.FlowRhs, st_.ElemCount, kHalfBandwidth);
@@ -353,6 +349,7 @@ void RunCalculation(const std::string& csvPath, project::ProjectData& project, E
                     const CalculationOptions& options) noexcept {
     st.EngineError = 0;
     st.ResultFileCut = false;
+    st.DerivedCvsOfLayers.clear();
     try {
         Calculation calculation(csvPath, project, st, options);
         try {

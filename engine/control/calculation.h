@@ -96,11 +96,9 @@ void ComputeBuoyLoad(const EngineState& st, int s, const Table<double>& StepSett
 /// yield stresses by the solved pressures and turns the difference into effective stress. The
 /// step's compressions are cleared first, so the stress update adds no compression. Nothing
 /// otherwise. A SolverMethod other than 0 and 1 assembles nothing and the solve faults.
-void SolveInitialSteadyState(EngineState& st, BandMatrix& FlowMatrix, Table<double>& FlowRhs,
-                             int bandwidth, int halfBandwidth, ElemTable<double>& ElemLoadPore,
-                             ElemTable<double>& ElemDSettle, ElemTable<std::int16_t>& ElemPcMode,
-                             ElemTable<double>& ElemPcInput, ElemTable<double>& ElemHeadPress,
-                             const project::ProjectData& project);
+/// It reads and writes the pass tables' FlowMatrix, FlowRhs, ElemLoadPore, ElemDSettle,
+/// ElemPcMode and ElemPcInput.
+void SolveInitialSteadyState(const StepContext& step);
 
 // ---- definitions file and self-weight deposition -------------------------------------------
 
@@ -113,12 +111,12 @@ void SolveInitialSteadyState(EngineState& st, BandMatrix& FlowMatrix, Table<doub
 /// not fit 32 bits.
 [[nodiscard]] bool ReadDefinitions(const std::string& path, SelfWeightDefs& defs);
 
-/// Before the first pass of a self-weight calculation: every layer keeps its ModelType in
-/// SavedModelType and its Drains and UnitWeight in defs; a layer whose mid-elevation lies above
-/// IniLevel becomes drained water of the drainage model (Drains set, ModelType 0, UnitWeight
-/// the project's WaterUnitWeight) until EndSelfWeight. Every element whose mid-point lies above
-/// IniLevel (strictly) is held back: not consolidating, model 0, state 1, pending, with its
-/// model and whether it consolidated kept.
+/// Before the first pass of a self-weight calculation: every layer keeps its ModelType, Drains
+/// and UnitWeight in defs (the project's SavedModelType is left alone); a layer whose mid-elevation
+/// lies above IniLevel becomes drained water of the drainage model (Drains set, ModelType 0,
+/// UnitWeight the project's WaterUnitWeight) until EndSelfWeight. Every element whose mid-point
+/// lies above IniLevel (strictly) is held back: not consolidating, model 0, state 1, pending, with
+/// its model and whether it consolidated kept.
 void StartSelfWeight(EngineState& st, project::ProjectData& project, SelfWeightDefs& defs);
 
 /// At the start of a step ending at time t [days], with water unit weight gw: uses up the
@@ -131,9 +129,9 @@ void StartSelfWeight(EngineState& st, project::ProjectData& project, SelfWeightD
 void ApplyDeposition(EngineState& st, double gw, double t, project::ProjectData& project,
                      SelfWeightDefs& defs, ElemTable<double>& ElemLoadPore);
 
-/// At the end of a self-weight calculation (normal and fault path, after RestoreModelTypes):
-/// puts every layer's Drains and UnitWeight back as StartSelfWeight kept them; without a start
-/// (nothing kept) it changes nothing. Never fails.
+/// At the end of a self-weight calculation (normal and fault path): puts every layer's
+/// ModelType, Drains and UnitWeight back as StartSelfWeight kept them; without a start (nothing
+/// kept) it changes nothing. Never fails.
 void EndSelfWeight(project::ProjectData& project, const SelfWeightDefs& defs) noexcept;
 
 // ---- stress file ----------------------------------------------------------------------------

@@ -92,8 +92,12 @@ void SetMaterial(EngineState& st, int i, int b, ElemTable<std::int16_t>& ElemPcM
 
 }  // namespace
 
-bool AddBoundaryElements(EngineState& st, int layer, int propLayer, int kind, int ordinal,
+bool AddBoundaryElements(EngineState& st, const BoundaryPlace& place,
                          ElemTable<double>& ElemHeadPress, const project::ProjectData& project) {
+    const int kind = place.kind;
+    const int layer = place.layer;
+    const int propLayer = place.propLayer;
+    const int ordinal = place.ordinal;
     if (kind == kTopBoundaryElement || kind == kBottomBoundaryElement) {
         const double z = kind == kTopBoundaryElement
                              ? static_cast<double>(project.Layers.Models(1).TopElevation)
@@ -154,7 +158,7 @@ void BuildElementColumn(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
     int drainageLayers = 0;
 
     if (layers.TopDrainage != 0 && IsConsolidating(layers.Models(1))) {
-        if (!AddBoundaryElements(st, 0, 0, kTopBoundaryElement, 0, ElemHeadPress, project)) return;
+        if (!AddBoundaryElements(st, {kTopBoundaryElement}, ElemHeadPress, project)) return;
         st.ElemInitStress(st.ElemCount) = 0;
     }
     for (int b = 1; b <= modelCount; ++b) {
@@ -192,7 +196,7 @@ void BuildElementColumn(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
             if (drainageLayers > kDrainageLayerLimit)
                 throw EngineFault("more drainage layers than the table holds");
             const int first = st.ElemCount + 1;
-            if (!AddBoundaryElements(st, b, b, kDrainageLayerElements, drainageLayers,
+            if (!AddBoundaryElements(st, {kDrainageLayerElements, b, b, drainageLayers},
                                      ElemHeadPress, project))
                 return;
             for (int i = first; i <= first + 2; ++i) {
@@ -202,8 +206,7 @@ void BuildElementColumn(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
         }
     }
     if (layers.BottomDrainage != 0 && IsConsolidating(layers.Models(modelCount))) {
-        if (!AddBoundaryElements(st, 0, 0, kBottomBoundaryElement, 0, ElemHeadPress, project))
-            return;
+        if (!AddBoundaryElements(st, {kBottomBoundaryElement}, ElemHeadPress, project)) return;
         st.ElemInitStress(st.ElemCount) = overburden;
     }
     const int bottomNode = st.ElemCount + 1;

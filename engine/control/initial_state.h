@@ -27,12 +27,21 @@ void BuildElementColumn(EngineState& st, ElemTable<std::int16_t>& ElemPcMode,
                         ElemTable<double>& ElemPcInput, ElemTable<double>& ElemHeadPress,
                         const project::ProjectData& project, const SelfWeightDefs& defs);
 
+/// Where AddBoundaryElements puts its elements: the kind, and for drainage-layer elements the
+/// layer, the layer whose properties they take and the drainage layer's number.
+struct BoundaryPlace {
+    int kind = kDrainageLayerElements;
+    int layer = 0;
+    int propLayer = 0;
+    int ordinal = 0;
+};
+
 /// Appends the zero-thickness top (kind 1) or bottom (kind 2) boundary element, or the three
 /// elements of drainage layer `layer` (kind 0), which becomes drainage layer number `ordinal`
 /// (1..50; outside is a TableIndexError). False, with EngineError 10001, when an element would
 /// be the 1001st.
-[[nodiscard]] bool AddBoundaryElements(EngineState& st, int layer, int propLayer, int kind,
-                                       int ordinal, ElemTable<double>& ElemHeadPress,
+[[nodiscard]] bool AddBoundaryElements(EngineState& st, const BoundaryPlace& place,
+                                       ElemTable<double>& ElemHeadPress,
                                        const project::ProjectData& project);
 
 /// At pass start: zeroes ElemSettle, ElemPerm and the creep tables (ElemYielded, ElemYieldTime,

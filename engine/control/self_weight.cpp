@@ -138,11 +138,13 @@ bool ReadDefinitions(const std::string& path, SelfWeightDefs& defs) {
 
 void StartSelfWeight(EngineState& st, project::ProjectData& project, SelfWeightDefs& defs) {
     project::LayerSection& layers = project.Layers;
+    // Every table is sized before any layer changes, so that the end finds what it changed.
+    defs.SavedModelTypes.Resize(layers.ModelCount);
     defs.SavedDrains.Resize(layers.ModelCount);
     defs.SavedUnitWeight.Resize(layers.ModelCount);
     for (int b = 1; b <= layers.ModelCount; ++b) {
         project::ModelRecord& layer = layers.Models(b);
-        layer.SavedModelType = layer.ModelType;
+        defs.SavedModelTypes(b) = layer.ModelType;
         defs.SavedDrains(b) = layer.Drains;
         defs.SavedUnitWeight(b) = layer.UnitWeight;
         const double mid = (static_cast<double>(layer.TopElevation) + LayerBottom(layers, b)) / 2.0;
@@ -226,9 +228,10 @@ void ApplyDeposition(EngineState& st, double gw, double t, project::ProjectData&
     for (int i = first; i <= st.ElemCount; ++i) {
         if (!toDeposit(i)) continue;
         if (withMaterial) {
-            project::ModelRecord& layer = project.Layers.Models(st.ElemPropLayer(i));
+            const int b = st.ElemPropLayer(i);
+            project::ModelRecord& layer = project.Layers.Models(b);
             layer.Drains = kFalse;
-            layer.ModelType = text::ToLong(layer.SavedModelType).value_or(layer.ModelType);
+            if (b <= defs.SavedModelTypes.Count()) layer.ModelType = defs.SavedModelTypes(b);
             if (st.ElemConsol(i) == 0) {
                 const DepositMaterial& material = defs.Materials(m);
                 // The stress at which the material's own compression curve gives its void ratio.
@@ -269,7 +272,10 @@ void EndSelfWeight(project::ProjectData& project, const SelfWeightDefs& defs) no
     project::LayerSection& layers = project.Layers;
     // Only the layers StartSelfWeight saw were changed; without it nothing was saved.
     for (int b = 1; b <= layers.Models.Count(); ++b) {
-        if (b > defs.SavedDrains.Count() || b > defs.SavedUnitWeight.Count()) break;
+        if (b > defs.SavedModelTypes.Count() || b > defs.SavedDrains.Count() ||
+            b > defs.SavedUnitWeight.Count())
+            break;
+        layers.Models(b).ModelType = defs.SavedModelTypes(b);
         layers.Models(b).Drains = defs.SavedDrains(b);
         layers.Models(b).UnitWeight = defs.SavedUnitWeight(b);
     }

@@ -24,40 +24,40 @@ constexpr double kSteadyFactor = 1e11;
 
 void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
                        const ElemTable<double>& ElemDSettle) {
-    // The element count is checked once against the tables (First); the loop then reads and
+    // The element count is checked once against the tables (Elements); the loop then reads and
     // writes the entries directly, in the same order of operations as entry by entry.
     const int n = st.ElemCount;
     if (n <= 0) return;  // no element: nothing to check or update, as before
     const StressColumn c(st, n);
-    double* const loadPore = ElemLoadPore.First(n).data();
-    const double* const pore = st.ElemPore.First(n).data();
-    const double* const dSettle = ElemDSettle.First(n).data();
-    const std::int16_t* const consol = st.ElemConsol.First(n).data();
-    double* const voidRatio = st.ElemVoid.First(n).data();
-    const std::int16_t* const model = st.ElemModel.First(n).data();
-    for (int k = 0; k < n; ++k) {
-        c.stress[k] = c.stress[k] + loadPore[k] - pore[k];
-        c.settle[k] = c.settle[k] + dSettle[k];
-        loadPore[k] = pore[k];
+    const ElementRange<double> loadPore = ElemLoadPore.Elements(n);
+    const ElementRange<const double> pore = st.ElemPore.Elements(n);
+    const ElementRange<const double> dSettle = ElemDSettle.Elements(n);
+    const ElementRange<const std::int16_t> consol = st.ElemConsol.Elements(n);
+    const ElementRange<double> voidRatio = st.ElemVoid.Elements(n);
+    const ElementRange<const std::int16_t> model = st.ElemModel.Elements(n);
+    for (int i = 1; i <= n; ++i) {
+        c.stress(i) = c.stress(i) + loadPore(i) - pore(i);
+        c.settle(i) = c.settle(i) + dSettle(i);
+        loadPore(i) = pore(i);
 
-        if (consol[k] == 1) {
-            if (c.yield[k] <= c.stress[k]) {
-                c.yield[k] = c.stress[k];
-                c.state[k] = NumberOf(ElementState::NormallyConsolidated);
-            } else if (c.yield[k] - c.stress[k] < kYieldTolerance) {
-                c.state[k] = NumberOf(ElementState::NormallyConsolidated);
+        if (consol(i) == 1) {
+            if (c.yield(i) <= c.stress(i)) {
+                c.yield(i) = c.stress(i);
+                c.state(i) = NumberOf(ElementState::NormallyConsolidated);
+            } else if (c.yield(i) - c.stress(i) < kYieldTolerance) {
+                c.state(i) = NumberOf(ElementState::NormallyConsolidated);
             } else {
-                c.state[k] = NumberOf(dSettle[k] < 0 ? ElementState::Swelling
+                c.state(i) = NumberOf(dSettle(i) < 0 ? ElementState::Swelling
                                                      : ElementState::OverConsolidated);
             }
-        } else if (c.yield[k] < c.stress[k]) {
-            c.yield[k] = c.stress[k];
+        } else if (c.yield(i) < c.stress(i)) {
+            c.yield(i) = c.stress(i);
         }
 
-        if (c.thick[k] > kSmallestThickness)
-            voidRatio[k] = voidRatio[k] - (c.e0[k] + 1) * dSettle[k] / c.thick[k];
+        if (c.thick(i) > kSmallestThickness)
+            voidRatio(i) = voidRatio(i) - (c.e0(i) + 1) * dSettle(i) / c.thick(i);
 
-        WithModel(model[k], [&](auto m) { decltype(m)::AfterStep(c, k); });
+        WithModel(model(i), [&](auto m) { decltype(m)::AfterStep(c, i); });
     }
 }
 
@@ -66,29 +66,29 @@ void UpdateCurrentThickness(EngineState& st, const ElemTable<double>& ElemDSettl
     // The element range is checked once; the layer records keep their checked access.
     const int n = st.ElemCount;
     if (n <= 0) return;
-    const std::int16_t* const propLayer = st.ElemPropLayer.First(n).data();
-    double* const curThick = st.ElemCurThick.First(n).data();
-    const double* const dSettle = ElemDSettle.First(n).data();
+    const ElementRange<const std::int16_t> propLayer = st.ElemPropLayer.Elements(n);
+    const ElementRange<double> curThick = st.ElemCurThick.Elements(n);
+    const ElementRange<const double> dSettle = ElemDSettle.Elements(n);
     int lastLayer = 0;  // elements of a layer come in a run: its record is looked up once
     bool follows = false;
-    for (int k = 0; k < n; ++k) {
-        const int layer = propLayer[k];
+    for (int i = 1; i <= n; ++i) {
+        const int layer = propLayer(i);
         if (layer <= 0) continue;
         if (layer != lastLayer) {
             follows = project.Layers.Models(layer).Ech != 0;
             lastLayer = layer;
         }
         if (!follows) continue;
-        const double t = curThick[k] - dSettle[k];
-        curThick[k] = t >= kSmallestThickness ? t : kSmallestThickness;
+        const double t = curThick(i) - dSettle(i);
+        curThick(i) = t >= kSmallestThickness ? t : kSmallestThickness;
     }
 }
 
 void UpdateSettlement(EngineState& st, int s, Table<double>& StepSettle) {
     double total = 0;
     if (st.ElemCount > 0) {  // the range checked once; summed from the bottom up as always
-        const double* const settle = st.ElemSettle.First(st.ElemCount).data();
-        for (int k = st.ElemCount - 1; k >= 0; --k) total += settle[k];
+        const ElementRange<const double> settle = st.ElemSettle.Elements(st.ElemCount);
+        for (int i = st.ElemCount; i >= 1; --i) total += settle(i);
     }
     StepSettle(s) = total;
     // The first step's settlement is not taken off the surface; the host does the same.
@@ -104,33 +104,32 @@ void ComputeBuoyLoad(const EngineState& st, int s, const Table<double>& StepSett
     }
 }
 
-void SolveInitialSteadyState(EngineState& st, BandMatrix& FlowMatrix, Table<double>& FlowRhs,
-                             int bandwidth, int halfBandwidth, ElemTable<double>& ElemLoadPore,
-                             ElemTable<double>& ElemDSettle, ElemTable<std::int16_t>& ElemPcMode,
-                             ElemTable<double>& ElemPcInput, ElemTable<double>& /*ElemHeadPress*/,
-                             const project::ProjectData& project) {
+void SolveInitialSteadyState(const StepContext& step) {
+    EngineState& st = step.st;
+    PassTables& t = step.tables;
+    const project::ProjectData& project = step.project;
     if (project.Property.InitialStressSolve == 0) return;
     UpdateMvAndPermeability(st, project);
     for (int i = 1; i <= st.ElemCount; ++i) {
         if (st.ElemConsol(i) == 1) {
             st.ElemPerm(i) = st.ElemPerm(i) * kSteadyFactor;
         } else {
-            ElemLoadPore(i) = 0;
+            t.ElemLoadPore(i) = 0;
         }
     }
     const double gw = project.Property.WaterUnitWeight;
-    AssembleFlowEquations(st, FlowMatrix, FlowRhs, bandwidth, halfBandwidth, kSteadyFactor, gw,
-                          project.Property.SolverMethod);
-    SolveBandSystem(FlowMatrix, FlowRhs, st.ElemCount, halfBandwidth);
+    AssembleFlowEquations(st, {t.FlowMatrix, t.FlowRhs, kFlowBandColumns, kFlowBandDiagonal},
+                          {kSteadyFactor, gw}, project.Property.SolverMethod);
+    SolveBandSystem(t.FlowMatrix, t.FlowRhs, st.ElemCount, kFlowBandDiagonal);
     for (int j = 1; j <= st.ElemCount; ++j) {
-        st.ElemPore(j) = FlowRhs(j);
-        switch (ElemPcMode(j)) {
+        st.ElemPore(j) = t.FlowRhs(j);
+        switch (t.ElemPcMode(j)) {
             case 0:
-                st.ElemYield(j) = ElemPcInput(j);
+                st.ElemYield(j) = t.ElemPcInput(j);
                 break;
             case 2:
                 st.ElemYield(j) =
-                    (st.ElemYield(j) / ElemPcInput(j) - st.ElemPore(j)) * ElemPcInput(j);
+                    (st.ElemYield(j) / t.ElemPcInput(j) - st.ElemPore(j)) * t.ElemPcInput(j);
                 break;
             default:
                 st.ElemYield(j) = st.ElemYield(j) - st.ElemPore(j);
@@ -139,8 +138,8 @@ void SolveInitialSteadyState(EngineState& st, BandMatrix& FlowMatrix, Table<doub
     }
     // The steady state moves pressures, not soil: the last step of a previous pass must not
     // reach the stress update as a compression.
-    for (int i = 1; i <= st.ElemCount; ++i) ElemDSettle(i) = 0;
-    UpdateStressState(st, ElemLoadPore, ElemDSettle);
+    for (int i = 1; i <= st.ElemCount; ++i) t.ElemDSettle(i) = 0;
+    UpdateStressState(st, t.ElemLoadPore, t.ElemDSettle);
 }
 
 }  // namespace bermwise::engine

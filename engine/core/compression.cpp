@@ -153,20 +153,20 @@ void UpdateMvAndPermeability(EngineState& st, const project::ProjectData& projec
     const MvColumn c(st, n);
     SegmentLogMemo memo;
     const MvPass pass{st, c, project, memo, gw};
-    for (int k = 0; k < n; ++k) {  // element k + 1
-        const int layerNo = c.propLayer[k];
+    for (int i = 1; i <= n; ++i) {
+        const int layerNo = c.propLayer(i);
         if (layerNo <= 0) {
             // Boundary elements: no layer, no compressibility of their own, no flow.
-            c.perm[k] = 0;
+            c.perm(i) = 0;
             continue;
         }
         const project::ModelRecord& layer = project.Layers.Models(layerNo);
-        const double er = layer.Ech != 0 ? c.voidRatio[k] : c.e0[k];
-        WithModel(c.model[k], [&](auto model) {
+        const double er = layer.Ech != 0 ? c.voidRatio(i) : c.e0(i);
+        WithModel(c.model(i), [&](auto model) {
             using Model = decltype(model);
-            const double mv = Model::Compressibility(pass, k, layer, er);
-            c.mv[k] = mv;
-            c.perm[k] = c.consol[k] == 1 ? Model::Permeability(pass, k, layer, mv) : 0;
+            const double mv = Model::Compressibility(pass, i, layer, er);
+            c.mv(i) = mv;
+            c.perm(i) = c.consol(i) == 1 ? Model::Permeability(pass, i, layer, mv) : 0;
         });
     }
 }

@@ -25,22 +25,22 @@ void ComputeCompressionIncrements(EngineState& st, const ElemTable<double>& Elem
     const CompressionColumn c(st, ElemLoadPore, ElemDSettle, voids, n);
     SegmentLogMemo memo;
     const IncrementPass pass{st, c, project, memo, ElemDSettle};
-    for (int k = 0; k < n; ++k) {  // element k + 1
+    for (int i = 1; i <= n; ++i) {
         StepIncrement x{};
-        x.dSigma = c.loadPore[k] - c.pore[k];
-        x.p1 = c.stress[k];
+        x.dSigma = c.loadPore(i) - c.pore(i);
+        x.p1 = c.stress(i);
         x.p2 = x.p1 + x.dSigma;
-        x.pc = c.yield[k];
-        x.h0 = c.thick[k];
+        x.pc = c.yield(i);
+        x.h0 = c.thick(i);
 
-        if (c.consol[k] != 1) {
+        if (c.consol(i) != 1) {
             // A drainage-layer element compresses at once with its layer's mv; the boundary
             // elements have no thickness and give 0.
-            c.dSettle[k] = x.h0 * c.mv[k] * x.dSigma;
+            c.dSettle(i) = x.h0 * c.mv(i) * x.dSigma;
             continue;
         }
-        const project::ModelRecord& layer = project.Layers.Models(c.propLayer[k]);
-        WithModel(c.model[k], [&](auto model) { decltype(model)::Increment(pass, k, x, layer); });
+        const project::ModelRecord& layer = project.Layers.Models(c.propLayer(i));
+        WithModel(c.model(i), [&](auto model) { decltype(model)::Increment(pass, i, x, layer); });
     }
 }
 

@@ -90,8 +90,13 @@ void InitDrains(EngineState& st, const project::ProjectData& project) {
     st.DrainPoreA.Resize(st.DrainCount);
 }
 
-void AssembleDrainEquations(EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
-                            int diagonal, double dt, double gw) {
+void AssembleDrainEquations(EngineState& st, const BandSystem& system, StepCoefficients step) {
+    BandMatrix& K = system.K;
+    Table<double>& rhs = system.rhs;
+    const int columns = system.columns;
+    const int diagonal = system.diagonal;
+    const double dt = step.dt;
+    const double gw = step.gw;
     const int rows = RadialNodeCount * st.DrainCount;
     if (rows == 0) return;
     // The whole range is checked here once; the rows are then written directly.
@@ -198,7 +203,7 @@ void SolveCells(BandMatrix& K, Table<double>& rhs, int first, int count) {
 
 void ApplyDrains(EngineState& st, double dt, BandMatrix& K, Table<double>& rhs, double gw) {
     if (st.DrainCount == 0) return;
-    AssembleDrainEquations(st, K, rhs, 3, 2, dt, gw);
+    AssembleDrainEquations(st, {K, rhs, 3, 2}, {dt, gw});
     for (int k = 1; k <= st.DrainCount; k += kCellsAtOnce) {
         const int count =
             st.DrainCount - k + 1 < kCellsAtOnce ? st.DrainCount - k + 1 : kCellsAtOnce;

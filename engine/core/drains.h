@@ -39,8 +39,7 @@ double BarronRatio(double x);
 /// flow keeps its pressure. A K whose column count is not `columns`, a band that does not fit
 /// it, or K or rhs with fewer rows than the cells need is a TableIndexError. A zero factor
 /// divides by zero (the flags are the caller's phase fault).
-void AssembleDrainEquations(EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
-                            int diagonal, double dt, double gw);
+void AssembleDrainEquations(EngineState& st, const BandSystem& system, StepCoefficients step);
 
 /// The drain phase of a step: assembles and solves every cell (K: 3 columns, at least
 /// 30 DrainCount rows; rhs as many), keeps the solution in DrainPoreA and sets each drained

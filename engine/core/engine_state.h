@@ -14,6 +14,7 @@
 #include <limits>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include "project/project.h"
@@ -44,6 +45,24 @@ inline constexpr int kDrainageLayerLimit = 50;
 /// Radial points of a drain cell (point 1 at the drain, point 30 at the outer edge).
 inline constexpr int RadialNodeCount = 30;
 
+/// Entries 1..n of an element table, their range checked once when the view is taken: element
+/// i at (i), numbered as the tables number it, with no check per access. The loops over the
+/// elements read and write the tables through these.
+template <class T>
+class ElementRange {
+public:
+    explicit ElementRange(std::span<T> entries) : data_(entries.data()) {}
+    /// A view of the same entries that only reads them.
+    template <class U>
+    requires std::is_convertible_v<U*, T*> ElementRange(const ElementRange<U>& other)
+        : data_(other.data()) {}
+    T& operator()(int i) const { return data_[i - 1]; }
+    T* data() const { return data_; }
+
+private:
+    T* data_;
+};
+
 /// A fixed table of N entries numbered 1..N; an index outside is a TableIndexError, which the
 /// driver turns into the running phase's code instead of a plausible wrong number.
 template <class T, int N>
@@ -57,6 +76,9 @@ public:
     /// n outside 0..N is a TableIndexError.
     std::span<T> First(int n) { return {items_.data(), CheckedCount(n)}; }
     std::span<const T> First(int n) const { return {items_.data(), CheckedCount(n)}; }
+    /// Entries 1..n as an ElementRange; an n outside 0..N is a TableIndexError.
+    ElementRange<T> Elements(int n) { return ElementRange<T>(First(n)); }
+    ElementRange<const T> Elements(int n) const { return ElementRange<const T>(First(n)); }
 
 private:
     static std::size_t Checked(int i) {
@@ -112,6 +134,22 @@ private:
     std::vector<double> data_;
 };
 
+/// A band system of equations: the matrix K, whose `columns` columns hold each row's band with
+/// the diagonal in column `diagonal`, and the right-hand side rhs.
+struct BandSystem {
+    BandMatrix& K;
+    Table<double>& rhs;
+    int columns;
+    int diagonal;
+};
+
+/// The coefficients of one time step's equations: its length dt [days] and the unit weight of
+/// water gw.
+struct StepCoefficients {
+    double dt;
+    double gw;
+};
+
 /// One "TIME" record of the stress file: per-layer load increments due from StartTime on.
 struct LoadTimeRecord {
     double StartTime = 0;
@@ -153,6 +191,12 @@ private:
     std::vector<double> data_;
 };
 
+/// A Cvs the input check derived for a layer that gives none.
+struct DerivedCvs {
+    std::int32_t Layer = 0;
+    float Value = 0;
+};
+
 /// The engine's working state. Reals are 64-bit unless said otherwise; flags are -1/0.
 struct EngineState {
     // Scalars
@@ -160,8 +204,8 @@ struct EngineState {
     /// With EngineError 7004: the result file was opened but could not be written whole (a full
     /// disk); false when it could not be opened at all. The old file is left in both cases.
     bool ResultFileCut = false;
-    std::int16_t ElemCount = 0;    ///< elements in use, 0..999
-    double SurfaceLevel = 0;       ///< ground or fill surface elevation [m]
+    std::int16_t ElemCount = 0;  ///< elements in use, 0..999
+    double SurfaceLevel = 0;     ///< ground or fill surface elevation [m]
     std::int16_t StepCount = 0;
     double StepTimeNow = 0;  ///< end time of the step being computed [days]
     double StepDtNow = 0;    ///< its length as stored in StepDt [days]
@@ -232,6 +276,11 @@ struct EngineState {
     Table<std::int16_t> DrainElem;
     DrainProfile DrainPoreA;
 
+    /// The Cvs the input check derived, in layer order. The calculation reads its own (ElemCvs);
+    /// the driver puts these into the project when the calculation ends, so that the project
+    /// written afterwards holds them.
+    std::vector<DerivedCvs> DerivedCvsOfLayers;
+
     /// Output steps of the pass still to come, set aside at its first output so that recording
     /// a step moves storage into the project instead of allocating it.
     std::vector<project::ResultStep> SpareResultSteps;
@@ -252,6 +301,10 @@ struct TableVoidRatios {
     ElemTable<const project::PairTable*> Table;
 };
 
+/// Columns of the flow equations' band and the column of its diagonal.
+inline constexpr int kFlowBandColumns = 3;
+inline constexpr int kFlowBandDiagonal = 2;
+
 /// The tables the driver owns for one calculation and hands to the routines it calls.
 struct PassTables {
     ElemTable<std::int16_t> ElemPcMode;
@@ -267,6 +320,14 @@ struct PassTables {
     Table<double> BuoyLoad;     ///< 1..StepCount
     Table<double> BuoyLoadNew;  ///< 1..StepCount
     TableVoidRatios PeVoids;    ///< forgotten at the start of every pass
+};
+
+/// What the driver hands a routine of a pass: the calculation's state, the tables it owns and
+/// the project it calculates.
+struct StepContext {
+    EngineState& st;
+    PassTables& tables;
+    const project::ProjectData& project;
 };
 
 /// One material of the definitions file's MATERIAL block.
@@ -298,8 +359,9 @@ struct SelfWeightDefs {
     Table<DepositMaterial> Materials;
     std::int32_t DepositCount = 0;
     Table<DepositLoad> Deposits;
-    /// Drains and UnitWeight of every layer as read, kept by StartSelfWeight so that the
-    /// project can be put back as it was read at the end of the calculation.
+    /// ModelType, Drains and UnitWeight of every layer as read, kept by StartSelfWeight so that
+    /// the project can be put back as it was read at the end of the calculation.
+    Table<std::int32_t> SavedModelTypes;
     Table<Flag> SavedDrains;
     Table<float> SavedUnitWeight;
 };

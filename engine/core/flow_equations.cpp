@@ -16,14 +16,18 @@ namespace {
 // checked once when it is made, the rows are then filled directly.
 class RowAssembler {
 public:
-    RowAssembler(const EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
-                 int diagonal, double dt, double gw, int variant)
+    RowAssembler(const EngineState& st, const BandSystem& system, StepCoefficients step,
+                 int variant)
         : n_(st.ElemCount),
-          columns_(columns),
-          diagonal_(diagonal),
-          dt_(dt),
-          gw_(gw),
+          columns_(system.columns),
+          diagonal_(system.diagonal),
+          dt_(step.dt),
+          gw_(step.gw),
           variant_(variant) {
+        BandMatrix& K = system.K;
+        Table<double>& rhs = system.rhs;
+        const int columns = system.columns;
+        const int diagonal = system.diagonal;
         if (diagonal < 2 || diagonal + 1 > columns || columns > K.Columns() || n_ > rhs.Count())
             throw TableIndexError("flow equations larger than their storage");
         band_ = K.FirstRows(n_).data();
@@ -185,10 +189,10 @@ private:
 
 }  // namespace
 
-void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
-                           int diagonal, double dt, double gw, int variant) {
+void AssembleFlowEquations(const EngineState& st, const BandSystem& system, StepCoefficients step,
+                           int variant) {
     if (variant != kOwnPermeabilityVariant && variant != kHarmonicMeanVariant) return;
-    RowAssembler rows(st, K, rhs, columns, diagonal, dt, gw, variant);
+    RowAssembler rows(st, system, step, variant);
     for (int e = 0; e < rows.Rows(); ++e) rows.Fill(e);
 }
 
@@ -196,7 +200,7 @@ FlowSolution AssembleAndSolveFlowEquations(const EngineState& st, BandMatrix& K,
                                            double dt, double gw, int variant) {
     if (variant != kOwnPermeabilityVariant && variant != kHarmonicMeanVariant)
         return FlowSolution::NotTried;
-    RowAssembler rows(st, K, rhs, 3, 2, dt, gw, variant);
+    RowAssembler rows(st, {K, rhs, kFlowBandColumns, kFlowBandDiagonal}, {dt, gw}, variant);
     const int n = rows.Rows();
     if (n < 1) return FlowSolution::NotTried;  // the solver's own fault, in its own phase
     TridiagonalSweep sweep(K.FirstRows(n).data(), static_cast<std::size_t>(K.Columns()),
@@ -212,7 +216,7 @@ FlowSolution AssembleAndSolveFlowEquations(const EngineState& st, BandMatrix& K,
     sweep.SubstituteBack(n);
     if (!FaultFlagsRaised()) return FlowSolution::Solved;
     ClearFaultFlags();
-    AssembleFlowEquations(st, K, rhs, 3, 2, dt, gw, variant);
+    AssembleFlowEquations(st, {K, rhs, kFlowBandColumns, kFlowBandDiagonal}, {dt, gw}, variant);
     return FaultFlagsRaised() ? FlowSolution::AssemblyFlags : FlowSolution::SolveFlags;
 }
 

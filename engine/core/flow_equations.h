@@ -19,8 +19,8 @@ inline constexpr int kHarmonicMeanVariant = 1;
 /// Any other variant leaves K and rhs as they are. No checks: a consolidating element of zero
 /// thickness raises the floating-point flags for the caller's phase; a K or rhs too small for
 /// ElemCount rows is a TableIndexError.
-void AssembleFlowEquations(const EngineState& st, BandMatrix& K, Table<double>& rhs, int columns,
-                           int diagonal, double dt, double gw, int variant);
+void AssembleFlowEquations(const EngineState& st, const BandSystem& system, StepCoefficients step,
+                           int variant);
 
 /// What AssembleAndSolveFlowEquations did.
 enum class FlowSolution {

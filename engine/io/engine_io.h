@@ -38,10 +38,11 @@ inline constexpr char kResultFileCutMessage[] =
 [[nodiscard]] std::int16_t CheckLayerElevations(const project::ProjectData& project);
 
 /// Runs every input check in order and leaves the first failing code in EngineError (which the
-/// caller has set to 0). Changes the project in one place: a model 3 or 4 layer with Cvs <= 0
-/// (and Cs not 0) gets Cvs := Cc / Cs * Cvc. defs gives the self-weight switch (which skips the
-/// unit-weight check) and the deposition loads, whose times must increase (8001).
-void CheckInput(EngineState& st, project::ProjectData& project, const SelfWeightDefs& defs);
+/// caller has set to 0). A model 3 or 4 layer with Cvs <= 0 (and Cs not 0) that the checks
+/// reach derives Cvs := Cc / Cs * Cvc, kept in st.DerivedCvsOfLayers (emptied first); the
+/// project is not changed. defs gives the self-weight switch (which skips the unit-weight
+/// check) and the deposition loads, whose times must increase (8001).
+void CheckInput(EngineState& st, const project::ProjectData& project, const SelfWeightDefs& defs);
 
 // ---- the result CSV file --------------------------------------------------------------------
 

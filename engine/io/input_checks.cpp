@@ -13,7 +13,8 @@ namespace {
 static_assert(kElementLimit == 1000);
 
 // The checks of one layer, in their order; 0 when it passes.
-std::int16_t CheckLayer(project::ModelRecord& layer, float waterUnitWeight, bool selfWeight) {
+std::int16_t CheckLayer(const project::ModelRecord& layer, float waterUnitWeight, bool selfWeight,
+                        DerivedParameters& derived) {
     if (!selfWeight && layer.UnitWeight < waterUnitWeight) return Code(ErrorCode::UnitWeight);
     std::int16_t code = 0;
     if (layer.Drains != 0) {
@@ -21,7 +22,7 @@ std::int16_t CheckLayer(project::ModelRecord& layer, float waterUnitWeight, bool
         if ((code = CheckValue(Widened(layer.DrainRadius), "DW", false)) != 0) return code;
     }
     return WithModel(layer.ModelType,
-                     [&](auto model) { return decltype(model)::CheckLayer(layer); });
+                     [&](auto model) { return decltype(model)::CheckLayer(layer, derived); });
 }
 
 }  // namespace
@@ -47,7 +48,8 @@ std::int16_t CheckLayerElevations(const project::ProjectData& project) {
     return code;
 }
 
-void CheckInput(EngineState& st, project::ProjectData& project, const SelfWeightDefs& defs) {
+void CheckInput(EngineState& st, const project::ProjectData& project, const SelfWeightDefs& defs) {
+    st.DerivedCvsOfLayers.clear();
     if (!(project.Property.WaterUnitWeight > 0)) {
         st.EngineError = Code(ErrorCode::WaterUnitWeight);
         return;
@@ -58,8 +60,11 @@ void CheckInput(EngineState& st, project::ProjectData& project, const SelfWeight
     }
     const bool selfWeight = defs.CalcSelfWeight != 0;
     for (int i = 1; i <= project.Layers.ModelCount; ++i) {
-        const std::int16_t code =
-            CheckLayer(project.Layers.Models(i), project.Property.WaterUnitWeight, selfWeight);
+        DerivedParameters derived;
+        const std::int16_t code = CheckLayer(project.Layers.Models(i),
+                                             project.Property.WaterUnitWeight, selfWeight, derived);
+        // What the check derived stands even when a later check of the layer fails.
+        if (derived.HasCvs) st.DerivedCvsOfLayers.push_back({i, derived.Cvs});
         if (code != 0) {
             st.EngineError = code;
             return;

@@ -20,21 +20,32 @@ struct CcFamily : ModelDefaults<Model> {
         if (layer.PcMode >= 0 && layer.PcMode <= 2) pcInput = layer.Pc;
         st.ElemCc(i) = layer.Cc;
         st.ElemCs(i) = layer.Cs;
+        if (DerivesCvs(layer)) st.ElemCvs(i) = DerivedCvs(layer);
     }
     static double InitialYield(const EngineState& st, int i, std::int16_t pcMode, double pcInput) {
         return YieldFromPcMode(st.ElemStress(i), pcMode, pcInput);
     }
 
-    static std::int16_t CheckLayer(project::ModelRecord& layer) {
+    /// Cvs for a layer that gives none (Cvs 0 or less): Cc / Cs times Cvc, as the host keeps it,
+    /// a 32-bit float. Without a Cs there is none.
+    static bool DerivesCvs(const project::ModelRecord& layer) {
+        return layer.Cvs <= 0 && layer.Cs != 0;
+    }
+    static float DerivedCvs(const project::ModelRecord& layer) {
+        return static_cast<float>(Widened(layer.Cc) / Widened(layer.Cs) * Widened(layer.Cvc));
+    }
+
+    static std::int16_t CheckLayer(const project::ModelRecord& layer, DerivedParameters& derived) {
         std::int16_t code = 0;
         // Cvc matters only when the permeability comes from it (FlowType 0); otherwise its
         // failure is overwritten by the checks that follow.
         if ((code = CheckValue(Widened(layer.Cvc), "CVC", false)) != 0 && layer.FlowType == 0)
             return code;
         // Without a Cs the derivation has no value; the Cs check below reports it.
-        if (layer.Cvs <= 0 && layer.Cs != 0)
-            layer.Cvs =
-                static_cast<float>(Widened(layer.Cc) / Widened(layer.Cs) * Widened(layer.Cvc));
+        if (DerivesCvs(layer)) {
+            derived.HasCvs = true;
+            derived.Cvs = DerivedCvs(layer);
+        }
         if ((code = CheckValue(Widened(layer.Cc), "CC", false)) != 0) return code;
         if ((code = CheckValue(Widened(layer.Cs), "CS", false)) != 0) return code;
         if ((code = CheckValue(Widened(layer.E0), "E0", true)) != 0) return code;
@@ -50,14 +61,14 @@ struct CcFamily : ModelDefaults<Model> {
 
     /// The increment of the step: the model's own without creep (SecondaryMode 0), the closed
     /// form (1) or the rate form (any other value).
-    static void Increment(const IncrementPass& p, int k, const StepIncrement& x,
+    static void Increment(const IncrementPass& p, int i, const StepIncrement& x,
                           const project::ModelRecord& layer) {
         if (layer.SecondaryMode == 0) {
-            p.c.dSettle[k] = Model::IncrementWithoutCreep(p, k, x, layer);
+            p.c.dSettle(i) = Model::IncrementWithoutCreep(p, i, x, layer);
         } else if (layer.SecondaryMode == 1) {
-            ClosedFormCompression(p.st, k + 1, x.dSigma, p.ElemDSettle, p.project);
+            ClosedFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project);
         } else {
-            RateFormCompression(p.st, k + 1, x.dSigma, p.ElemDSettle, p.project);
+            RateFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project);
         }
     }
 

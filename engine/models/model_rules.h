@@ -32,46 +32,45 @@ inline constexpr double kStressStep = 0.0001;
 enum class OverconsolidatedCv { Never, Always, WithCrMode };
 
 /// Entries 1..n of the element tables the compressibility pass reads and writes, taken once
-/// with their range checked (index 0 is element 1), so that the loop over the elements reads
-/// them directly.
+/// with their range checked, so that the loop over the elements reads them directly.
 struct MvColumn {
     MvColumn(EngineState& st, int n)
-        : propLayer(st.ElemPropLayer.First(n).data()),
-          model(st.ElemModel.First(n).data()),
-          state(st.ElemState.First(n).data()),
-          consol(st.ElemConsol.First(n).data()),
-          stress(st.ElemStress.First(n).data()),
-          yield(st.ElemYield.First(n).data()),
-          voidRatio(st.ElemVoid.First(n).data()),
-          e0(st.ElemE0.First(n).data()),
-          cc(st.ElemCc.First(n).data()),
-          cs(st.ElemCs.First(n).data()),
-          cr(st.ElemCr.First(n).data()),
-          limOcr(st.ElemLimOcr.First(n).data()),
-          cv(st.ElemCv.First(n).data()),
-          cvs(st.ElemCvs.First(n).data()),
-          initStress(st.ElemInitStress.First(n).data()),
-          initYield(st.ElemInitYield.First(n).data()),
-          mv(st.ElemMv.First(n).data()),
-          perm(st.ElemPerm.First(n).data()) {}
-    const std::int16_t* propLayer;
-    const std::int16_t* model;
-    const std::int16_t* state;
-    const std::int16_t* consol;
-    const double* stress;
-    const double* yield;
-    const double* voidRatio;
-    const double* e0;
-    const double* cc;
-    const double* cs;
-    const double* cr;
-    const double* limOcr;
-    const double* cv;
-    const double* cvs;
-    const double* initStress;
-    const double* initYield;
-    double* mv;
-    double* perm;
+        : propLayer(st.ElemPropLayer.Elements(n)),
+          model(st.ElemModel.Elements(n)),
+          state(st.ElemState.Elements(n)),
+          consol(st.ElemConsol.Elements(n)),
+          stress(st.ElemStress.Elements(n)),
+          yield(st.ElemYield.Elements(n)),
+          voidRatio(st.ElemVoid.Elements(n)),
+          e0(st.ElemE0.Elements(n)),
+          cc(st.ElemCc.Elements(n)),
+          cs(st.ElemCs.Elements(n)),
+          cr(st.ElemCr.Elements(n)),
+          limOcr(st.ElemLimOcr.Elements(n)),
+          cv(st.ElemCv.Elements(n)),
+          cvs(st.ElemCvs.Elements(n)),
+          initStress(st.ElemInitStress.Elements(n)),
+          initYield(st.ElemInitYield.Elements(n)),
+          mv(st.ElemMv.Elements(n)),
+          perm(st.ElemPerm.Elements(n)) {}
+    ElementRange<const std::int16_t> propLayer;
+    ElementRange<const std::int16_t> model;
+    ElementRange<const std::int16_t> state;
+    ElementRange<const std::int16_t> consol;
+    ElementRange<const double> stress;
+    ElementRange<const double> yield;
+    ElementRange<const double> voidRatio;
+    ElementRange<const double> e0;
+    ElementRange<const double> cc;
+    ElementRange<const double> cs;
+    ElementRange<const double> cr;
+    ElementRange<const double> limOcr;
+    ElementRange<const double> cv;
+    ElementRange<const double> cvs;
+    ElementRange<const double> initStress;
+    ElementRange<const double> initYield;
+    ElementRange<double> mv;
+    ElementRange<double> perm;
 };
 
 /// What one compressibility and permeability pass hands a model.
@@ -84,46 +83,46 @@ struct MvPass {
 };
 
 /// Entries 1..n of the tables the compression pass reads and writes, taken once with their
-/// range checked (index 0 is element 1).
+/// range checked.
 struct CompressionColumn {
     CompressionColumn(EngineState& st, const ElemTable<double>& ElemLoadPore,
                       ElemTable<double>& ElemDSettle, TableVoidRatios& voids, int n)
-        : loadPore(ElemLoadPore.First(n).data()),
-          pore(st.ElemPore.First(n).data()),
-          stress(st.ElemStress.First(n).data()),
-          yield(st.ElemYield.First(n).data()),
-          thick(st.ElemThick.First(n).data()),
-          mv(st.ElemMv.First(n).data()),
-          e0(st.ElemE0.First(n).data()),
-          cc(st.ElemCc.First(n).data()),
-          cs(st.ElemCs.First(n).data()),
-          cr(st.ElemCr.First(n).data()),
-          limOcr(st.ElemLimOcr.First(n).data()),
-          consol(st.ElemConsol.First(n).data()),
-          propLayer(st.ElemPropLayer.First(n).data()),
-          model(st.ElemModel.First(n).data()),
-          dSettle(ElemDSettle.First(n).data()),
-          keptStress(voids.Stress.First(n).data()),
-          keptVoid(voids.Void.First(n).data()),
-          keptTable(voids.Table.First(n).data()) {}
-    const double* loadPore;
-    const double* pore;
-    const double* stress;
-    const double* yield;
-    const double* thick;
-    const double* mv;
-    const double* e0;
-    const double* cc;
-    const double* cs;
-    const double* cr;
-    const double* limOcr;
-    const std::int16_t* consol;
-    const std::int16_t* propLayer;
-    const std::int16_t* model;
-    double* dSettle;
-    double* keptStress;
-    double* keptVoid;
-    const project::PairTable** keptTable;
+        : loadPore(ElemLoadPore.Elements(n)),
+          pore(st.ElemPore.Elements(n)),
+          stress(st.ElemStress.Elements(n)),
+          yield(st.ElemYield.Elements(n)),
+          thick(st.ElemThick.Elements(n)),
+          mv(st.ElemMv.Elements(n)),
+          e0(st.ElemE0.Elements(n)),
+          cc(st.ElemCc.Elements(n)),
+          cs(st.ElemCs.Elements(n)),
+          cr(st.ElemCr.Elements(n)),
+          limOcr(st.ElemLimOcr.Elements(n)),
+          consol(st.ElemConsol.Elements(n)),
+          propLayer(st.ElemPropLayer.Elements(n)),
+          model(st.ElemModel.Elements(n)),
+          dSettle(ElemDSettle.Elements(n)),
+          keptStress(voids.Stress.Elements(n)),
+          keptVoid(voids.Void.Elements(n)),
+          keptTable(voids.Table.Elements(n)) {}
+    ElementRange<const double> loadPore;
+    ElementRange<const double> pore;
+    ElementRange<const double> stress;
+    ElementRange<const double> yield;
+    ElementRange<const double> thick;
+    ElementRange<const double> mv;
+    ElementRange<const double> e0;
+    ElementRange<const double> cc;
+    ElementRange<const double> cs;
+    ElementRange<const double> cr;
+    ElementRange<const double> limOcr;
+    ElementRange<const std::int16_t> consol;
+    ElementRange<const std::int16_t> propLayer;
+    ElementRange<const std::int16_t> model;
+    ElementRange<double> dSettle;
+    ElementRange<double> keptStress;
+    ElementRange<double> keptVoid;
+    ElementRange<const project::PairTable*> keptTable;
 };
 
 /// The quantities every increment rule of one element shares. p2 is held as a 64-bit value
@@ -136,7 +135,7 @@ struct StepIncrement {
     double h0;      ///< initial thickness
 };
 
-/// What one compression pass hands a model: element k's increment goes to c.dSettle[k].
+/// What one compression pass hands a model: element i's increment goes to c.dSettle(i).
 struct IncrementPass {
     EngineState& st;
     const CompressionColumn& c;
@@ -152,30 +151,30 @@ inline double FlooredStress(double p2) { return p2 > kSmallestStress ? p2 : kSma
 /// Entries 1..n of the tables the stress update after a step reads and writes.
 struct StressColumn {
     StressColumn(EngineState& st, int n)
-        : stress(st.ElemStress.First(n).data()),
-          settle(st.ElemSettle.First(n).data()),
-          yield(st.ElemYield.First(n).data()),
-          state(st.ElemState.First(n).data()),
-          thick(st.ElemThick.First(n).data()),
-          e0(st.ElemE0.First(n).data()),
-          cr(st.ElemCr.First(n).data()),
-          cs(st.ElemCs.First(n).data()),
-          cc(st.ElemCc.First(n).data()),
-          initYield(st.ElemInitYield.First(n).data()),
-          initStress(st.ElemInitStress.First(n).data()),
-          strain0(st.ElemStrain0.First(n).data()) {}
-    double* stress;
-    double* settle;
-    double* yield;
-    std::int16_t* state;
-    const double* thick;
-    const double* e0;
-    const double* cr;
-    const double* cs;
-    const double* cc;
-    const double* initYield;
-    const double* initStress;
-    const double* strain0;
+        : stress(st.ElemStress.Elements(n)),
+          settle(st.ElemSettle.Elements(n)),
+          yield(st.ElemYield.Elements(n)),
+          state(st.ElemState.Elements(n)),
+          thick(st.ElemThick.Elements(n)),
+          e0(st.ElemE0.Elements(n)),
+          cr(st.ElemCr.Elements(n)),
+          cs(st.ElemCs.Elements(n)),
+          cc(st.ElemCc.Elements(n)),
+          initYield(st.ElemInitYield.Elements(n)),
+          initStress(st.ElemInitStress.Elements(n)),
+          strain0(st.ElemStrain0.Elements(n)) {}
+    ElementRange<double> stress;
+    ElementRange<double> settle;
+    ElementRange<double> yield;
+    ElementRange<std::int16_t> state;
+    ElementRange<const double> thick;
+    ElementRange<const double> e0;
+    ElementRange<const double> cr;
+    ElementRange<const double> cs;
+    ElementRange<const double> cc;
+    ElementRange<const double> initYield;
+    ElementRange<const double> initStress;
+    ElementRange<const double> strain0;
 };
 
 /// The consolidation yield stress a pass starts from, as the layer's PcMode gives it: the
@@ -194,21 +193,27 @@ inline double YieldFromPcMode(double stress, std::int16_t pcMode, double pcInput
     }
 }
 
-/// The permeability of a consolidating element j from the reference permeability of its
+/// The permeability of a consolidating element i from the reference permeability of its
 /// layer's FlowType (1: K0; otherwise the mv of the normally consolidated line at the initial
 /// yield stress, times cv and gw), followed along the void ratio ek by LambdaK.
-inline double VoidRatioPermeability(const MvPass& p, int j, const project::ModelRecord& layer,
+inline double VoidRatioPermeability(const MvPass& p, int i, const project::ModelRecord& layer,
                                     double ek) {
     const MvColumn& c = p.c;
     double kr = 0;
     if (layer.FlowType == 1) {
         kr = layer.K0;
     } else {
-        kr = kLog10E * c.cc[j] / (1 + c.e0[j]) / c.initYield[j] * c.cv[j] * p.gw;
+        kr = kLog10E * c.cc(i) / (1 + c.e0(i)) / c.initYield(i) * c.cv(i) * p.gw;
     }
     if (layer.LambdaK == 0) return kr;
-    return kr * Exp((ek - c.e0[j]) / layer.LambdaK);
+    return kr * Exp((ek - c.e0(i)) / layer.LambdaK);
 }
+
+/// What a layer's input check derives for the calculation beside the values the layer gives.
+struct DerivedParameters {
+    bool HasCvs = false;  ///< a Cvs derived for a layer that gives none
+    float Cvs = 0;
+};
 
 /// The rules a model keeps unless it hides them with its own: no compression of its own (mv
 /// and the element's tables stay as they are), the permeability from cv (FlowType 0) or from
@@ -243,26 +248,30 @@ struct ModelDefaults {
     }
 
     // ---- input check ----
-    /// The code of the layer's first failing parameter, 0 when every one passes.
-    static std::int16_t CheckLayer(project::ModelRecord& /*layer*/) { return 0; }
+    /// The code of the layer's first failing parameter, 0 when every one passes; what the check
+    /// derives goes to derived.
+    static std::int16_t CheckLayer(const project::ModelRecord& /*layer*/,
+                                   DerivedParameters& /*derived*/) {
+        return 0;
+    }
 
     // ---- mv and permeability at the present stress ----
-    /// mv of element k at its present state; er is the void ratio its strains count from.
-    static double Compressibility(const MvPass& p, int k, const project::ModelRecord& /*layer*/,
+    /// mv of element i at its present state; er is the void ratio its strains count from.
+    static double Compressibility(const MvPass& p, int i, const project::ModelRecord& /*layer*/,
                                   double /*er*/) {
-        return p.c.mv[k];
+        return p.c.mv(i);
     }
-    /// Permeability of consolidating element j from the mv just computed.
-    static double Permeability(const MvPass& p, int j, const project::ModelRecord& layer,
+    /// Permeability of consolidating element i from the mv just computed.
+    static double Permeability(const MvPass& p, int i, const project::ModelRecord& layer,
                                double mv) {
         const MvColumn& c = p.c;
         if (layer.FlowType == 0) {
-            const double cvc = c.cv[j];
+            const double cvc = c.cv(i);
             double k = cvc * mv * p.gw;
-            if (UsesOverconsolidatedCv(layer) && c.stress[j] < c.yield[j]) k = c.cvs[j] * k / cvc;
+            if (UsesOverconsolidatedCv(layer) && c.stress(i) < c.yield(i)) k = c.cvs(i) * k / cvc;
             return k;
         }
-        return VoidRatioPermeability(p, j, layer, c.voidRatio[j]);
+        return VoidRatioPermeability(p, i, layer, c.voidRatio(i));
     }
     static bool UsesOverconsolidatedCv(const project::ModelRecord& layer) {
         switch (Model::kOverconsolidatedCv) {
@@ -277,12 +286,12 @@ struct ModelDefaults {
     }
 
     // ---- the step ----
-    /// Writes the compression of consolidating element k in this step to p.c.dSettle[k]; the
+    /// Writes the compression of consolidating element i in this step to p.c.dSettle(i); the
     /// default leaves the entry as it was.
-    static void Increment(const IncrementPass& /*p*/, int /*k*/, const StepIncrement& /*x*/,
+    static void Increment(const IncrementPass& /*p*/, int /*i*/, const StepIncrement& /*x*/,
                           const project::ModelRecord& /*layer*/) {}
-    /// After the step's stresses and states are updated: what the model changes of element k.
-    static void AfterStep(const StressColumn& /*c*/, int /*k*/) {}
+    /// After the step's stresses and states are updated: what the model changes of element i.
+    static void AfterStep(const StressColumn& /*c*/, int /*i*/) {}
 
     // ---- factors ----
     /// Scales the layer's compressibility by f (f is not 1).

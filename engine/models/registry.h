@@ -25,18 +25,19 @@ struct NoModel : ModelDefaults<NoModel> {
 /// model's rules inline (no call through a pointer per element).
 template <class Visit>
 decltype(auto) WithModel(std::int32_t number, Visit&& visit) {
-    switch (project::ModelOf(number)) {
-        case DrainageLayerModel::kModel:
+    // On the number, so that a model the file format has no name for yet is one more case.
+    switch (number) {
+        case project::NumberOf(DrainageLayerModel::kModel):
             return visit(DrainageLayerModel{});
-        case ConstantMvModel::kModel:
+        case project::NumberOf(ConstantMvModel::kModel):
             return visit(ConstantMvModel{});
-        case MvTableModel::kModel:
+        case project::NumberOf(MvTableModel::kModel):
             return visit(MvTableModel{});
-        case CcModel::kModel:
+        case project::NumberOf(CcModel::kModel):
             return visit(CcModel{});
-        case CcPrimeModel::kModel:
+        case project::NumberOf(CcPrimeModel::kModel):
             return visit(CcPrimeModel{});
-        case PeTableModel::kModel:
+        case project::NumberOf(PeTableModel::kModel):
             return visit(PeTableModel{});
         default:
             return visit(NoModel{});

@@ -1,15 +1,20 @@
 // platform/qt/main_window.cpp - the window's controls as Qt Widgets, laid out in twips.
 #include "platform/qt/main_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,6 +26,7 @@
 #include <cassert>
 #include <functional>
 
+#include "platform/qt/chart_files.h"
 #include "platform/qt/install_dialog.h"
 
 namespace bermwise::platform::qt {
@@ -191,13 +197,14 @@ public:
             QObject::connect(buttons[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
                              [&events, i] { events.Command1_Click(i); });
         }
-        QObject::connect(graph, &QPushButton::clicked, this, [&events] { events.cmdGraph_Click(); });
+        QObject::connect(graph, &QPushButton::clicked, this,
+                         [&events] { events.cmdGraph_Click(); });
         cancel_ = [&events] { events.Command1_Click(1); };
     }
 
     // The chart window: made on first use, a child of the form so that it closes with it and
     // takes input while the form runs as the program's modal window.
-    void ShowCharts(std::span<const std::string> documents) {
+    void ShowCharts(std::span<const ChartSheet> sheets) {
         if (charts == nullptr) {
             charts = new QDialog(this, Qt::Window);
             charts->setObjectName(QStringLiteral("ChartWindow"));
@@ -211,17 +218,50 @@ public:
             delete item;
         }
         int i = 0;
-        for (const std::string& svg : documents) {
+        for (const ChartSheet& sheet : sheets) {
             auto* picture = new QSvgWidget(charts);
             picture->setObjectName(QStringLiteral("Chart%1").arg(i++));
-            picture->load(QByteArray::fromStdString(svg));
+            picture->load(QByteArray::fromStdString(sheet.svg));
             // The charts' own aspect, at three quarters of their drawn size.
             picture->setMinimumSize(600, 360);
+            AddChartMenu(picture, sheet);
             layout->addWidget(picture);
         }
         charts->show();
         charts->raise();
         charts->activateWindow();
+    }
+
+    // A right click on a chart: copy it to the clipboard as an image, or save it as SVG or PNG.
+    void AddChartMenu(QWidget* picture, const ChartSheet& sheet) {
+        constexpr double kCopyScale = 2;  // twice the chart's size, for print
+        picture->setContextMenuPolicy(Qt::ActionsContextMenu);
+        auto* copy = new QAction(QStringLiteral("コピー(&C)"), picture);
+        copy->setObjectName(QStringLiteral("CopyChart"));
+        QObject::connect(copy, &QAction::triggered, picture, [sheet] {
+            QApplication::clipboard()->setImage(ChartImage(sheet, kCopyScale));
+        });
+        auto* save = new QAction(QStringLiteral("名前を付けて保存(&S)..."), picture);
+        save->setObjectName(QStringLiteral("SaveChart"));
+        QObject::connect(save, &QAction::triggered, picture, [picture, sheet] {
+            const QString svg = QStringLiteral("SVG 画像 (*.svg)");
+            const QString png = QStringLiteral("PNG 画像 (*.png)");
+            QString chosen = svg;
+            QString path = QFileDialog::getSaveFileName(
+                picture, QStringLiteral("名前を付けて保存"),
+                QString::fromStdString(sheet.name) + QStringLiteral(".svg"),
+                svg + QStringLiteral(";;") + png, &chosen);
+            if (path.isEmpty()) return;  // cancelled
+            if (QFileInfo(path).suffix().isEmpty()) {
+                path += chosen == png ? QStringLiteral(".png") : QStringLiteral(".svg");
+            }
+            if (!SaveChart(path.toStdString(), sheet, kCopyScale)) {
+                QMessageBox::critical(picture, QStringLiteral("BermWise"),
+                                      QStringLiteral("グラフを保存できませんでした。"));
+            }
+        });
+        picture->addAction(copy);
+        picture->addAction(save);
     }
 
     // Esc and the close box are the cancel button, and do nothing while it is disabled.
@@ -336,9 +376,7 @@ void QtMainWindow::SetButtonsEnabled(bool enabled) {
 
 void QtMainWindow::SetGraphEnabled(bool enabled) { form_->graph->setEnabled(enabled); }
 
-void QtMainWindow::ShowCharts(std::span<const std::string> svgDocuments) {
-    form_->ShowCharts(svgDocuments);
-}
+void QtMainWindow::ShowCharts(std::span<const ChartSheet> charts) { form_->ShowCharts(charts); }
 
 void QtMainWindow::SetWaitCursor(bool waiting) {
     if (waiting == form_->waiting) return;

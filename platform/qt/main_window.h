@@ -56,7 +56,7 @@ public:
     void SetProgressValue(int value) override;
     void SetButtonsEnabled(bool enabled) override;
     void SetGraphEnabled(bool enabled) override;
-    void ShowCharts(std::span<const std::string> svgDocuments) override;
+    void ShowCharts(std::span<const ChartSheet> charts) override;
     /// QApplication's override cursor Qt::WaitCursor while waiting; set once, restored once.
     void SetWaitCursor(bool waiting) override;
     /// Repaints the window at once and handles the pending events that are no user input.

@@ -10,6 +10,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/win32/chart_window.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/wide_text.h"
 
@@ -111,6 +112,8 @@ public:
     MainViewEvents* events = nullptr;
     std::array<HWND, kBoxes> boxes{};
     std::array<HWND, kButtons> buttons{};
+    HWND graph = nullptr;
+    std::unique_ptr<ChartWindow> charts;  // made on first use
     HWND list = nullptr;
     HWND progress = nullptr;
     std::array<int, std::size(kListIcons)> imageOfIcon{};
@@ -202,6 +205,7 @@ Win32MainWindow::Form::Form() {
 
 Win32MainWindow::Form::~Form() {
     SetWaitCursor(false);
+    charts.reset();  // before the window that owns it
     if (toolTip_ != nullptr) DestroyWindow(toolTip_);
     if (window_ != nullptr) DestroyWindow(window_);
     if (font_ != nullptr) DeleteObject(font_);
@@ -259,6 +263,8 @@ void Win32MainWindow::Form::CreateControls(const Twips& tw) {
             Child(L"BUTTON", captions[at], WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
                   0, tw.Rect(lefts[at], 2640, 1215, 375), kButtonIds[at]);
     }
+    graph = Child(L"BUTTON", L"グラフ", WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, 0,
+                  tw.Rect(lefts[0] - 165 - 1215, 2640, 1215, 375), BERMWISE_IDC_CMDGRAPH);
 
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
@@ -319,6 +325,7 @@ void Win32MainWindow::Form::Run() {
         }
     }
     ShowWindow(window_, SW_HIDE);
+    if (charts != nullptr) charts->Hide();
     if (failure_) std::rethrow_exception(failure_);
 }
 
@@ -412,11 +419,20 @@ LRESULT Win32MainWindow::Form::Handle(UINT message, WPARAM wParam, LPARAM lParam
                 }
                 return 0;
             }
+            if (id == BERMWISE_IDC_CMDGRAPH && HIWORD(wParam) == BN_CLICKED) {
+                if (IsWindowEnabled(graph)) Raise([](MainViewEvents& e) { e.cmdGraph_Click(); });
+                return 0;
+            }
             break;
         }
-        case DM_GETDEFID:
+        case DM_GETDEFID: {
             // Enter presses the button that has the focus, else the start button.
-            return MAKELRESULT(GetFocus() == buttons[1] ? IDCANCEL : IDOK, DC_HASDEFID);
+            HWND focus = GetFocus();
+            const int id = focus == buttons[1] ? IDCANCEL
+                           : focus == graph    ? BERMWISE_IDC_CMDGRAPH
+                                               : IDOK;
+            return MAKELRESULT(id, DC_HASDEFID);
+        }
         case WM_CLOSE:
             // The close box is the close button, and does nothing while it is disabled.
             if (IsWindowEnabled(buttons[1])) {
@@ -597,6 +613,15 @@ void Win32MainWindow::SetProgressValue(int value) {
 void Win32MainWindow::SetButtonsEnabled(bool enabled) { form_->SetButtonsEnabled(enabled); }
 
 void Win32MainWindow::SetWaitCursor(bool waiting) { form_->SetWaitCursor(waiting); }
+
+void Win32MainWindow::SetGraphEnabled(bool enabled) {
+    EnableWindow(form_->graph, enabled ? TRUE : FALSE);
+}
+
+void Win32MainWindow::ShowCharts(std::span<const ChartSheet> charts) {
+    if (form_->charts == nullptr) form_->charts = std::make_unique<ChartWindow>(form_->Window());
+    form_->charts->Show(charts);
+}
 
 void Win32MainWindow::Repaint() {
     RedrawWindow(form_->Window(), nullptr, nullptr,

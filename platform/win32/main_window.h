@@ -15,11 +15,13 @@ namespace bermwise::platform::win32 {
 ///   boxes txtLev(0) "20.000", txtLev(1) "0.100", txtLev(2) "10"; ListView1, a report list
 ///   with the 16 x 16 row icons of ImageList1 ("error", "standard", "file", "success", from
 ///   the program's resources), to the right of the frame; Command1(0) "計算開始" and
-///   Command1(1) "閉じる" below it.
+///   Command1(1) "閉じる" below it, and cmdGraph "グラフ" left of them (disabled until
+///   SetGraphEnabled; last in the focus order), which opens the chart window (chart_window.h).
 /// Caption "目標標高確保", inner area 6630 x 3150 twips, fixed size, system menu, minimise and
 /// close boxes, "ＭＳ Ｐゴシック" 9 pt; focus order txtLev(0), (1), (2), Command1(0), (1). Enter
 /// presses Command1(0), or the button that has the focus; Esc and the close box are Command1(1).
-/// The boxes' control ids are BERMWISE_IDC_TXTLEV0 + index, the buttons' IDOK and IDCANCEL.
+/// The boxes' control ids are BERMWISE_IDC_TXTLEV0 + index, the buttons' IDOK and IDCANCEL,
+/// cmdGraph's BERMWISE_IDC_CMDGRAPH.
 ///
 /// It decides nothing: the controls' notifications go to the MainViewEvents and the presenter
 /// sets what it shows. Needs the common controls 6 and the program's resources (the row icons)
@@ -53,6 +55,8 @@ public:
     void SetButtonsEnabled(bool enabled) override;
     /// The system's wait cursor over the window and its controls while waiting.
     void SetWaitCursor(bool waiting) override;
+    void SetGraphEnabled(bool enabled) override;
+    void ShowCharts(std::span<const ChartSheet> charts) override;
     /// Paints the window and its controls at once and handles the pending paint and sent
     /// messages; keys, clicks and posted messages wait until the busy work has returned.
     void Repaint() override;

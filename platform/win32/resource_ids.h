@@ -26,3 +26,8 @@
 #define BERMWISE_IDC_TXTLEV0 300 /* 300 to 302 */
 #define BERMWISE_IDC_LISTVIEW1 310
 #define BERMWISE_IDC_PROGRESSBAR1 311
+#define BERMWISE_IDC_CMDGRAPH 312
+
+// The chart window's menu commands for chart k (from 0): copy and save.
+#define BERMWISE_IDM_CHART_COPY 400 /* 400 + k */
+#define BERMWISE_IDM_CHART_SAVE 450 /* 450 + k */

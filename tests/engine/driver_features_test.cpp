@@ -41,6 +41,28 @@ project::ProjectData TwoLayerProject() {
     return p;
 }
 
+// The checks derive a Cvs for a Cc layer that gives none; the calculation uses it and the
+// project it hands back holds it, as the written file must, also when a later check fails.
+TEST(RunCalculation, TheProjectHandedBackHoldsTheCvsTheChecksDerived) {
+    test::FakePlatform os;
+    project::ProjectData given = TwoLayerProject();
+    given.Layers.Models(1).Cvs = 0;
+    project::ProjectData derived = TwoLayerProject();
+    // Cc / Cs times Cvc of the first layer, as the host's 32-bit float.
+    derived.Layers.Models(1).Cvs =
+        static_cast<float>(static_cast<double>(0.6f) / static_cast<double>(0.06f) * 1.0);
+    ASSERT_EQ(Calculate(derived), 0);
+    ASSERT_EQ(Calculate(given), 0);
+    EXPECT_EQ(given.Layers.Models(1).Cvs, derived.Layers.Models(1).Cvs);
+    EXPECT_EQ(given.Results, derived.Results) << "the calculation used the derived Cvs";
+
+    project::ProjectData failing = TwoLayerProject();
+    failing.Layers.Models(1).Cvs = 0;
+    failing.Layers.Models(2).Mv = 0;  // the second layer's check fails
+    EXPECT_EQ(Calculate(failing), 2001);
+    EXPECT_EQ(failing.Layers.Models(1).Cvs, derived.Layers.Models(1).Cvs);
+}
+
 TEST(RunCalculation, AnUnreadableDefinitionsFileEndsTheSetUpAndLeavesTheResultFile) {
     test::FakePlatform os;
     os.text.Put(kCsv, "old\n");

@@ -46,7 +46,7 @@ TEST(AssembleFlowEquations, AnElementBetweenHeldNeighboursDrainsOverHalfItsThick
     const double dt = 0.5;
     for (int variant : {kOwnPermeabilityVariant, kHarmonicMeanVariant}) {
         SCOPED_TRACE(variant);
-        AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, dt, kGw, variant);
+        AssembleFlowEquations(TheEngineState(), {k, rhs, 3, 2}, {dt, kGw}, variant);
         const double coupling = 2 * 0.4 / 4;  // 2 k / H^2
         const double storage = kGw * 0.01 / dt;
         EXPECT_DOUBLE_EQ(k(2, 1), coupling);
@@ -66,12 +66,12 @@ TEST(AssembleFlowEquations, TheVariantsDifferOnlyBetweenConsolidatingNeighbours)
     BandMatrix k;
     Table<double> rhs;
     SetColumn({{1, 1, 0.2, 0.01, 10}, {1, 2, 0.6, 0.02, 10}, {1, 0.5, 0.1, 0.01, 10}}, k, rhs);
-    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, kOwnPermeabilityVariant);
+    AssembleFlowEquations(TheEngineState(), {k, rhs, 3, 2}, {1.0, kGw}, kOwnPermeabilityVariant);
     EXPECT_DOUBLE_EQ(k(1, 3), 0.2 / 1.0);  // own k / own H^2
     EXPECT_DOUBLE_EQ(k(2, 1), 0.6 / 4.0);
     EXPECT_DOUBLE_EQ(k(2, 3), 0.6 / 4.0);
     EXPECT_DOUBLE_EQ(k(3, 1), 0.1 / 0.25);
-    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    AssembleFlowEquations(TheEngineState(), {k, rhs, 3, 2}, {1.0, kGw}, kHarmonicMeanVariant);
     EXPECT_DOUBLE_EQ(k(1, 3), 2 * 0.2 * 0.6 / 0.8 / (1 * 2));
     EXPECT_DOUBLE_EQ(k(2, 1), 2 * 0.6 * 0.2 / 0.8 / (2 * 1));
     EXPECT_DOUBLE_EQ(k(2, 3), 2 * 0.6 * 0.1 / 0.7 / (2 * 0.5));
@@ -87,7 +87,7 @@ TEST(AssembleFlowEquations, EachRowHoldsTheHarmonicCouplingOfItsOwnFormulaExactl
         {1, 0.37, 3.1e-4, 0.011, 5}, {1, 1.3, 7.7e-3, 0.02, 6},  {0, 0, 0, 0, 1},
         {1, 0.71, 1.9e-5, 0.013, 7}, {1, 2.9, 4.3e-2, 0.004, 8}, {1, 0.113, 6.1e-7, 0.03, 9}};
     SetColumn({column[0], column[1], column[2], column[3], column[4], column[5]}, k, rhs);
-    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    AssembleFlowEquations(TheEngineState(), {k, rhs, 3, 2}, {1.0, kGw}, kHarmonicMeanVariant);
     const auto face = [](const Element& own, const Element& other) {
         return 2 * own.perm * other.perm / (own.perm + other.perm) / (own.thick * other.thick);
     };
@@ -112,7 +112,7 @@ TEST(AssembleFlowEquations, AnOverflowingCouplingOfTheLowerElementStillRaisesThe
     Table<double> rhs;
     SetColumn({{1, 1, 1e-10, 0.01, 4}, {1, 1, 1e308, 0.01, 4}}, k, rhs);
     ClearFaultFlags();
-    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    AssembleFlowEquations(TheEngineState(), {k, rhs, 3, 2}, {1.0, kGw}, kHarmonicMeanVariant);
     EXPECT_TRUE(FaultFlagsRaised());
     ClearFaultFlags();
 }
@@ -121,7 +121,7 @@ TEST(AssembleFlowEquations, TheEndsOfTheColumnAreImpermeable) {
     BandMatrix k;
     Table<double> rhs;
     SetColumn({{1, 1, 0.3, 0.01, 4}, {1, 1, 0.3, 0.01, 4}}, k, rhs);
-    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 2.0, kGw, kOwnPermeabilityVariant);
+    AssembleFlowEquations(TheEngineState(), {k, rhs, 3, 2}, {2.0, kGw}, kOwnPermeabilityVariant);
     EXPECT_EQ(k(1, 1), 0.0);
     EXPECT_EQ(k(2, 3), 0.0);
     EXPECT_DOUBLE_EQ(k(1, 2), -(0.3 + kGw * 0.01 / 2.0));
@@ -135,8 +135,9 @@ TEST(AssembleFlowEquations, WithEqualPermeabilityAndThicknessBothVariantsAgree) 
         {{0, 0, 0, 0, 0}, {1, 1.5, 0.2, 0.01, 3}, {1, 1.5, 0.2, 0.01, 2}, {1, 1.5, 0.2, 0.01, 1}},
         own, rhs);
     harmonic.Resize(4, 3);
-    AssembleFlowEquations(TheEngineState(), own, rhs, 3, 2, 1.0, kGw, kOwnPermeabilityVariant);
-    AssembleFlowEquations(TheEngineState(), harmonic, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    AssembleFlowEquations(TheEngineState(), {own, rhs, 3, 2}, {1.0, kGw}, kOwnPermeabilityVariant);
+    AssembleFlowEquations(TheEngineState(), {harmonic, rhs, 3, 2}, {1.0, kGw},
+                          kHarmonicMeanVariant);
     for (int i = 1; i <= 4; ++i) {
         for (int c = 1; c <= 3; ++c) EXPECT_DOUBLE_EQ(own(i, c), harmonic(i, c)) << i << "," << c;
     }
@@ -146,7 +147,7 @@ TEST(AssembleFlowEquations, AnElementWithoutStorageOrFlowIsHeld) {
     BandMatrix k;
     Table<double> rhs;
     SetColumn({{1, 1, 0, 0, 12.5}}, k, rhs);
-    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, kHarmonicMeanVariant);
+    AssembleFlowEquations(TheEngineState(), {k, rhs, 3, 2}, {1.0, kGw}, kHarmonicMeanVariant);
     EXPECT_EQ(k(1, 2), 1.0);
     EXPECT_EQ(rhs(1), 12.5);
 }
@@ -157,7 +158,7 @@ TEST(AssembleFlowEquations, AnUnknownVariantAssemblesNothing) {
     SetColumn({{1, 1, 0.3, 0.01, 4}}, k, rhs);
     k(1, 2) = 99;
     rhs(1) = 98;
-    AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, 2);
+    AssembleFlowEquations(TheEngineState(), {k, rhs, 3, 2}, {1.0, kGw}, 2);
     EXPECT_EQ(k(1, 2), 99.0);
     EXPECT_EQ(rhs(1), 98.0);
 }
@@ -167,7 +168,7 @@ TEST(AssembleFlowEquations, EquationsSmallerThanTheColumnAreATableFault) {
     Table<double> rhs;
     SetColumn({{1, 1, 0.3, 0.01, 4}, {1, 1, 0.3, 0.01, 4}}, k, rhs);
     k.Resize(1, 3);
-    EXPECT_THROW(AssembleFlowEquations(TheEngineState(), k, rhs, 3, 2, 1.0, kGw, 0),
+    EXPECT_THROW(AssembleFlowEquations(TheEngineState(), {k, rhs, 3, 2}, {1.0, kGw}, 0),
                  TableIndexError);
 }
 
@@ -208,7 +209,7 @@ TEST(AssembleAndSolveFlowEquations, GivesTheBitsOfTheAssemblyAndTheSolveOneAfter
             const int n = st.ElemCount;
             twoK.Resize(n, 3);
             twoF.Resize(n);
-            AssembleFlowEquations(st, twoK, twoF, 3, 2, 0.7, kGw, variant);
+            AssembleFlowEquations(st, {twoK, twoF, 3, 2}, {0.7, kGw}, variant);
             SolveBandSystem(twoK, twoF, n, 2);
             BandMatrix oneK(n, 3);
             Table<double> oneF(n);

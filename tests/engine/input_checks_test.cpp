@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <set>
+#include <vector>
 
 #include "engine/core/error_codes.h"
 #include "engine/io/engine_io.h"
@@ -210,18 +211,43 @@ INSTANTIATE_TEST_SUITE_P(
                   5001}),
     [](const ::testing::TestParamInfo<CheckCase>& param) { return param.param.name; });
 
-TEST(CheckInput, DerivesCvsOfTheCcModels) {
+TEST(CheckInput, DerivesCvsOfTheCcModelsWithoutChangingTheProject) {
+    for (const int model : {3, 4}) {
+        SCOPED_TRACE(model);
+        project::ProjectData p = ValidProject(model);
+        L1(p).Cvs = 0;
+        L1(p).Cc = 0.5f;
+        L1(p).Cs = 0.05f;
+        L1(p).Cvc = 100;
+        const project::ProjectData before = p;
+        EXPECT_EQ(CheckedCode(p), 0);
+        EXPECT_EQ(p, before);
+        const std::vector<DerivedCvs>& derived = TheEngineState().DerivedCvsOfLayers;
+        ASSERT_EQ(derived.size(), 1U);
+        EXPECT_EQ(derived[0].Layer, 1);
+        EXPECT_FLOAT_EQ(derived[0].Value, 1000.0f);
+        // A given Cvs is kept: nothing derived, and an earlier check's record is gone.
+        L1(p).Cvs = 30;
+        EXPECT_EQ(CheckedCode(p), 0);
+        EXPECT_TRUE(TheEngineState().DerivedCvsOfLayers.empty());
+    }
+}
+
+// The derivation comes before the checks of Cc and Cs, so a layer that fails one of them has
+// derived its Cvs already; a layer the checks never reach derives nothing.
+TEST(CheckInput, KeepsWhatALayerDerivedBeforeItsFailingCheck) {
     project::ProjectData p = ValidProject(3);
     L1(p).Cvs = 0;
-    L1(p).Cc = 0.5f;
+    L1(p).Cc = -0.5f;
     L1(p).Cs = 0.05f;
     L1(p).Cvc = 100;
-    EXPECT_EQ(CheckedCode(p), 0);
-    EXPECT_FLOAT_EQ(L1(p).Cvs, 1000.0f);
-    // A given Cvs is kept.
-    L1(p).Cvs = 30;
-    EXPECT_EQ(CheckedCode(p), 0);
-    EXPECT_EQ(L1(p).Cvs, 30.0f);
+    AddLayer(p, CcLayer(3, 5, 2, 2, 0.6f, 0.06f, 1.2f, 100));
+    p.Layers.Models(2).Cvs = 0;
+    EXPECT_EQ(CheckedCode(p), 2201);
+    const std::vector<DerivedCvs>& derived = TheEngineState().DerivedCvsOfLayers;
+    ASSERT_EQ(derived.size(), 1U);
+    EXPECT_EQ(derived[0].Layer, 1);
+    EXPECT_FLOAT_EQ(derived[0].Value, -1000.0f);
 }
 
 TEST(CheckInput, TheSelfWeightRunSkipsTheUnitWeightCheck) {

@@ -3,7 +3,9 @@
 // presenter and message boxes.
 #include "platform/qt/main_window.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/qt/chart_files.h"
 #include "platform/qt/qt_dialogs.h"
 #include "shell/calculation.h"
 #include "shell/startup.h"
@@ -454,6 +457,7 @@ private slots:
         QWidget* chartWindow = nullptr;
         bool exposed = false;
         QList<QSvgWidget*> pictures;
+        QImage copied;
         QTimer::singleShot(0, &view.Widget(), [&] {
             enabledBefore = graph->isEnabled();
             QTest::keyClick(view.Widget().findChild<QLineEdit*>(QStringLiteral("txtLev0")),
@@ -464,6 +468,15 @@ private slots:
             if (chartWindow != nullptr) {
                 pictures = chartWindow->findChildren<QSvgWidget*>();
                 exposed = QTest::qWaitForWindowExposed(chartWindow);
+                // The first chart's menu: コピー puts the chart on the clipboard as an image.
+                QApplication::clipboard()->clear();
+                if (!pictures.isEmpty()) {
+                    if (auto* copy =
+                            pictures[0]->findChild<QAction*>(QStringLiteral("CopyChart"))) {
+                        copy->trigger();
+                        copied = QApplication::clipboard()->image();
+                    }
+                }
             }
             // The add-in window still takes keys: Esc closes it (and the charts with it).
             QTest::keyClick(view.Widget().findChild<QLineEdit*>(QStringLiteral("txtLev0")),
@@ -481,8 +494,46 @@ private slots:
         for (QSvgWidget* picture : pictures) {
             QVERIFY(picture->renderer()->isValid());
             QCOMPARE(picture->renderer()->defaultSize(), QSize(800, 480));
+            QCOMPARE(picture->contextMenuPolicy(), Qt::ActionsContextMenu);
+            QCOMPARE(picture->actions().size(), 2);
+            QVERIFY(picture->findChild<QAction*>(QStringLiteral("SaveChart")) != nullptr);
         }
+        // Twice the chart's size over white, with the chart drawn on it (its dark frame and
+        // lines, not only the white sheet).
+        QCOMPARE(copied.size(), QSize(1600, 960));
+        QCOMPARE(copied.pixel(1, 1) & 0xFFFFFFu, 0xFFFFFFu);
+        int dark = 0;
+        for (int y = 0; y < copied.height(); y += 4) {
+            for (int x = 0; x < copied.width(); x += 4) {
+                if (qGray(copied.pixel(x, y)) < 96) ++dark;
+            }
+        }
+        QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
         QVERIFY(!view.Widget().isVisible());
+    }
+
+    // The chart window's files: SVG as the document's own text, PNG by the name's ending (any
+    // case) at the scale asked; a refused replacement leaves the old file.
+    void chartsAreSavedAsSvgOrPng() {
+        test::FakePlatform os;
+        platform::ChartSheet chart;
+        chart.name = "settlement";
+        chart.svg =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+            "version=\"1.1\" width=\"40\" height=\"20\"><rect x=\"0\" y=\"0\" width=\"40\" "
+            "height=\"20\" fill=\"#1f4e9c\"/></svg>\n";
+        QVERIFY(platform::qt::SaveChart("/w/a.svg", chart, 2));
+        QCOMPARE(os.text.Utf8("/w/a.svg"), chart.svg);
+        QVERIFY(platform::qt::SaveChart("/w/b.PNG", chart, 2));
+        const std::string png = os.text.Utf8("/w/b.PNG");
+        QVERIFY(png.rfind(std::string("\x89PNG\r\n\x1a\n", 8), 0) == 0);
+        const QImage read = QImage::fromData(QByteArray::fromStdString(png), "PNG");
+        QCOMPARE(read.size(), QSize(80, 40));
+        QCOMPARE(read.pixel(40, 20) & 0xFFFFFFu, 0x1f4e9cu);
+        os.text.Fail(test::WriteFault::RenameRefused, "/w/a.svg");
+        chart.svg = "<svg/>\n";
+        QVERIFY(!platform::qt::SaveChart("/w/a.svg", chart, 2));
+        QVERIFY(os.text.Utf8("/w/a.svg") != chart.svg);
     }
 
     // The window with its presenter: Enter runs the project, the list fills; a failure is a

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/io/engine_io.h"
+#include "plot/chart.h"
+#include "plot/svg_writer.h"
 #include "project/project.h"
 #include "shell/messages.h"
 #include "shell/startup.h"
@@ -52,7 +54,8 @@ public:
     bool buttonsEnabled = true;
     bool graphEnabled = true;             // the presenter must disable it as the window opens
     std::vector<bool> graphWhilePainted;  // at each Repaint
-    std::vector<std::vector<std::string>> chartWindows;  // what each ShowCharts showed
+    std::vector<std::vector<std::string>> chartWindows;  // the SVG of what each ShowCharts showed
+    std::vector<std::vector<std::string>> chartNames;    // and the names of those charts
     bool waiting = false;
     bool closed = false;
     int calls = 0;  // of the methods that change what the window shows
@@ -117,9 +120,16 @@ public:
         ++calls;
         graphEnabled = enabled;
     }
-    void ShowCharts(std::span<const std::string> documents) override {
+    void ShowCharts(std::span<const platform::ChartSheet> charts) override {
         ++calls;
-        chartWindows.emplace_back(documents.begin(), documents.end());
+        chartWindows.emplace_back();
+        chartNames.emplace_back();
+        for (const platform::ChartSheet& chart : charts) {
+            // The picture the window paints is the one the SVG was written from.
+            EXPECT_EQ(chart.svg, plot::SvgDocument(chart.picture, plot::kChartFonts));
+            chartWindows.back().push_back(chart.svg);
+            chartNames.back().push_back(chart.name);
+        }
     }
     void Repaint() override {
         painted.push_back({progressValue, waiting, buttonsEnabled});
@@ -324,6 +334,7 @@ TEST(MainPresenter, GraphOpensTheChartsOfTheLastRunWithResults) {
     EXPECT_NE(charts[0].find(">地表面の沈下量と経過時間</text>"), std::string::npos);
     EXPECT_NE(charts[1].find(">地表面標高と盛土厚</text>"), std::string::npos);
     EXPECT_NE(charts[1].find(">目標標高 12 m</text>"), std::string::npos) << "the run's target";
+    EXPECT_EQ(window.view.chartNames[0], (std::vector<std::string>{"settlement", "surface"}));
 
     // Another run: the target moves with it.
     window.Start("12.02", "0.05", "10");

@@ -15,11 +15,13 @@
 #       the zip as a user gets it, unpacked into a folder with Japanese characters and blanks:
 #       install.exe and its dialog, a run from the installed add-in's window, a batch with it,
 #       bermwise-cli.exe plot from the unpacked folder, and install.exe /u removing both.
-#   desktop_e2e.sh BUILD SOURCE window [PICTURE.png]
+#   desktop_e2e.sh BUILD SOURCE window [PICTURE.png [CHARTS.png]]
 #       bermwise.exe -a on a copy of the example: the target 3 typed into the first box and
 #       Enter; the list and the project written back are what bermwise-cli's seek gives for the
-#       same target; a second start with the project gone shows the message box and leaves the
-#       list as it was, and Esc ends the program with status 0.
+#       same target; グラフ opens the chart window, and its copy command leaves an enhanced
+#       metafile and a bitmap on the clipboard; a second start with the project gone shows the
+#       message box and leaves the list as it was, and Esc ends the program with status 0.
+#       CHARTS is a screenshot of the desktop with the chart window.
 #
 # BUILD is the windows preset's build folder, SOURCE the source tree. PICTURE, when given, is a
 # screenshot of the desktop with the dialog or the finished window. Each run has an X server of
@@ -36,6 +38,9 @@ shift 3
 picture=""
 [[ $case == run ]] || picture=${1:-}
 [[ -z $picture || $picture == /* ]] || picture=$PWD/$picture
+charts_picture=""
+[[ $case != window ]] || charts_picture=${2:-}
+[[ -z $charts_picture || $charts_picture == /* ]] || charts_picture=$PWD/$charts_picture
 
 # BERMWISE_DESKTOP_DPI other than 96 runs on a desktop of that dpi, in a prefix of its own.
 dpi=${BERMWISE_DESKTOP_DPI:-96}
@@ -44,6 +49,12 @@ export BERMWISE_WINE_PREFIX="$build/wine-prefix-desktop"
 if [[ $dpi != 96 ]]; then
     screen=1024x576
     BERMWISE_WINE_PREFIX+="-$dpi"
+fi
+# BERMWISE_DESKTOP_SCREEN (WIDTHxHEIGHT) runs on a larger desktop, in a prefix of its own: room
+# for the chart window at its first size in a screenshot.
+if [[ -n ${BERMWISE_DESKTOP_SCREEN:-} ]]; then
+    screen=$BERMWISE_DESKTOP_SCREEN
+    BERMWISE_WINE_PREFIX+="-$screen"
 fi
 driver=$build/tests/windows/window_driver.exe
 work=$(mktemp -d "$build/desktop-e2e.XXXXXX")
@@ -182,6 +193,16 @@ run_window() {
         fail "the list did not show the run"
     sleep 0.5  # the list's last paint
     shoot
+
+    # グラフ: the chart window of the run; the second chart copied from its menu.
+    wine "$driver" press "$title" 312 || fail "no グラフ button"
+    wine "$driver" command グラフ 401 || fail "no chart window"
+    local formats
+    formats=$(wine "$driver" clipboard | tr -d '\r') || fail "the clipboard cannot be read"
+    grep -qx enhmetafile <<<"$formats" || fail "no enhanced metafile on the clipboard: $formats"
+    grep -qx bitmap <<<"$formats" || fail "no bitmap on the clipboard: $formats"
+    sleep 0.5  # the charts' first paint
+    [[ -z $charts_picture ]] || import -window root "$charts_picture"
 
     # A second start with the project gone: the box, and the list keeps the first run.
     local written=$work/written.kvp

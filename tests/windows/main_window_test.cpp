@@ -1,8 +1,9 @@
 // tests/windows/main_window_test.cpp - the add-in's Win32 window on a Wine desktop: its
 // controls at their twips, the focus order and the keys through the dialog manager, the events
 // the presenter hears, the texts, the list with its icons, the progress bar, the tool tips, the
-// wait cursor, and the message box that belongs to the window. Needs a desktop (run by
-// desktop_e2e.sh), and the window's resources linked in.
+// wait cursor, the message box that belongs to the window, the グラフ button with its chart
+// window and the copy it puts on the clipboard, and a chart's PNG and saved files. Needs a desktop
+// (run by desktop_e2e.sh), and the window's resources linked in.
 #include "platform/win32/main_window.h"
 
 #include <gtest/gtest.h>
@@ -10,13 +11,21 @@
 // The common controls need the types of windows.h first.
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/win32/chart_picture.h"
+#include "platform/win32/chart_window.h"
+#include "platform/win32/gdiplus_headers.h"
 #include "platform/win32/message_box.h"
 #include "platform/win32/resource_ids.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_platform.h"
 
 namespace bermwise {
 namespace {
@@ -37,6 +46,11 @@ struct RecordingEvents final : platform::MainViewEvents {
     void Command1_Click(int index) override {
         heard.push_back("Click " + std::to_string(index));
         if (onClick) onClick(index);
+    }
+    std::function<void()> onGraph;
+    void cmdGraph_Click() override {
+        heard.push_back("Graph");
+        if (onGraph) onGraph();
     }
 };
 
@@ -93,6 +107,7 @@ TEST(Win32MainWindow, ControlsSitAtTheirTwips) {
         {BERMWISE_IDC_LISTVIEW1, 3480, 540, 2955, 1875},
         {IDOK, 3840, 2640, 1215, 375},
         {IDCANCEL, 5220, 2640, 1215, 375},
+        {BERMWISE_IDC_CMDGRAPH, 3840 - 165 - 1215, 2640, 1215, 375},
     };
     for (const auto& c : controls) {
         SCOPED_TRACE(c.id);
@@ -408,6 +423,203 @@ TEST(Win32MainWindow, MessageBoxFromAnEventBelongsToTheWindow) {
     EXPECT_EQ(fallback.shown, 0);
     // Coming back from the box is no entering of the box that had the focus.
     EXPECT_EQ(events.heard, (std::vector<std::string>{"Click 0"}));
+}
+
+// Two small charts: a filled block of a known colour at a known place, a line and a text, so
+// that a painting can be held against the picture's own numbers.
+std::vector<platform::ChartSheet> TwoCharts() {
+    std::vector<platform::ChartSheet> charts(2);
+    for (std::size_t k = 0; k < charts.size(); ++k) {
+        platform::Picture& picture = charts[k].picture;
+        picture.width = 400;
+        picture.height = 240;
+        picture.ops.push_back(platform::RectOp{100, 60, 200, 100, platform::Rgb(0x1f4e9c), {}});
+        picture.ops.push_back(platform::LineOp{
+            {10, 200}, {390, 200}, platform::Pen{platform::Rgb(0xc0392b), 2, {8, 4}}});
+        platform::TextOp text;
+        text.at = {200, 30};
+        text.text = "沈下量 " + std::to_string(k);
+        text.size = 16;
+        text.anchor = platform::Anchor::Middle;
+        picture.ops.push_back(text);
+        charts[k].name = "chart" + std::to_string(k);
+        charts[k].svg = "<svg/>";
+    }
+    return charts;
+}
+
+// The colour of pixel (x, y) of a bitmap, as 0xRRGGBB.
+std::uint32_t PixelOf(HBITMAP bitmap, int x, int y) {
+    BITMAP shape{};
+    GetObjectW(bitmap, sizeof shape, &shape);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = shape.bmWidth;
+    info.bmiHeader.biHeight = -shape.bmHeight;  // top row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(shape.bmWidth) *
+                                      static_cast<std::size_t>(shape.bmHeight));
+    HDC screen = GetDC(nullptr);
+    GetDIBits(screen, bitmap, 0, static_cast<UINT>(shape.bmHeight), pixels.data(), &info,
+              DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(shape.bmWidth) +
+                  static_cast<std::size_t>(x)] &
+           0xFFFFFFu;
+}
+
+TEST(Win32MainWindow, GraphOpensTheChartWindowAndACopyPutsBothPictureForms) {
+    // What the button tells its window when it is clicked.
+    const auto click = [](HWND form) {
+        PostMessageW(form, WM_COMMAND, MAKEWPARAM(BERMWISE_IDC_CMDGRAPH, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(form, BERMWISE_IDC_CMDGRAPH)));
+    };
+    {
+        Win32MainWindow idle;
+        RecordingEvents events;
+        idle.SetEvents(events);
+        HWND graph = GetDlgItem(Form(), BERMWISE_IDC_CMDGRAPH);
+        ASSERT_NE(graph, nullptr);
+        wchar_t caption[16] = {};
+        GetWindowTextW(graph, caption, 16);
+        EXPECT_STREQ(caption, L"グラフ");
+        EXPECT_FALSE(IsWindowEnabled(graph)) << "disabled until a run has charts";
+        click(Form());
+        RunUntilQuiet(idle);
+        EXPECT_TRUE(events.heard.empty()) << "a disabled button is not heard";
+    }
+
+    Win32MainWindow window;
+    RecordingEvents events;
+    window.SetEvents(events);
+    HWND form = Form();
+    const std::vector<platform::ChartSheet> charts = TwoCharts();
+    HWND chartWindow = nullptr;
+    bool shown = false;
+    bool copied = false;
+    events.onGraph = [&] {
+        window.ShowCharts(charts);
+        chartWindow = FindWindowW(L"bermwise.charts", L"グラフ");
+        shown = chartWindow != nullptr && IsWindowVisible(chartWindow);
+        // The second chart's menu command, as its context menu gives it.
+        if (chartWindow != nullptr && OpenClipboard(nullptr)) {
+            EmptyClipboard();
+            CloseClipboard();
+            SendMessageW(chartWindow, WM_COMMAND, BERMWISE_IDM_CHART_COPY + 1, 0);
+            copied = true;
+        }
+    };
+    window.SetGraphEnabled(true);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(form, BERMWISE_IDC_CMDGRAPH)));
+    click(form);
+    RunUntilQuiet(window);
+    EXPECT_EQ(events.heard, std::vector<std::string>{"Graph"});
+    ASSERT_TRUE(shown) << "the chart window is shown";
+    EXPECT_EQ(GetWindow(chartWindow, GW_OWNER), form) << "owned by the add-in window";
+    ASSERT_TRUE(copied);
+
+    // Read back: an enhanced metafile of the picture's frame and a bitmap at twice its size
+    // with the block in its colour where the picture has it; the system offers a DIB as well.
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    std::vector<UINT> formats;
+    for (UINT f = EnumClipboardFormats(0); f != 0; f = EnumClipboardFormats(f)) {
+        formats.push_back(f);
+    }
+    const auto has = [&](UINT f) {
+        return std::find(formats.begin(), formats.end(), f) != formats.end();
+    };
+    EXPECT_TRUE(has(CF_ENHMETAFILE));
+    EXPECT_TRUE(has(CF_BITMAP));
+    EXPECT_TRUE(has(CF_DIB)) << "synthesised from the bitmap";
+    auto* emf = static_cast<HENHMETAFILE>(GetClipboardData(CF_ENHMETAFILE));
+    ASSERT_NE(emf, nullptr);
+    ENHMETAHEADER header{};
+    ASSERT_NE(GetEnhMetaFileHeader(emf, sizeof header, &header), 0u);
+    EXPECT_GT(header.nRecords, 10u) << "the picture's drawing, not an empty recording";
+    // The frame in hundredths of a millimetre: 400 x 240 pixels at 96 dpi.
+    EXPECT_NEAR(header.rclFrame.right - header.rclFrame.left, 400 * 2540 / 96, 60);
+    EXPECT_NEAR(header.rclFrame.bottom - header.rclFrame.top, 240 * 2540 / 96, 60);
+    // Played back as a reader of its GDI+ records (word processors and spreadsheets) would:
+    // the block where the picture has it. Wine records the GDI+ records alone, without the
+    // plain GDI twin that Windows adds, so a GDI playback is no check here.
+    {
+        ASSERT_TRUE(platform::win32::StartGdiplus());
+        Gdiplus::Bitmap played(400, 240, PixelFormat32bppARGB);
+        Gdiplus::Graphics graphics(&played);
+        graphics.Clear(Gdiplus::Color(255, 255, 255, 255));
+        Gdiplus::Metafile metafile(CopyEnhMetaFileW(emf, nullptr), TRUE);
+        ASSERT_EQ(graphics.DrawImage(&metafile, 0, 0, 400, 240), Gdiplus::Ok);
+        const auto colour = [&](int x, int y) {
+            Gdiplus::Color c;
+            played.GetPixel(x, y, &c);
+            return static_cast<std::uint32_t>(c.GetValue() & 0xFFFFFFu);
+        };
+        EXPECT_EQ(colour(200, 110), 0x1f4e9cu) << "inside the block";
+        EXPECT_EQ(colour(50, 100), 0xffffffu) << "beside it";
+    }
+    auto* bitmap = static_cast<HBITMAP>(GetClipboardData(CF_BITMAP));
+    ASSERT_NE(bitmap, nullptr);
+    BITMAP shape{};
+    ASSERT_NE(GetObjectW(bitmap, sizeof shape, &shape), 0);
+    EXPECT_EQ(shape.bmWidth, 800);
+    EXPECT_EQ(shape.bmHeight, 480);
+    EXPECT_EQ(PixelOf(bitmap, 400, 220), 0x1f4e9cu) << "inside the block";
+    EXPECT_EQ(PixelOf(bitmap, 100, 100), 0xffffffu) << "the white background";
+    CloseClipboard();
+}
+
+TEST(ChartPicture, PngOfThePictureAtItsScaleAndTheSavedFiles) {
+    ASSERT_TRUE(platform::win32::StartGdiplus());
+    const std::vector<platform::ChartSheet> charts = TwoCharts();
+    const std::optional<std::string> png = platform::win32::PictureAsPng(charts[0].picture, 2);
+    ASSERT_TRUE(png.has_value());
+    ASSERT_GT(png->size(), 33u);
+    EXPECT_EQ(png->substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    // The header chunk's width and height, big-endian.
+    const auto number = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i) {
+            value = value << 8 | static_cast<unsigned char>((*png)[at + i]);
+        }
+        return value;
+    };
+    EXPECT_EQ(png->substr(12, 4), "IHDR");
+    EXPECT_EQ(number(16), 800u);
+    EXPECT_EQ(number(20), 480u);
+
+    // Saved through the system's files: SVG as the document's text, PNG by the name's ending
+    // (any case); a folder that is not there is refused.
+    platform::win32::Win32TextFiles files;
+    platform::Services services;
+    services.text = &files;
+    const platform::ScopedServices withFiles(services);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::string folder = platform::win32::Narrow(temp);
+    const auto read = [](const std::string& path) {
+        std::string bytes;
+        HANDLE file = CreateFileW(platform::win32::Widen(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return bytes;
+        char buffer[4096];
+        DWORD got = 0;
+        while (ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+            bytes.append(buffer, got);
+        }
+        CloseHandle(file);
+        return bytes;
+    };
+    platform::ChartSheet chart = charts[0];
+    chart.svg = "<svg>沈下量</svg>\n";
+    ASSERT_TRUE(platform::win32::SaveChart(folder + "chart test.svg", chart, 2));
+    EXPECT_EQ(read(folder + "chart test.svg"), chart.svg);
+    ASSERT_TRUE(platform::win32::SaveChart(folder + "chart test.PNG", chart, 2));
+    const std::string saved = read(folder + "chart test.PNG");
+    EXPECT_EQ(saved, *png) << "the same bytes as the encoder gave";
+    EXPECT_FALSE(platform::win32::SaveChart(folder + "no such folder\\chart.svg", chart, 2));
+    DeleteFileW(platform::win32::Widen(folder + "chart test.svg").c_str());
+    DeleteFileW(platform::win32::Widen(folder + "chart test.PNG").c_str());
 }
 
 }  // namespace

@@ -12,6 +12,11 @@
 //   window_driver answer TITLE             waits for a message box, prints its text, presses OK
 //   window_driver host TITLE               shows a window of that title (with a control 1) until
 //                                          it is closed: a running host for the installer to see
+//   window_driver command TITLE ID         waits for a window of that title (no control needed)
+//                                          and sends it menu command ID, returning when handled
+//   window_driver clipboard                prints the clipboard's formats, one a line: the
+//                                          standard ones by name (enhmetafile, bitmap, dib ...),
+//                                          others by number
 //
 // "The window" is the first visible top-level window with exactly this title that has a
 // control ID (for answer: a message box, which has no control 1002 of the installer's dialog).
@@ -250,6 +255,40 @@ int Host(const std::wstring& title) {
     return 0;
 }
 
+int Command(const std::wstring& title, int id) {
+    const auto window = WaitFor([&] { return FindTitled(title, [](HWND) { return true; }); });
+    if (!window) return Fail("no such window");
+    SendMessageW(*window, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+    return 0;
+}
+
+int Clipboard() {
+    const struct {
+        UINT format;
+        const wchar_t* name;
+    } names[] = {{CF_TEXT, L"text"},
+                 {CF_BITMAP, L"bitmap"},
+                 {CF_DIB, L"dib"},
+                 {CF_DIBV5, L"dibv5"},
+                 {CF_ENHMETAFILE, L"enhmetafile"},
+                 {CF_METAFILEPICT, L"metafilepict"},
+                 {CF_UNICODETEXT, L"unicodetext"},
+                 {CF_OEMTEXT, L"oemtext"},
+                 {CF_LOCALE, L"locale"},
+                 {CF_PALETTE, L"palette"}};
+    if (!OpenClipboard(nullptr)) return Fail("the clipboard cannot be opened");
+    for (UINT format = EnumClipboardFormats(0); format != 0;
+         format = EnumClipboardFormats(format)) {
+        std::wstring name = std::to_wstring(format);
+        for (const auto& known : names) {
+            if (known.format == format) name = known.name;
+        }
+        PrintLine(name);
+    }
+    CloseClipboard();
+    return 0;
+}
+
 int Number(const wchar_t* text) { return static_cast<int>(std::wcstol(text, nullptr, 10)); }
 
 }  // namespace
@@ -269,5 +308,7 @@ int wmain(int argc, wchar_t** argv) {
     }
     if (command == L"answer" && args.size() == 2) return Answer(args[1]);
     if (command == L"host" && args.size() == 2) return Host(args[1]);
-    return Fail("usage: wait|type|key|press|rows|answer|host TITLE ... (see the source)");
+    if (command == L"command" && args.size() == 3) return Command(args[1], Number(argv[3]));
+    if (command == L"clipboard" && args.size() == 1) return Clipboard();
+    return Fail("usage: wait|type|key|press|rows|answer|host|command TITLE ..., clipboard");
 }

@@ -36,65 +36,65 @@ struct CcModel : CcFamily<CcModel> {
                kLog10E;
     }
 
-    static double Compressibility(const MvPass& p, int k, const project::ModelRecord& /*layer*/,
+    static double Compressibility(const MvPass& p, int i, const project::ModelRecord& /*layer*/,
                                   double er) {
         const MvColumn& c = p.c;
-        const std::int16_t state = c.state[k];
-        const double sigma = c.stress[k];
+        const std::int16_t state = c.state(i);
+        const double sigma = c.stress(i);
         if (project::IsOverConsolidated(state)) {
-            const double cr = c.cr[k];
-            const double limit = c.limOcr[k];
-            double index = c.cs[k];
+            const double cr = c.cr(i);
+            const double limit = c.limOcr(i);
+            double index = c.cs(i);
             if (project::StateOf(state) == ElementState::Swelling && cr > 0) {
                 index = cr;
-            } else if (limit >= 1 && c.yield[k] / sigma >= limit) {
+            } else if (limit >= 1 && c.yield(i) / sigma >= limit) {
                 index = cr;
             }
             return kLog10E * index / ((1 + er) * sigma);
         }
         if (project::StateOf(state) == ElementState::NormallyConsolidated)
-            return kLog10E * c.cc[k] / ((1 + er) * sigma);
-        return c.mv[k];
+            return kLog10E * c.cc(i) / ((1 + er) * sigma);
+        return c.mv(i);
     }
 
     /// From cv, Cs / Cr scales the permeability where the element follows Cr instead of Cs;
     /// along the void ratio, the ratio counts from the swelling line's.
-    static double Permeability(const MvPass& p, int j, const project::ModelRecord& layer,
+    static double Permeability(const MvPass& p, int i, const project::ModelRecord& layer,
                                double mv) {
         const MvColumn& c = p.c;
-        const std::int16_t state = c.state[j];
-        const double sigma = c.stress[j];
-        const double pc = c.yield[j];
-        const double cs = c.cs[j];
-        const double cr = c.cr[j];
-        const double e0 = c.e0[j];
+        const std::int16_t state = c.state(i);
+        const double sigma = c.stress(i);
+        const double pc = c.yield(i);
+        const double cs = c.cs(i);
+        const double cr = c.cr(i);
+        const double e0 = c.e0(i);
         if (layer.FlowType == 0) {
-            const double cvc = c.cv[j];
-            const double limit = c.limOcr[j];
+            const double cvc = c.cv(i);
+            const double limit = c.limOcr(i);
             double k = cvc * mv * p.gw;
             if (limit >= 1 && project::StateOf(state) == ElementState::OverConsolidated &&
                 pc / sigma >= limit)
                 k = k * cs / cr;
             if (sigma < pc) {
-                k = c.cvs[j] * k / cvc;
+                k = c.cvs(i) * k / cvc;
                 if (cr > 0 && project::StateOf(state) == ElementState::Swelling) k = k * cs / cr;
             }
             return k;
         }
         const double ek =
-            e0 - (1 + e0) * (kLog10E * cs / (1 + e0)) * Log(c.initStress[j] / c.initYield[j]) +
-            c.voidRatio[j] - e0;
-        return VoidRatioPermeability(p, j, layer, ek);
+            e0 - (1 + e0) * (kLog10E * cs / (1 + e0)) * Log(c.initStress(i) / c.initYield(i)) +
+            c.voidRatio(i) - e0;
+        return VoidRatioPermeability(p, i, layer, ek);
     }
 
     /// e - log p with Cc above the yield stress, Cs (or the recompression index cr) below it.
-    static double IncrementWithoutCreep(const IncrementPass& p, int k, const StepIncrement& x,
+    static double IncrementWithoutCreep(const IncrementPass& p, int i, const StepIncrement& x,
                                         const project::ModelRecord& layer) {
         const CompressionColumn& c = p.c;
         if (x.dSigma == 0) return 0;
-        const double e0 = c.e0[k];
-        const double lambda = kLog10E * c.cc[k] / (1 + e0);
-        const double kappa = kLog10E * c.cs[k] / (1 + e0);
+        const double e0 = c.e0(i);
+        const double lambda = kLog10E * c.cc(i) / (1 + e0);
+        const double kappa = kLog10E * c.cs(i) / (1 + e0);
         const double p1 = x.p1;
         const double p2 = x.p2;
         const double pc = x.pc;
@@ -103,7 +103,7 @@ struct CcModel : CcFamily<CcModel> {
             // Subloading surface: an over-consolidated element compresses more than along Cs,
             // by a term that fades as Subm grows.
             const double r = p1 / pc;
-            const double mu = kLog10E * (c.cc[k] - c.cs[k]) / (1 + e0) / layer.Subm;
+            const double mu = kLog10E * (c.cc(i) - c.cs(i)) / (1 + e0) / layer.Subm;
             if (x.dSigma > 0) {
                 if (pc <= p1) return lambda * Log(p2 / p1) * x.h0;
                 if (p2 < pc) return (mu * r * x.dSigma / pc + kappa * Log(p2 / p1)) * x.h0;
@@ -116,8 +116,8 @@ struct CcModel : CcFamily<CcModel> {
         if (layer.CalcType == 1) {
             // Recompression limit: below the limiting over-consolidation ratio L the element
             // follows cr, split at ps and at pc.
-            const double rho = kLog10E * c.cr[k] / (1 + e0);
-            const double limit = c.limOcr[k];
+            const double rho = kLog10E * c.cr(i) / (1 + e0);
+            const double limit = c.limOcr(i);
             if (x.dSigma < 0) return rho * Log(FlooredStress(p2) / p1) * x.h0;
             if (pc <= p1) return lambda * Log(p2 / p1) * x.h0;
             const double ocr1 = pc / p1;
@@ -150,19 +150,19 @@ struct CcModel : CcFamily<CcModel> {
         return kappa * Log(FlooredStress(p2) / p1) * x.h0;
     }
 
-    static void AfterStep(const StressColumn& c, int k) {
-        if (c.cr[k] >= 0 && project::StateOf(c.state[k]) == ElementState::OverConsolidated) {
+    static void AfterStep(const StressColumn& c, int i) {
+        if (c.cr(i) >= 0 && project::StateOf(c.state(i)) == ElementState::OverConsolidated) {
             // An over-consolidated element whose total strain lies beyond the elastic strain up
             // to its initial yield stress has hardened: its yield stress moves with it.
-            const double e1 = c.e0[k] + 1;
-            const double elastic = c.cs[k] / e1 * Log(c.initYield[k] / c.initStress[k]) * kLog10E;
-            const double total = c.settle[k] / c.thick[k] + c.strain0[k];
+            const double e1 = c.e0(i) + 1;
+            const double elastic = c.cs(i) / e1 * Log(c.initYield(i) / c.initStress(i)) * kLog10E;
+            const double total = c.settle(i) / c.thick(i) + c.strain0(i);
             const double hardened =
-                c.initYield[k] * Exp(e1 * (total - elastic) / (c.cc[k] * kLog10E));
-            if (hardened > c.yield[k]) c.yield[k] = hardened;
+                c.initYield(i) * Exp(e1 * (total - elastic) / (c.cc(i) * kLog10E));
+            if (hardened > c.yield(i)) c.yield(i) = hardened;
         }
-        if (c.stress[k] <= 0)
-            c.stress[k] = c.initStress[k] < kSmallestStress ? c.initStress[k] : kSmallestStress;
+        if (c.stress(i) <= 0)
+            c.stress(i) = c.initStress(i) < kSmallestStress ? c.initStress(i) : kSmallestStress;
     }
 };
 

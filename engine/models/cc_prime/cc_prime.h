@@ -18,27 +18,26 @@ struct CcPrimeModel : CcFamily<CcPrimeModel> {
 
     /// The derivative of the bilogarithmic law always starts from the present void ratio,
     /// whatever Ech says.
-    static double Compressibility(const MvPass& p, int k, const project::ModelRecord& /*layer*/,
+    static double Compressibility(const MvPass& p, int i, const project::ModelRecord& /*layer*/,
                                   double /*er*/) {
-        const std::int16_t state = p.c.state[k];
+        const std::int16_t state = p.c.state(i);
         double index = 0;
         if (project::IsOverConsolidated(state)) {
-            index = p.c.cs[k];
+            index = p.c.cs(i);
         } else if (project::StateOf(state) == ElementState::NormallyConsolidated) {
-            index = p.c.cc[k];
+            index = p.c.cc(i);
         } else {
-            return p.c.mv[k];
+            return p.c.mv(i);
         }
-        const double sigma = p.c.stress[k];
+        const double sigma = p.c.stress(i);
         double strain = 0;
-        BilogStrain(p.st, sigma - kHalfStressStep, sigma + kHalfStressStep, index, k + 1, strain);
+        BilogStrain(p.st, sigma - kHalfStressStep, sigma + kHalfStressStep, index, i, strain);
         return std::fabs(strain) / kStressStep;
     }
 
-    static double IncrementWithoutCreep(const IncrementPass& p, int k, const StepIncrement& x,
+    static double IncrementWithoutCreep(const IncrementPass& p, int i, const StepIncrement& x,
                                         const project::ModelRecord& /*layer*/) {
         const EngineState& st = p.st;
-        const int i = k + 1;
         const double cc = st.ElemCc(i);
         const double cs = st.ElemCs(i);
         double strain = 0;

@@ -21,15 +21,16 @@ struct ConstantMvModel : ModelDefaults<ConstantMvModel> {
         return 2.0;
     }
 
-    static std::int16_t CheckLayer(project::ModelRecord& layer) {
+    static std::int16_t CheckLayer(const project::ModelRecord& layer,
+                                   DerivedParameters& /*derived*/) {
         if (const std::int16_t code = CheckValue(Widened(layer.Mv), "MV", false); code != 0)
             return code;
         return CheckValue(Widened(layer.Cv), "CV", false);
     }
 
-    static void Increment(const IncrementPass& p, int k, const StepIncrement& x,
+    static void Increment(const IncrementPass& p, int i, const StepIncrement& x,
                           const project::ModelRecord& /*layer*/) {
-        p.c.dSettle[k] = x.h0 * p.c.mv[k] * x.dSigma;
+        p.c.dSettle(i) = x.h0 * p.c.mv(i) * x.dSigma;
     }
 
     static void ScaleCompressibility(project::ModelRecord& layer, double f) {

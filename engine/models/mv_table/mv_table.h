@@ -18,7 +18,8 @@ struct MvTableModel : ModelDefaults<MvTableModel> {
         return 2.0;
     }
 
-    static std::int16_t CheckLayer(project::ModelRecord& layer) {
+    static std::int16_t CheckLayer(const project::ModelRecord& layer,
+                                   DerivedParameters& /*derived*/) {
         std::int16_t code = 0;
         if (layer.PTable.Count <= 0) return Code(ErrorCode::MvPairs);
         for (int j = 1; j <= layer.PTable.Count; ++j) {
@@ -32,18 +33,17 @@ struct MvTableModel : ModelDefaults<MvTableModel> {
         return 0;
     }
 
-    static double Compressibility(const MvPass& p, int k, const project::ModelRecord& layer,
+    static double Compressibility(const MvPass& p, int i, const project::ModelRecord& layer,
                                   double /*er*/) {
-        if (project::IsOverConsolidated(p.c.state[k]) && layer.CrMode == 1)
+        if (project::IsOverConsolidated(p.c.state(i)) && layer.CrMode == 1)
             return static_cast<double>(layer.Cr);
-        return MvFromTable(p.st, k + 1, p.c.stress[k], p.project);
+        return MvFromTable(p.st, i, p.c.stress(i), p.project);
     }
 
     /// mv of the unloading branch or of the table at the mid-step stress, over the thickness
     /// MviMode names (1 the initial one, 0 the present one, otherwise none).
-    static void Increment(const IncrementPass& p, int k, const StepIncrement& x,
+    static void Increment(const IncrementPass& p, int i, const StepIncrement& x,
                           const project::ModelRecord& layer) {
-        const int i = k + 1;
         double h = 0;
         if (layer.MviMode == 1) {
             h = x.h0;
@@ -57,7 +57,7 @@ struct MvTableModel : ModelDefaults<MvTableModel> {
         } else {
             mv = MvFromTable(p.st, i, x.p1 + x.dSigma / 2, p.project);
         }
-        p.c.dSettle[k] = x.dSigma * mv * h;
+        p.c.dSettle(i) = x.dSigma * mv * h;
     }
 
     /// Every mv of the table and the over-consolidated mv Cr.

@@ -20,15 +20,16 @@ struct PeTableModel : ModelDefaults<PeTableModel> {
         return VoidRatioFromTable(st, i, st.ElemStress(i), project);
     }
 
-    static std::int16_t CheckLayer(project::ModelRecord& layer) {
+    static std::int16_t CheckLayer(const project::ModelRecord& layer,
+                                   DerivedParameters& /*derived*/) {
         return layer.PTable.Count < 2 ? Code(ErrorCode::VoidRatioPairs) : std::int16_t{0};
     }
 
-    static double Compressibility(const MvPass& p, int k, const project::ModelRecord& layer,
+    static double Compressibility(const MvPass& p, int i, const project::ModelRecord& layer,
                                   double er) {
-        const double sigma = p.c.stress[k];
-        if (project::IsOverConsolidated(p.c.state[k]) && layer.CrMode == 1)
-            return kLog10E * p.c.cs[k] / ((1 + er) * sigma);
+        const double sigma = p.c.stress(i);
+        if (project::IsOverConsolidated(p.c.state(i)) && layer.CrMode == 1)
+            return kLog10E * p.c.cs(i) / ((1 + er) * sigma);
         return std::fabs(VoidRatioOnTable(layer.PTable, sigma + kHalfStressStep, p.memo) -
                          VoidRatioOnTable(layer.PTable, sigma - kHalfStressStep, p.memo)) /
                (1 + er) / kStressStep;
@@ -36,21 +37,21 @@ struct PeTableModel : ModelDefaults<PeTableModel> {
 
     /// The void ratio at p1 is the one kept from the last step when it ended at this very
     /// stress on this table.
-    static void Increment(const IncrementPass& p, int k, const StepIncrement& x,
+    static void Increment(const IncrementPass& p, int i, const StepIncrement& x,
                           const project::ModelRecord& layer) {
         const CompressionColumn& c = p.c;
-        const double e0 = c.e0[k];
+        const double e0 = c.e0(i);
         if (layer.CrMode == 1 && (x.p2 < x.pc || x.dSigma < 0)) {
-            c.dSettle[k] = kLog10E * c.cs[k] / (1 + e0) * Log(FlooredStress(x.p2) / x.p1) * x.h0;
+            c.dSettle(i) = kLog10E * c.cs(i) / (1 + e0) * Log(FlooredStress(x.p2) / x.p1) * x.h0;
             return;
         }
-        const bool kept = c.keptTable[k] == &layer.PTable && c.keptStress[k] == x.p1;
-        const double e1 = kept ? c.keptVoid[k] : VoidRatioOnTable(layer.PTable, x.p1, p.memo);
+        const bool kept = c.keptTable(i) == &layer.PTable && c.keptStress(i) == x.p1;
+        const double e1 = kept ? c.keptVoid(i) : VoidRatioOnTable(layer.PTable, x.p1, p.memo);
         const double e2 = VoidRatioOnTable(layer.PTable, x.p2, p.memo);
-        c.keptStress[k] = x.p2;
-        c.keptVoid[k] = e2;
-        c.keptTable[k] = &layer.PTable;
-        c.dSettle[k] = (e1 - e2) / (1 + e0) * x.h0;
+        c.keptStress(i) = x.p2;
+        c.keptVoid(i) = e2;
+        c.keptTable(i) = &layer.PTable;
+        c.dSettle(i) = (e1 - e2) / (1 + e0) * x.h0;
     }
 
     /// Its slopes scale when every drop from the first void ratio does; and its index Cr.

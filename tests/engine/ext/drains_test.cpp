@@ -140,7 +140,7 @@ TEST(AssembleDrainEquations, RowsOfTheDrainTheInteriorAndTheOuterEdge) {
     }
     const double dt = 0.5;
     const double storage = 9.8 * 0.001 / dt;
-    AssembleDrainEquations(st, K, rhs, 3, 2, dt, 9.8);
+    AssembleDrainEquations(st, {K, rhs, 3, 2}, {dt, 9.8});
 
     struct Row {
         int i;
@@ -167,11 +167,11 @@ TEST(AssembleDrainEquations, RowsOfTheDrainTheInteriorAndTheOuterEdge) {
 
     // Tables too small for the cells are table faults, not writes beyond them.
     BandMatrix shortK(59, 3);
-    EXPECT_THROW(AssembleDrainEquations(st, shortK, rhs, 3, 2, dt, 9.8), TableIndexError);
+    EXPECT_THROW(AssembleDrainEquations(st, {shortK, rhs, 3, 2}, {dt, 9.8}), TableIndexError);
     Table<double> shortRhs(59);
-    EXPECT_THROW(AssembleDrainEquations(st, K, shortRhs, 3, 2, dt, 9.8), TableIndexError);
+    EXPECT_THROW(AssembleDrainEquations(st, {K, shortRhs, 3, 2}, {dt, 9.8}), TableIndexError);
     BandMatrix narrowK(122, 2);
-    EXPECT_THROW(AssembleDrainEquations(st, narrowK, rhs, 2, 2, dt, 9.8), TableIndexError);
+    EXPECT_THROW(AssembleDrainEquations(st, {narrowK, rhs, 2, 2}, {dt, 9.8}), TableIndexError);
 }
 
 TEST(ApplyDrains, DoesNothingWithoutDrainedElements) {
@@ -248,7 +248,7 @@ TEST(ApplyDrains, GivesTheNumbersOfOneSolveOfAllCells) {
     setUp(whole);
     BandMatrix K(61 * 5, 3);
     Table<double> rhs(61 * 5);
-    AssembleDrainEquations(TheEngineState(), K, rhs, 3, 2, 0.7, 9.8);
+    AssembleDrainEquations(TheEngineState(), {K, rhs, 3, 2}, {0.7, 9.8});
     SolveBandSystem(K, rhs, 30 * 5, 2);
     double expected[6][31] = {};
     for (int k = 1; k <= 5; ++k) {

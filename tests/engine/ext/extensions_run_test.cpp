@@ -258,12 +258,11 @@ constexpr char kDepositionFile[] =
     "END\n";
 
 /// What a self-weight run may change in the project: the results and, by the input checks, a
-/// derived Cvs; SavedModelType is the engine's own copy and never reaches the file.
+/// derived Cvs.
 project::ProjectData WithoutRunChanges(project::ProjectData p, const project::ProjectData& read) {
     p.Results = read.Results;
     for (int b = 1; b <= p.Layers.Models.Count() && b <= read.Layers.Models.Count(); ++b) {
         p.Layers.Models(b).Cvs = read.Layers.Models(b).Cvs;
-        p.Layers.Models(b).SavedModelType = read.Layers.Models(b).SavedModelType;
     }
     return p;
 }

@@ -59,25 +59,29 @@ TEST(StartSelfWeight, LayersAboveTheLevelBecomeWaterUntilDeposited) {
     StartSelfWeight(st, project, defs);
     const project::ModelRecord& held = project.Layers.Models(1);
     EXPECT_EQ(held.ModelType, 0);
-    EXPECT_EQ(held.SavedModelType, 4.0);
     EXPECT_EQ(held.Drains, kTrue);
     EXPECT_EQ(held.UnitWeight, 9.8f);
     const project::ModelRecord& kept = project.Layers.Models(2);
     EXPECT_EQ(kept.ModelType, 1) << "mid-elevation exactly at the level stays";
-    EXPECT_EQ(kept.SavedModelType, 1.0);
     EXPECT_EQ(kept.Drains, kTrue);
     EXPECT_EQ(kept.UnitWeight, 18.0f);
-    // What was read is kept for the end of the calculation.
+    // What was read is kept for the end of the calculation, in the run's own record.
+    EXPECT_EQ(held.SavedModelType, 0.0);
+    EXPECT_EQ(kept.SavedModelType, 0.0);
+    ASSERT_EQ(defs.SavedModelTypes.Count(), 2);
+    EXPECT_EQ(defs.SavedModelTypes(1), 4);
+    EXPECT_EQ(defs.SavedModelTypes(2), 1);
     ASSERT_EQ(defs.SavedDrains.Count(), 2);
     EXPECT_EQ(defs.SavedDrains(1), kFalse);
     EXPECT_EQ(defs.SavedDrains(2), kTrue);
     EXPECT_EQ(defs.SavedUnitWeight(1), 17.5f);
     EXPECT_EQ(defs.SavedUnitWeight(2), 18.0f);
 
-    // EndSelfWeight (after the model types are restored) leaves the layers as they were read.
+    // EndSelfWeight leaves the layers as they were read.
     project::ModelRecord& layer1 = project.Layers.Models(1);
-    layer1.ModelType = 4;
     EndSelfWeight(project, defs);
+    EXPECT_EQ(layer1.ModelType, 4);
+    EXPECT_EQ(project.Layers.Models(2).ModelType, 1);
     EXPECT_EQ(layer1.Drains, kFalse);
     EXPECT_EQ(layer1.UnitWeight, 17.5f);
     EXPECT_EQ(project.Layers.Models(2).Drains, kTrue);
