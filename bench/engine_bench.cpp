@@ -78,26 +78,25 @@ private:
     platform::ScopedServices scope_;
 };
 
-void Calculate(benchmark::State& state, int resultFlag, bool realFiles) {
-    const int steps = static_cast<int>(state.range(0));
+void Calculate(benchmark::State& state, int resultFlag, bool realFiles, int elements, int steps) {
     Files files(realFiles);
     const std::string csv = files.Csv();
     long long allocationsPerRun = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        project::ProjectData p = BenchProject(steps, resultFlag);
+        project::ProjectData p = BenchProject(steps, resultFlag, elements);
         const long long before = bench::AllocationCount();
         state.ResumeTiming();
         RunCalculation(csv, p);
         state.PauseTiming();
         allocationsPerRun = bench::AllocationCount() - before;
-        if (TheEngineState().EngineError != 0 || TheEngineState().ElemCount != kElements)
+        if (TheEngineState().EngineError != 0 || TheEngineState().ElemCount != elements)
             state.SkipWithError("the calculation failed");
         benchmark::DoNotOptimize(TheEngineState().SurfaceLevel);
         p = {};  // freed outside the timing
         state.ResumeTiming();
     }
-    const double elementSteps = static_cast<double>(kElements) * steps;
+    const double elementSteps = static_cast<double>(elements) * steps;
     state.counters["per_element_step"] = benchmark::Counter(
         elementSteps, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     if (resultFlag != 0) {
@@ -109,13 +108,30 @@ void Calculate(benchmark::State& state, int resultFlag, bool realFiles) {
     state.counters["allocations"] = static_cast<double>(allocationsPerRun);
 }
 
-void BM_CalculationWithoutOutput(benchmark::State& state) { Calculate(state, 0, false); }
-void BM_CalculationWithOutputToDisk(benchmark::State& state) { Calculate(state, 2, true); }
-void BM_CalculationWithOutputDiscarded(benchmark::State& state) { Calculate(state, 2, false); }
+int Steps(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
-// The CSV blocks and the result section of every step of a finished calculation, on their own.
+void BM_CalculationWithoutOutput(benchmark::State& state) {
+    Calculate(state, 0, false, kElements, Steps(state));
+}
+void BM_CalculationWithOutputToDisk(benchmark::State& state) {
+    Calculate(state, 2, true, kElements, Steps(state));
+}
+void BM_CalculationWithOutputDiscarded(benchmark::State& state) {
+    Calculate(state, 2, false, kElements, Steps(state));
+}
+
+// Full output (a CSV block every step, to disk) of columns of any depth, arguments elements
+// and steps; BM_FloorOf at the same sizes is what it is measured against.
+void BM_FullOutput(benchmark::State& state) {
+    Calculate(state, 2, true, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+}
+
+// The CSV blocks and the result section of every step of a finished calculation, on their own;
+// a second argument, when given, is the number of threads that form the CSV's blocks (else the
+// file's own choice).
 void ResultWriters(benchmark::State& state, bool realFiles) {
     const int steps = static_cast<int>(state.range(0));
+    const bool threadsGiven = state.range(1) >= 0;
     Files files(realFiles);
     project::ProjectData p = BenchProject(steps, 2);
     RunCalculation(files.Csv(), p);
@@ -124,6 +140,7 @@ void ResultWriters(benchmark::State& state, bool realFiles) {
     for (auto _ : state) {
         ResultFile file;
         if (!file.Open(files.Csv())) state.SkipWithError("no result file");
+        if (threadsGiven) file.UseThreads(static_cast<unsigned>(state.range(1)));
         WriteResultHeader(TheEngineState(), file, 1, p);
         std::int16_t outputs = 0;
         long long afterFirst = 0;
@@ -147,20 +164,38 @@ void BM_ResultWritersToDisk(benchmark::State& state) { ResultWriters(state, true
 void BM_ResultWritersDiscarded(benchmark::State& state) { ResultWriters(state, false); }
 
 // The floor at the same size, timed in the same run: see bench/floor.h.
-void BM_Floor(benchmark::State& state) {
-    const int steps = static_cast<int>(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(bench::RunFloor(kElements, steps));
+void Floor(benchmark::State& state, int elements, int steps) {
+    for (auto _ : state) benchmark::DoNotOptimize(bench::RunFloor(elements, steps));
     state.counters["per_element_step"] = benchmark::Counter(
-        static_cast<double>(kElements) * steps,
+        static_cast<double>(elements) * steps,
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Floor(benchmark::State& state) { Floor(state, kElements, Steps(state)); }
+void BM_FloorOf(benchmark::State& state) {
+    Floor(state, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
 }
 
 BENCHMARK(BM_Floor)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculationWithoutOutput)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculationWithOutputToDisk)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CalculationWithOutputDiscarded)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResultWritersToDisk)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ResultWritersDiscarded)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultWritersToDisk)->Args({1000, -1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResultWritersDiscarded)
+    ->Args({1000, -1})
+    ->Args({1000, 0})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorOf)
+    ->Args({50, 10000})
+    ->Args({999, 1000})
+    ->Args({999, 10000})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullOutput)
+    ->Args({50, 1000})
+    ->Args({50, 10000})
+    ->Args({999, 1000})
+    ->Args({999, 10000})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace bermwise::engine

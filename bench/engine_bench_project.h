@@ -42,9 +42,11 @@ inline project::ModelRecord BenchLayer(int model, float top, int divisions) {
     return layer;
 }
 
-// 999 elements: two boundary elements and 333, 333 and 331 in the three layers; a fill of
-// 3 m placed over the first tenth of the steps, then consolidation.
-inline project::ProjectData BenchProject(int steps, int resultFlag) {
+// 999 elements by default: two boundary elements and 333, 333 and 331 in the three layers (for
+// another count a third each, the rest in the last); a fill of 3 m placed over the first tenth
+// of the steps, then consolidation.
+inline project::ProjectData BenchProject(int steps, int resultFlag, int elements = 999) {
+    const int third = elements / 3;
     project::ProjectData p;
     p.Property.WaterUnitWeight = 9.8f;
     p.Property.SolverMethod = 1;
@@ -52,9 +54,9 @@ inline project::ProjectData BenchProject(int steps, int resultFlag) {
     p.Layers.TopDrainage = 1;
     p.Layers.BottomDrainage = 1;
     p.Layers.WaterLevel = 30;
-    p.Layers.Models.Append(BenchLayer(1, 30, 333));
-    p.Layers.Models.Append(BenchLayer(3, 20, 333));
-    p.Layers.Models.Append(BenchLayer(5, 10, 331));
+    p.Layers.Models.Append(BenchLayer(1, 30, third));
+    p.Layers.Models.Append(BenchLayer(3, 20, third));
+    p.Layers.Models.Append(BenchLayer(5, 10, elements - 2 - 2 * third));
     p.Layers.ModelCount = 3;
     for (int j = 0; j < 2; ++j) {
         project::StageRecord stage;

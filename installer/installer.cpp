@@ -84,7 +84,7 @@ int Installer::Run() {
 bool Installer::LoadSettings() {
     // Only a host that is there: creating its key would leave an empty key behind that no host
     // made. CreateKey of the existing key opens it for writing, so a store that may not be
-    // changed stops the program here as before.
+    // changed stops the program here, before anything is looked at.
     if (!os_.registry.KeyExists(Text(kHostKey)) || !os_.registry.CreateKey(Text(kHostKey)))
         return false;
     std::optional<std::string> directory =

@@ -39,6 +39,14 @@ public:
     /// Flushes everything to disk and renames the temporary over the target. False when any
     /// write, the flush or the rename failed; the old file is then untouched.
     [[nodiscard]] virtual bool Commit() = 0;
+    /// Before Commit(): the replacement need not survive a crash of the system, because the
+    /// caller replaces the file again soon (a goal seek's calculations before its last one).
+    /// Commit() then renames the temporary over the target as soon as every byte has been
+    /// handed to the system, without waiting for the disk (no flush of the file or its
+    /// folder); a failed write or close still fails it and leaves the old file. A killed
+    /// process still leaves the old file or the new one whole; only a crash of the system
+    /// itself may leave less. This default keeps the flush.
+    virtual void SkipSync() {}
 };
 
 /// A text file's lines decoded to UTF-8 and held in as few blocks as the file allows: the ASCII
@@ -139,6 +147,11 @@ struct FileSystem {
     /// resolved as far as the folders exist, in the system's own spelling. Never fails; this
     /// default, for stores that resolve nothing (in-memory files), gives path as it is.
     [[nodiscard]] virtual std::string ResolvedPath(const std::string& path) { return path; }
+    /// Flushes the plain file at path, and its entry in the folder, to disk: a replacement made
+    /// without its flush (TextSink::SkipSync) then survives a crash of the system as one made
+    /// with it. For the one file of a series of replacements that stays (a goal seek's last
+    /// result CSV). False when it is no plain file or the flush fails.
+    [[nodiscard]] virtual bool SyncFile(const std::string& path) = 0;
 };
 
 /// The running program.

@@ -35,6 +35,7 @@ PLAIN = {
     "plot": {"plot", "engine", "project", "text", "platform"},
     "monitoring": {"monitoring", "engine", "plot", "project", "text", "platform"},
     "uncertainty": {"uncertainty", "engine", "plot", "project", "text", "platform"},
+    "design": {"design", "engine", "project", "text", "platform"},
     "shell": {"shell", "monitoring", "uncertainty", "engine", "plot", "project", "text",
               "platform"},
     "installer": {"installer", "text", "platform"},

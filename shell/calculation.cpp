@@ -15,6 +15,13 @@ void EngineCalculation::Run(const std::string& csvPath, project::ProjectData& pr
     engine::RunCalculation(csvPath, project, *state_);
 }
 
+void EngineCalculation::RunUnsynced(const std::string& csvPath,
+                                    project::ProjectData& project) noexcept {
+    engine::CalculationOptions options;
+    options.DurableResultFile = false;
+    engine::RunCalculation(csvPath, project, *state_, options);
+}
+
 std::int16_t EngineCalculation::EngineError() const noexcept { return state_->EngineError; }
 
 double EngineCalculation::SurfaceLevel() const noexcept { return state_->SurfaceLevel; }

@@ -28,6 +28,12 @@ class Calculation {
     /// every stage, replaces the result file at csvPath and the project's results. Reports only
     /// through EngineError(); never throws.
     virtual void Run(const std::string& csvPath, project::ProjectData& project) noexcept = 0;
+    /// Run for a calculation whose result file another calculation replaces soon (a goal
+    /// seek's): the file is not flushed to disk, which is up to the caller for the one that
+    /// stays (platform::FileSystem::SyncFile). This default is Run itself.
+    virtual void RunUnsynced(const std::string& csvPath, project::ProjectData& project) noexcept {
+        Run(csvPath, project);
+    }
     /// 0 after a successful calculation, the engine's code after a failed one, kShellFailure
     /// after MarkShellFailure(). Before any calculation: 0.
     [[nodiscard]] virtual std::int16_t EngineError() const noexcept = 0;
@@ -74,6 +80,8 @@ class EngineCalculation final : public Calculation {
       EngineCalculation& operator=(const EngineCalculation&) = delete;
 
       void Run(const std::string& csvPath, project::ProjectData& project) noexcept override;
+      void RunUnsynced(const std::string& csvPath,
+                       project::ProjectData& project) noexcept override;
       [[nodiscard]] std::int16_t EngineError() const noexcept override;
       [[nodiscard]] double SurfaceLevel() const noexcept override;
       void MarkShellFailure() noexcept override;

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/io/engine_io.h"
 #include "platform/platform.h"
 #include "project/project.h"
 #include "shell/messages.h"
@@ -21,11 +22,18 @@ constexpr std::int16_t kResultFileCode = 7004;
 
 using project::ProjectData;
 
-// One calculation of the engine on the project as it stands.
+// One calculation of the engine on the project as it stands. A seek's calculations (durable
+// false) leave their result file's flush to the system: the next one replaces it, and the one
+// that stays is flushed after the last (FlushResultFile).
 std::function<std::optional<double>()> Calculate(Calculation& calculation,
-                                                 const std::string& csvPath, ProjectData& project) {
-    return [&calculation, &csvPath, &project]() -> std::optional<double> {
-        calculation.Run(csvPath, project);
+                                                 const std::string& csvPath, ProjectData& project,
+                                                 bool durable) {
+    return [&calculation, &csvPath, &project, durable]() -> std::optional<double> {
+        if (durable) {
+            calculation.Run(csvPath, project);
+        } else {
+            calculation.RunUnsynced(csvPath, project);
+        }
         if (calculation.EngineError() != 0) return std::nullopt;
         return calculation.SurfaceLevel();
     };
@@ -38,6 +46,14 @@ bool CrestBelowProfile(const ProjectData& project, FillLoadRef fill, double surf
     const double bottom = project.Layers.BottomElevation;
     const project::LoadRecord& load = project.Process.Stages(fill.stage).Loads(fill.load);
     return surface < bottom || (load.ByElevation != text::kFalse && load.Height < bottom);
+}
+
+// The result file the seek's last calculation left, flushed to disk before the project that
+// names its outcome is written back: a crash of the system afterwards finds both. A seek whose
+// calculations made no file (none opened it) has nothing to flush.
+bool FlushResultFile(const std::string& csvPath) {
+    platform::FileSystem& files = platform::Files();
+    return !files.FileExists(csvPath) || files.SyncFile(csvPath);
 }
 
 }  // namespace
@@ -65,8 +81,9 @@ SeekResult SeekFillHeight(FillLoadRef fill, const SeekLimits& limits, const Seek
 bool RunIteration(FillLoadRef fill, float target, float allowedError, const std::string& csvPath,
                   ProjectData& project, Calculation& calculation) {
     const SeekLimits limits{static_cast<double>(target), allowedError, 1};
+    // Each iteration may be the last: its result file is flushed as it is written.
     return SeekFillHeight(fill, limits, StrategyFor(SeekMethod::Fixed), project,
-                          Calculate(calculation, csvPath, project))
+                          Calculate(calculation, csvPath, project, true))
                .stop != SeekStop::Converged;
 }
 
@@ -110,7 +127,7 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
                             seek.maxIterations};
     SeekResult seeking =
         SeekFillHeight(outcome.fill, limits, StrategyFor(seek.method), project,
-                       Calculate(calculation, csvPath, project), progress.calculated);
+                       Calculate(calculation, csvPath, project, false), progress.calculated);
     outcome.calculations = seeking.calculations;
     outcome.history = std::move(seeking.history);
     outcome.flag = seeking.stop == SeekStop::Converged ? text::kFalse : text::kTrue;
@@ -127,6 +144,10 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
     outcome.difference = outcome.surface - static_cast<double>(entry.target);
     if (CrestBelowProfile(project, outcome.fill, outcome.surface)) {
         return failHere(EntryFailure::Calculation, kCrestBelowProfile);
+    }
+    if (!FlushResultFile(csvPath)) {
+        outcome.errorCode = kResultFileCode;
+        return fail(EntryFailure::Calculation, engine::kResultFileCutMessage);
     }
 
     // A project saved by someone else meanwhile (the host, an editor) is theirs to keep. The old

@@ -72,7 +72,11 @@ struct EntryProgress {
 /// reader's own message) and has a fill load ("施工工程ﾃﾞｰﾀに盛土がありません。"); then up to
 /// seek.maxIterations calculations with the strategy of seek.method (SeekTarget: with
 /// SeekMethod::Fixed exactly the calls of RunIteration), and the project written back, also when
-/// it did not converge (with maxIterations 0 or less as it was read). An Unreachable seek ends
+/// it did not converge (with maxIterations 0 or less as it was read). The calculations leave
+/// their result file's flush to the system (Calculation::RunUnsynced); the one the last left is
+/// flushed before the write-back, and a flush that fails is a result file not written whole
+/// (7004, engine::kResultFileCutMessage), the project not written. An
+/// Unreachable seek ends
 /// the run as NotConverged with the message kTargetUnreachable, the best height written back.
 /// On any failure the project file is not written: the message is the shell's text or the
 /// engine's ErrorMessage, and a failure of the shell's own marks kShellFailure in the

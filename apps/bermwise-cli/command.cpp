@@ -50,7 +50,7 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
 
 std::vector<Command> AllCommands() {
     return {FmtCommand(),  CheckCommand(),   CalcCommand(), SeekCommand(),
-            PlotCommand(), ObserveCommand(), FitCommand()};
+            PlotCommand(), ObserveCommand(), FitCommand(),  DesignCommand()};
 }
 
 void ReportError(const std::string& text) {

@@ -102,6 +102,9 @@ Command ObserveCommand();
 /// fit PROJECT READINGS [--vary ...] [--layers ...] [--out FITTED]: factors fitted to the
 /// readings, the fitted project written; exit 3 not converged (nothing written), 1 failed.
 Command FitCommand();
+/// design PROJECT [--from DAY] [--years N] [--allow-residual METRES]: the design figures as a
+/// tab-separated table; exit 1 when the calculation faults or no removal day is found.
+Command DesignCommand();
 
 /// Every command, in the order --help lists them: one list for both systems' main(), so that
 /// a command cannot be missing from one of them.

@@ -78,7 +78,8 @@ void RequireFinite(const ElemTable<double>& table, int last) {
 }
 
 // The solved pressures (entries 1..last of from) into the element table, checked on the way:
-// one loop, its range checked once; a from shorter than last is a table fault as before.
+// one loop, its range checked once; a from shorter than last is a table fault, as an access
+// entry by entry would be.
 void CopyRequiringFinite(const Table<double>& from, ElemTable<double>& to, int last) {
     if (last > from.Count()) (void)from(last);  // the checked access's fault
     const std::span<const double> source(from.data(), static_cast<std::size_t>(std::max(last, 0)));
@@ -158,7 +159,7 @@ private:
         CheckInput(st_, project_, defs_);
         if (st_.EngineError > 0) return false;
 
-        if (options_.WriteResultFile && !file_.Open(csvPath_)) {
+        if (options_.WriteResultFile && !file_.Open(csvPath_, options_.DurableResultFile)) {
             st_.EngineError = kResultFileCode;
             return false;
         }
@@ -269,8 +270,11 @@ private:
         RequireFinite(st_.SurfaceLevel);
         if (writes) {
             const auto step = static_cast<std::int16_t>(s);
-            if (file_.IsOpen()) WriteStepResult(st_, step, file_, initialSurface_, project_);
-            RecordStepResult(st_, step, outputCount_, initialSurface_, project_);
+            // The CSV's values of the step are formed once and taken by the result section too.
+            const double* values =
+                file_.IsOpen() ? WriteStepResult(st_, step, file_, initialSurface_, project_)
+                               : nullptr;
+            RecordStepResult(st_, step, outputCount_, initialSurface_, project_, values);
             if (options_.History != nullptr)
                 RecordStepHistory(st_, step, initialSurface_, *options_.History);
         }

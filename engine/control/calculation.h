@@ -41,6 +41,10 @@ struct CalculationOptions {
     /// for in csvPath's folder); the project's results are recorded as usual. For calculations
     /// whose CSV nobody reads: the fits, the samples of a probabilistic seek, charts in memory.
     bool WriteResultFile = true;
+    /// False: the result CSV is committed without waiting for the disk (see
+    /// platform::TextSink::SkipSync), for a calculation whose CSV the next one replaces (a goal
+    /// seek's before its last); the caller syncs the one that stays (FileSystem::SyncFile).
+    bool DurableResultFile = true;
     /// When set, filled with every time step of the last pass; emptied first. Its storage is
     /// sized once before the first step, so the steps allocate nothing.
     StepHistory* History = nullptr;

@@ -27,7 +27,7 @@ void UpdateStressState(EngineState& st, ElemTable<double>& ElemLoadPore,
     // The element count is checked once against the tables (Elements); the loop then reads and
     // writes the entries directly, in the same order of operations as entry by entry.
     const int n = st.ElemCount;
-    if (n <= 0) return;  // no element: nothing to check or update, as before
+    if (n <= 0) return;  // no element: nothing to check or update
     const StressColumn c(st, n);
     const ElementRange<double> loadPore = ElemLoadPore.Elements(n);
     const ElementRange<const double> pore = st.ElemPore.Elements(n);

@@ -32,7 +32,7 @@ bool WholeTable(const project::PairTable& table) {
 }
 
 /// SegmentOf on a whole table, reading its pressures unchecked: the same scan from the first
-/// segment, so pressures that do not increase give the same segment (or 0) as before.
+/// segment, so pressures that do not increase give the same segment (or 0) as SegmentOf.
 int SegmentOfWholeTable(const float* P, int n, double p) {
     if (p < static_cast<double>(P[0])) return 1;
     if (p >= static_cast<double>(P[n - 1])) return n - 1;

@@ -112,7 +112,8 @@ private:
     // side: 2 k1 k2 and 2 k2 k1 are the one exact product rounded once (doubling is exact), and
     // sums and products commute. So the lower element takes the value its upper neighbour formed
     // for the same face instead of dividing twice again. Only a doubling that overflows would
-    // tell the two sides apart (by its flag); such permeabilities take both divisions as before.
+    // tell the two sides apart (by its flag); such permeabilities take both divisions, so the
+    // flag is raised where each side's division raises it.
     static bool ExactlyShared(double a, double b) {
         constexpr double kLargestHalf = std::numeric_limits<double>::max() / 2;
         return std::fabs(a) <= kLargestHalf && std::fabs(b) <= kLargestHalf;

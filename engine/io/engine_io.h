@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,19 +52,30 @@ void CheckInput(EngineState& st, const project::ProjectData& project, const Self
 /// old file; the old file is never left half-replaced. One line buffer is reused for every
 /// line, so writing allocates nothing once it has grown to the longest line.
 ///
-/// The blocks of the output steps are taken as numbers (StepBlock) and their text is formed by
-/// worker threads of this file while the calculation goes on; the file holds them in the order
-/// they were submitted, with the lines of WriteLine() in between where they were written.
+/// The output steps are taken as numbers (StepBlock) and their text is formed by worker threads
+/// of this file while the calculation goes on; the file holds them in the order they were
+/// submitted, with the lines of WriteLine() in between where they were written. A block gathers
+/// consecutive output steps until it holds enough lines that handing it to a thread costs far
+/// less than forming its text (a few steps of a deep column, many of a shallow one).
 class ResultFile {
 public:
-    /// The numbers of one output step's block, as the calculation's thread formed and checked
-    /// them: the heading's four values (when headed) and kValues values per element line.
+    /// Element lines a block gathers before it is handed over, unless UseThreads says otherwise.
+    static constexpr std::size_t kBlockLines = 2048;
+
+    /// The numbers of consecutive output steps, as the calculation's thread formed and checked
+    /// them: per step its heading's four values (when headed) and its number of lines, and
+    /// kValues values per element line of every step, one after the other.
     struct StepBlock {
         static constexpr int kValues = 11;
-        bool headed = false;
-        std::array<double, 4> heading{};
+        struct Step {
+            bool headed = false;
+            std::array<double, 4> heading{};
+            std::size_t lines = 0;
+        };
+        std::vector<Step> steps;  // stepCount in use
+        std::size_t stepCount = 0;
         std::vector<double> values;  // kValues per line, lines * kValues in use
-        std::size_t lines = 0;
+        std::size_t lines = 0;       // of every step in use
     };
 
     ResultFile();
@@ -72,36 +84,45 @@ public:
     ResultFile& operator=(const ResultFile&) = delete;
 
     /// Starts the replacement of path; false (nothing changed) when no temporary can be made.
-    [[nodiscard]] bool Open(const std::string& path);
+    /// With durable false the file is not flushed to disk when it is committed (see
+    /// platform::TextSink::SkipSync): for a file the next calculation replaces anyway.
+    [[nodiscard]] bool Open(const std::string& path, bool durable = true);
     [[nodiscard]] bool IsOpen() const noexcept { return sink_ != nullptr; }
     /// The buffer of the line being built; WriteLine() writes and empties it.
     [[nodiscard]] std::string& Line() noexcept { return line_; }
     /// Writes Line() (when open) and empties it. Write faults are not reported here.
     void WriteLine();
     /// Sets the number of threads that form the step blocks of this file (0: the calculation's
-    /// thread forms each block when it is submitted); only before the first step block, later
-    /// calls change nothing.
-    void UseThreads(unsigned threads);
+    /// thread forms each block when it is handed over) and the element lines a block gathers
+    /// before it is handed over (at least 1); only before the first step, later calls change
+    /// nothing.
+    void UseThreads(unsigned threads, std::size_t blockLines = kBlockLines);
     [[nodiscard]] bool ThreadsChosen() const noexcept { return threadsChosen_; }
-    /// The block for the next output step, emptied, with room for elements lines; hand it over
-    /// with SubmitStep(). Only while open.
+    /// The step to fill next, in the block being gathered: its heading unset, no lines yet, and
+    /// room in block.values for elements more lines after block.lines. End it with EndStep().
+    /// Only while open.
     [[nodiscard]] StepBlock& NextStep(int elements);
-    /// Hands the block of NextStep() over; its text follows everything written before.
-    void SubmitStep() noexcept;
+    /// Ends the step of NextStep(); the block is handed over once it holds enough lines, else
+    /// by the next WriteLine() or Close(). Its text follows everything written before.
+    void EndStep() noexcept;
     /// Commits what was written; true when the file now holds it. A file that is not open
     /// gives true and changes nothing.
     [[nodiscard]] bool Close();
 
 private:
+    // Hands over the block being gathered, if it holds any step.
+    void SubmitBlock() noexcept;
     // Waits until every block submitted has reached the sink; false when forming one failed.
     bool Drain() noexcept;
 
     std::unique_ptr<platform::TextSink> sink_;
     std::string line_;
     unsigned threads_ = 0;
+    std::size_t blockLines_ = kBlockLines;
     bool threadsChosen_ = false;
     bool pending_ = false;  // blocks submitted since the last Drain()
     bool blockFault_ = false;
+    StepBlock* gathering_ = nullptr;  // the block NextStep() fills, not yet handed over
     // Destroyed before the sink it writes to.
     std::unique_ptr<text::OrderedBlocks<StepBlock>> blocks_;
 };
@@ -114,9 +135,12 @@ void WriteResultHeader(const EngineState& st, ResultFile& file, std::int16_t pas
 /// Writes the block of step `step` (time, total settlement, elevation, layer thickness, then
 /// eleven values per element) when StepOutput(step) is set; startLevel [m] is the surface
 /// elevation at the start of the pass. A value that is not finite, or a floating-point flag
-/// raised while forming a line's values, ends the block there with an EngineFault.
-void WriteStepResult(const EngineState& st, std::int16_t step, ResultFile& file, double startLevel,
-                     const project::ProjectData& project);
+/// raised while forming a line's values, ends the block there with an EngineFault. Returns the
+/// step's values (kValues per element, in the block being gathered, valid until the next step of
+/// the file), for RecordStepResult to take instead of forming them again; nullptr when the step
+/// has no output.
+const double* WriteStepResult(const EngineState& st, std::int16_t step, ResultFile& file,
+                              double startLevel, const project::ProjectData& project);
 
 // ---- the project's result section ------------------------------------------------------------
 
@@ -125,7 +149,10 @@ void WriteStepResult(const EngineState& st, std::int16_t step, ResultFile& file,
 /// result items) and fills the newest step from the engine state. Storage for the pass's later
 /// output steps is set aside at its first output, so later steps allocate nothing. A value that
 /// overflows a 32-bit float raises the floating-point flags for the caller's phase.
+/// csvValues, when given, are the step's values as WriteStepResult returned them (the same
+/// numbers it would form).
 void RecordStepResult(EngineState& st, std::int16_t step, std::int16_t& outputCount,
-                      double startLevel, project::ProjectData& project);
+                      double startLevel, project::ProjectData& project,
+                      const double* csvValues = nullptr);
 
 }  // namespace bermwise::engine

@@ -125,7 +125,8 @@ void PrepareSteps(EngineState& st, project::ResultSection& results, int firstSte
 }
 
 // The whole output of a small calculation is formed on its own thread: starting threads would
-// cost more than they save.
+// cost more than they save. Beyond it, threads only for as many blocks as there will be: a
+// thread that would wait for a block all the time is only a wake-up to pay.
 constexpr std::int64_t kParallelLines = 20000;
 
 unsigned StepBlockThreads(const EngineState& st) {
@@ -133,7 +134,11 @@ unsigned StepBlockThreads(const EngineState& st) {
     for (int s = 1; s <= st.StepCount; ++s) {
         if (st.StepOutput(s) != 0) ++outputs;
     }
-    return outputs * st.ElemCount >= kParallelLines ? text::OrderedBlockThreads() : 0U;
+    const std::int64_t lines = outputs * st.ElemCount;
+    if (lines < kParallelLines) return 0U;
+    const auto blocks = lines / static_cast<std::int64_t>(ResultFile::kBlockLines);
+    return static_cast<unsigned>(
+        std::min<std::int64_t>(text::OrderedBlockThreads(), std::max<std::int64_t>(blocks, 1)));
 }
 
 char* Put(char* out, std::string_view text) {
@@ -141,30 +146,34 @@ char* Put(char* out, std::string_view text) {
     return out + text.size();
 }
 
-// The text of a step block, CR LF after each line, at the start of text (see OrderedBlocks).
+// The text of a block of steps, CR LF after each line, at the start of text (see
+// OrderedBlocks). The buffer is sized once for the largest block and kept, never cleared.
 std::size_t FormStepBlock(const ResultFile::StepBlock& block, std::string& text) {
     constexpr std::size_t kLineRoom = kCsvValues * (text::kScientificRoom + 1) + 2;
     constexpr std::size_t kHeadingRoom = 512;  // the two heading lines
-    const std::size_t room = kHeadingRoom + block.lines * kLineRoom;
+    const std::size_t room = kHeadingRoom * block.stepCount + block.lines * kLineRoom;
     if (text.size() < room) text.resize(room);
     char* const start = text.data();
     char* out = start;
-    if (block.headed) {
-        out = text::WriteFormatScientific(Put(out, "TIME,"), block.heading[0]);
-        out = text::WriteFormatScientific(Put(out, ",全沈下量,"), block.heading[1]);
-        out = text::WriteFormatScientific(Put(out, ",標高,"), block.heading[2]);
-        out = text::WriteFormatScientific(Put(out, ",層厚,"), block.heading[3]);
-        out = Put(out,
-                  "\r\n沈下量,収縮量,ひずみ,ヘッド,間隙水圧,有効応力,圧密降伏応力,体積圧縮係数,"
-                  "透水係数,間隙比,△Cu\r\n");
-    }
     const double* value = block.values.data();
-    for (std::size_t l = 0; l < block.lines; ++l) {
-        for (int k = 0; k < kCsvValues; ++k) {
-            out = text::WriteFormatScientific(out, *value++);
-            *out++ = ',';
+    for (std::size_t k = 0; k < block.stepCount; ++k) {
+        const ResultFile::StepBlock::Step& step = block.steps[k];
+        if (step.headed) {
+            out = text::WriteFormatScientific(Put(out, "TIME,"), step.heading[0]);
+            out = text::WriteFormatScientific(Put(out, ",全沈下量,"), step.heading[1]);
+            out = text::WriteFormatScientific(Put(out, ",標高,"), step.heading[2]);
+            out = text::WriteFormatScientific(Put(out, ",層厚,"), step.heading[3]);
+            out = Put(out,
+                      "\r\n沈下量,収縮量,ひずみ,ヘッド,間隙水圧,有効応力,圧密降伏応力,体積圧縮係数,"
+                      "透水係数,間隙比,△Cu\r\n");
         }
-        out = Put(out, "\r\n");
+        for (std::size_t l = 0; l < step.lines; ++l) {
+            for (int v = 0; v < kCsvValues; ++v) {
+                out = text::WriteFormatScientific(out, *value++);
+                *out++ = ',';
+            }
+            out = Put(out, "\r\n");
+        }
     }
     return static_cast<std::size_t>(out - start);
 }
@@ -174,12 +183,14 @@ std::size_t FormStepBlock(const ResultFile::StepBlock& block, std::string& text)
 ResultFile::ResultFile() = default;
 ResultFile::~ResultFile() = default;
 
-bool ResultFile::Open(const std::string& path) {
+bool ResultFile::Open(const std::string& path, bool durable) {
     blocks_.reset();
+    gathering_ = nullptr;
     threadsChosen_ = false;
     pending_ = false;
     blockFault_ = false;
     sink_ = platform::Text().CreateReplacement(path);
+    if (sink_ != nullptr && !durable) sink_->SkipSync();
     line_.clear();
     return sink_ != nullptr;
 }
@@ -191,9 +202,10 @@ void ResultFile::WriteLine() {
     line_.clear();
 }
 
-void ResultFile::UseThreads(unsigned threads) {
+void ResultFile::UseThreads(unsigned threads, std::size_t blockLines) {
     if (threadsChosen_) return;
     threads_ = threads;
+    blockLines_ = std::max<std::size_t>(blockLines, 1);
     threadsChosen_ = true;
 }
 
@@ -205,16 +217,28 @@ ResultFile::StepBlock& ResultFile::NextStep(int elements) {
                 if (sink_ != nullptr) sink_->WriteLines(text);
             });
     }
-    StepBlock& block = blocks_->Next();
-    block.headed = false;
-    block.lines = 0;
-    const std::size_t room = static_cast<std::size_t>(std::max(elements, 0)) * StepBlock::kValues;
-    if (block.values.size() < room) block.values.resize(room);
+    if (gathering_ == nullptr) {
+        gathering_ = &blocks_->Next();
+        gathering_->stepCount = 0;
+        gathering_->lines = 0;
+    }
+    StepBlock& block = *gathering_;
+    if (block.steps.size() <= block.stepCount) block.steps.resize(block.stepCount + 1);
+    block.steps[block.stepCount++] = StepBlock::Step{};
+    // Grown to the largest block once; a block's room is kept from block to block.
+    const std::size_t room =
+        (block.lines + static_cast<std::size_t>(std::max(elements, 0))) * StepBlock::kValues;
+    if (block.values.size() < room) block.values.resize(std::max(room, 2 * block.values.size()));
     return block;
 }
 
-void ResultFile::SubmitStep() noexcept {
-    if (blocks_ == nullptr) return;
+void ResultFile::EndStep() noexcept {
+    if (gathering_ != nullptr && gathering_->lines >= blockLines_) SubmitBlock();
+}
+
+void ResultFile::SubmitBlock() noexcept {
+    if (gathering_ == nullptr) return;
+    gathering_ = nullptr;
     try {
         blocks_->Submit();
         pending_ = true;
@@ -224,6 +248,7 @@ void ResultFile::SubmitStep() noexcept {
 }
 
 bool ResultFile::Drain() noexcept {
+    SubmitBlock();
     if (blocks_ != nullptr && pending_) {
         try {
             blocks_->Finish();
@@ -279,36 +304,40 @@ void WriteResultHeader(const EngineState& st, ResultFile& file, std::int16_t pas
     file.WriteLine();
 }
 
-void WriteStepResult(const EngineState& st, std::int16_t step, ResultFile& file, double startLevel,
-                     const project::ProjectData& project) {
-    if (st.StepOutput(step) == 0) return;
+const double* WriteStepResult(const EngineState& st, std::int16_t step, ResultFile& file,
+                              double startLevel, const project::ProjectData& project) {
+    if (st.StepOutput(step) == 0) return nullptr;
     if (!file.ThreadsChosen()) file.UseThreads(StepBlockThreads(st));
     SettlementColumn S{};
     SettlementOfTops(st, S);
     const double top = st.ElemCount >= 1 ? S[1] : 0.0;
 
     ResultFile::StepBlock& block = file.NextStep(st.ElemCount);
+    ResultFile::StepBlock::Step& entry = block.steps[block.stepCount - 1];
     // What was formed before a fault is written all the same: the file shows where it stopped.
-    struct SubmitWhenLeft {
+    struct EndWhenLeft {
         ResultFile& file;
-        ~SubmitWhenLeft() { file.SubmitStep(); }
-    } submit{file};
-    block.heading = {st.StepTime(step), -top, st.SurfaceLevel, st.SurfaceLevel + top - startLevel};
-    RequireSound(block.heading);
-    block.headed = true;
+        ~EndWhenLeft() { file.EndStep(); }
+    } end{file};
+    entry.heading = {st.StepTime(step), -top, st.SurfaceLevel, st.SurfaceLevel + top - startLevel};
+    RequireSound(entry.heading);
+    entry.headed = true;
 
     std::array<double, kCsvValues> values{};
-    double* out = block.values.data();
+    double* const first = block.values.data() + block.lines * kCsvValues;
+    double* out = first;
     for (int i = 1; i <= st.ElemCount; ++i) {
         ElementValues(st, i, S, project, values);
         RequireSound(values);
         out = std::copy(values.begin(), values.end(), out);
+        ++entry.lines;
         ++block.lines;
     }
+    return first;
 }
 
 void RecordStepResult(EngineState& st, std::int16_t step, std::int16_t& outputCount,
-                      double startLevel, project::ProjectData& project) {
+                      double startLevel, project::ProjectData& project, const double* csvValues) {
     if (st.StepOutput(step) == 0) return;
     SettlementColumn S{};
     SettlementOfTops(st, S);
@@ -342,16 +371,21 @@ void RecordStepResult(EngineState& st, std::int16_t step, std::int16_t& outputCo
     }
     std::array<double, kCsvValues> values{};
     for (int i = 1; i <= st.ElemCount; ++i) {
-        ElementValues(st, i, S, project, values);
+        const double* v = values.data();
+        if (csvValues != nullptr) {
+            v = csvValues + static_cast<std::size_t>(i - 1) * kCsvValues;
+        } else {
+            ElementValues(st, i, S, project, values);
+        }
         const project::ResultRows::Row row = entry.Values(i);
-        row(1) = static_cast<float>(values[0]);
-        row(2) = static_cast<float>(values[1]);
-        row(3) = static_cast<float>(values[2]);
-        row(4) = static_cast<float>(values[3]);
-        row(5) = static_cast<float>(values[4]);
-        row(6) = static_cast<float>(values[5]);
-        row(7) = static_cast<float>(values[6]);
-        row(8) = static_cast<float>(values[10]);
+        row(1) = static_cast<float>(v[0]);
+        row(2) = static_cast<float>(v[1]);
+        row(3) = static_cast<float>(v[2]);
+        row(4) = static_cast<float>(v[3]);
+        row(5) = static_cast<float>(v[4]);
+        row(6) = static_cast<float>(v[5]);
+        row(7) = static_cast<float>(v[6]);
+        row(8) = static_cast<float>(v[10]);
     }
 }
 

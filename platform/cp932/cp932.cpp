@@ -355,7 +355,8 @@ TextLines Cp932::DecodeLineViews(std::unique_ptr<char[]> bytes, std::size_t size
 std::vector<std::string> Cp932::DecodeLines(std::string_view bytes) const {
     std::vector<std::string> lines;
     // A 40 MB result file has half a million lines: growing the vector step by step would
-    // move them all again and again. (Files with lone CR line ends only grow it as before.)
+    // move them all again and again. (Files with lone CR line ends, counted by no LF, still
+    // grow it step by step.)
     lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
     ForEachLine(bytes, [&](const char* begin, const char* end) {
         std::string& line = lines.emplace_back();

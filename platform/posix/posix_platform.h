@@ -43,6 +43,8 @@ class PosixFileSystem final : public FileSystem {
     /// the name; relative to the working folder when not even the folder exists. Case and
     /// "\" are kept: POSIX names are case-sensitive and "\" is a character of a name.
     [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
+    /// fsync of the file, then of its folder.
+    [[nodiscard]] bool SyncFile(const std::string& path) override;
 };
 
 /// Update locks by flock, on a descriptor open for reading only, of a lock file named by the

@@ -1,5 +1,6 @@
 // platform/posix/posix_system.cpp - files by name, the running process, the clock and the
 // message boxes of runs without a display.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/posix/descriptor.h"
+#include "platform/posix/file_replacement.h"
 #include "platform/posix/posix_platform.h"
 
 namespace bermwise::platform::posix {
@@ -50,6 +53,15 @@ bool PosixFileSystem::FileExists(const std::string& path) {
 bool PosixFileSystem::RemoveFile(const std::string& path) {
     if (path.empty() || !IsPlainFile(path)) return false;
     return ::unlink(path.c_str()) == 0;
+}
+
+bool PosixFileSystem::SyncFile(const std::string& path) {
+    if (path.empty() || !IsPlainFile(path)) return false;
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid() || ::fsync(file.get()) != 0) return false;
+    // The rename that put the file there is durable only with its folder.
+    const Descriptor folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return folder.valid() && ::fsync(folder.get()) == 0;
 }
 
 std::string PosixFileSystem::ResolvedPath(const std::string& path) {

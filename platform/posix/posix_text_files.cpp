@@ -90,11 +90,15 @@ class PosixTextSink final : public TextSink {
         written_ += bytes.size();
     }
 
+    void SkipSync() override { durable_ = false; }
+
     bool Commit() override {
         if (finished_) return false;
         finished_ = true;
         Flush();
-        if (!failed_ && ::fsync(file_.get()) != 0) failed_ = true;
+        // The flush is where a disk's write error shows, and without it a crash of the system
+        // just after the rename could leave an empty or partial file in the old one's place.
+        if (durable_ && !failed_ && ::fsync(file_.get()) != 0) failed_ = true;
         // The temporary's lock stays held through the rename (see CreateTemporary).
         const Descriptor lock(::dup(file_.get()));
         if (!file_.Close()) failed_ = true;
@@ -103,7 +107,7 @@ class PosixTextSink final : public TextSink {
             return false;
         }
         committed_ = true;
-        SyncFolder();
+        if (durable_) SyncFolder();
         return true;
     }
 
@@ -115,7 +119,7 @@ class PosixTextSink final : public TextSink {
         // The disk starts on what is written while the rest is still being formed, so the
         // fsync of Commit() waits only for the last pieces. Only a hint: it promises nothing
         // that the fsync does not check.
-        if (!failed_ && !buffer_.empty()) {
+        if (durable_ && !failed_ && !buffer_.empty()) {
             ::sync_file_range(file_.get(), static_cast<off_t>(written_),
                               static_cast<off_t>(buffer_.size()), SYNC_FILE_RANGE_WRITE);
         }
@@ -144,6 +148,7 @@ class PosixTextSink final : public TextSink {
     bool failed_ = false;
     bool finished_ = false;
     bool committed_ = false;
+    bool durable_ = true;
 };
 
 }  // namespace

@@ -370,7 +370,42 @@ void QtMainWindow::SetProgressRange(int minimum, int maximum) {
 
 void QtMainWindow::SetProgressValue(int value) { form_->progress->setValue(value); }
 
+namespace {
+
+// Eats the engineer's input (keys, clicks, the wheel, the close box) that the system delivers
+// while it is installed.
+class InputSwallower final : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::ShortcutOverride:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::Wheel:
+                return true;
+            case QEvent::Close:
+                return event->spontaneous();  // the close box; our own done() still closes
+            default:
+                return false;
+        }
+    }
+};
+
+}  // namespace
+
 void QtMainWindow::SetButtonsEnabled(bool enabled) {
+    if (enabled && !form_->buttons[0]->isEnabled()) {
+        // A run is over: what the engineer typed or clicked while it worked (Enter, Esc, the
+        // close box) was queued, not meant for the window as it is now, and is dropped rather
+        // than replayed as another run or a closing.
+        InputSwallower swallower;
+        QCoreApplication::instance()->installEventFilter(&swallower);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::instance()->removeEventFilter(&swallower);
+    }
     for (QPushButton* button : form_->buttons) button->setEnabled(enabled);
 }
 

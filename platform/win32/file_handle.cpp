@@ -89,8 +89,10 @@ bool Temporary::Write(const void* data, std::size_t size) {
     return true;
 }
 
-bool Temporary::ReplaceTarget(const std::wstring& target) {
-    const bool flushed = FlushFileBuffers(file_.get()) != 0;
+bool Temporary::ReplaceTarget(const std::wstring& target, bool durable) {
+    // The flush is where a disk's write error shows, and without it a crash of the system just
+    // after the move could leave an empty or partial file in the old one's place.
+    const bool flushed = !durable || FlushFileBuffers(file_.get()) != 0;
     if (!file_.Close() || !flushed) {
         Discard();
         return false;
@@ -99,8 +101,8 @@ bool Temporary::ReplaceTarget(const std::wstring& target) {
     // Not ReplaceFileW: where it fails part way (the target held open by another program) it
     // may leave a backup file of its own naming beside the target, which no later run could
     // recognise and remove.
-    if (MoveFileExW(path_.c_str(), target.c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0) {
+    const DWORD through = durable ? MOVEFILE_WRITE_THROUGH : 0;
+    if (MoveFileExW(path_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | through) == 0) {
         Discard();
         return false;
     }

@@ -62,9 +62,10 @@ public:
     /// Writes all of the bytes; false on any failure (disk full).
     [[nodiscard]] bool Write(const void* data, std::size_t size);
     /// Flushes the file to disk (FlushFileBuffers) and moves it over the target with
-    /// MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH). False leaves the target as
-    /// it was and removes the temporary.
-    [[nodiscard]] bool ReplaceTarget(const std::wstring& target);
+    /// MoveFileExW(MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH); without durable, only the
+    /// move, and the system writes both when it will (a file that is soon replaced again). False
+    /// leaves the target as it was and removes the temporary.
+    [[nodiscard]] bool ReplaceTarget(const std::wstring& target, bool durable = true);
 
     [[nodiscard]] const std::wstring& path() const noexcept { return path_; }
 

@@ -354,7 +354,28 @@ void Win32MainWindow::Form::SetToolTip(int index, const std::wstring& text) {
     hasToolTip_[at] = true;
 }
 
+namespace {
+
+// Removes the keys and clicks (in the window and on its frame: the close box) that were queued
+// while the program was busy.
+void DiscardQueuedInput() {
+    MSG message{};
+    const std::pair<UINT, UINT> ranges[] = {{WM_KEYFIRST, WM_KEYLAST},
+                                            {WM_MOUSEFIRST, WM_MOUSELAST},
+                                            {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK}};
+    for (const auto& [first, last] : ranges) {
+        while (PeekMessageW(&message, nullptr, first, last, PM_REMOVE)) {
+        }
+    }
+}
+
+}  // namespace
+
 void Win32MainWindow::Form::SetButtonsEnabled(bool enabled) {
+    // A run is over: what the engineer typed or clicked while it worked (Enter, Esc, the close
+    // box) was queued, not meant for the window as it is now, and is dropped rather than
+    // replayed as another run or a closing.
+    if (enabled && !IsWindowEnabled(buttons[0])) DiscardQueuedInput();
     // A disabled control cannot keep the focus; the button that had it gets it back afterwards,
     // so the keyboard still works when the run is over.
     if (!enabled) {

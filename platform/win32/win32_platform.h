@@ -48,6 +48,8 @@ public:
     /// that differ in letter case compare equal); of a file still to be made, its folder so and
     /// the name as given. "\\" between the parts.
     [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
+    /// FlushFileBuffers of the file, which writes its data and its own entry.
+    [[nodiscard]] bool SyncFile(const std::string& path) override;
 };
 
 /// Update locks by LockFileEx, on a handle open for reading only, of a lock file named by the

@@ -45,6 +45,23 @@ bool Win32FileSystem::FileExists(const std::string& path) {
     return IsListedFile(WidePath(path));
 }
 
+bool Win32FileSystem::SyncFile(const std::string& path) {
+    if (path.empty() || HoldsForbiddenCharacter(path)) return false;
+    const std::wstring wide = WidePath(path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return false;
+    }
+    // FlushFileBuffers needs write access; sharing everything, as a reader would.
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(file) != 0;
+    CloseHandle(file);
+    return flushed;
+}
+
 bool Win32FileSystem::RemoveFile(const std::string& path) {
     if (path.empty() || HoldsForbiddenCharacter(path)) return false;
     const std::wstring wide = WidePath(path);

@@ -37,12 +37,14 @@ public:
         if (buffer_.size() >= kFlushSize) Flush();
     }
 
+    void SkipSync() override { durable_ = false; }
+
     bool Commit() override {
         if (finished_) return false;
         finished_ = true;
         Flush();
         if (failed_) return false;  // the temporary goes with temporary_
-        return temporary_.ReplaceTarget(target_);
+        return temporary_.ReplaceTarget(target_, durable_);
     }
 
 private:
@@ -57,6 +59,7 @@ private:
     std::string buffer_;
     bool failed_ = false;
     bool finished_ = false;
+    bool durable_ = true;
 };
 
 }  // namespace
@@ -65,11 +68,13 @@ std::optional<FileBytes> Win32TextFiles::ReadBytes(const std::string& path,
                                                    std::size_t maxBytes) {
     if (path.empty()) return std::nullopt;
     // Others may go on reading, writing or replacing the file while we read it, as they may on
-    // POSIX: the host keeps its project open. A folder cannot be opened as a file.
-    FileHandle file(CreateFileW(WidePath(path).c_str(), GENERIC_READ,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN,
-                                nullptr));
+    // POSIX: the host keeps its project open. A folder cannot be opened as a file. The handle is
+    // opened for overlapped reads: on a synchronous handle the system takes the reads of a
+    // file's parts one after the other, whatever threads ask for them.
+    FileHandle file(CreateFileW(
+        WidePath(path).c_str(), GENERIC_READ,
+        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OVERLAPPED, nullptr));
     if (!file.valid()) return std::nullopt;
     LARGE_INTEGER size{};
     std::size_t expected = 0;
@@ -78,16 +83,22 @@ std::optional<FileBytes> Win32TextFiles::ReadBytes(const std::string& path,
     }
     return ReadGrowing(
         expected, maxBytes, [&](char* buffer, std::size_t room, std::size_t offset) -> long long {
-            // A read at an offset of its own, so that the parts of a large file can be read
-            // on several threads through the one handle.
+            // A read at an offset of its own with an event of its own, so that the parts of a
+            // large file are read on several threads at once through the one handle.
             OVERLAPPED at{};
             at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
             at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+            at.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+            if (at.hEvent == nullptr) return -1;
             const DWORD request = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
             DWORD got = 0;
-            if (ReadFile(file.get(), buffer, request, &got, &at) == 0) {
-                return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+            BOOL done = ReadFile(file.get(), buffer, request, &got, &at);
+            if (done == 0 && GetLastError() == ERROR_IO_PENDING) {
+                done = GetOverlappedResult(file.get(), &at, &got, TRUE);
             }
+            const DWORD error = done == 0 ? GetLastError() : ERROR_SUCCESS;
+            CloseHandle(at.hEvent);
+            if (done == 0) return error == ERROR_HANDLE_EOF ? 0 : -1;
             return got;
         });
 }

@@ -222,6 +222,25 @@ TEST(RunCalculation, AResultFileThatCannotBeCommittedIs7004) {
     EXPECT_EQ(os.text.Text(kCsv), "old\n");
 }
 
+// A calculation whose CSV the next one replaces leaves the flush to the system; the same lines
+// all the same, and every other calculation still waits for the disk.
+TEST(RunCalculation, OnlyAResultFileThatStaysIsFlushedToDisk) {
+    test::FakePlatform os;
+    project::ProjectData p = ClayProject();
+    EXPECT_EQ(Calculate(p), 0);
+    const std::vector<std::string> durable = os.text.Lines(kCsv);
+    EXPECT_TRUE(os.text.unsynced.empty());
+    EngineState st;
+    CalculationOptions options;
+    options.DurableResultFile = false;
+    p = ClayProject();
+    RunCalculation(kCsv, p, st, options);
+    EXPECT_EQ(st.EngineError, 0);
+    EXPECT_EQ(os.text.unsynced, std::vector<std::string>{kCsv});
+    EXPECT_EQ(os.text.Lines(kCsv), durable);
+    EXPECT_GT(durable.size(), 10u);
+}
+
 TEST(RunCalculation, AFailedInputCheckLeavesTheOldResultFile) {
     test::FakePlatform os;
     os.text.Put(kCsv, "old\n");

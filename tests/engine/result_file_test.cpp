@@ -154,18 +154,26 @@ TEST(WriteStepResult, AFlagRaisedBeforeTheBlockEndsItAsAFault) {
     EXPECT_TRUE(os.text.Lines(kCsv).empty());
 }
 
-// Threads that form the step blocks must not change a byte, nor where a fault cuts the file.
-class ResultThreadsTest : public ::testing::TestWithParam<unsigned> {};
+// Threads that form the step blocks, and blocks that gather several steps, must not change a
+// byte, nor where a fault cuts the file. Each case: the threads and the lines a block gathers
+// (a step here is two lines: 1 hands over every step, 3 every second one and a lone step at a
+// line between, 2048 the whole run in one block).
+struct Blocking {
+    unsigned threads;
+    std::size_t blockLines;
+};
 
-std::vector<std::string> StepsThenAFault(unsigned threads) {
+class ResultThreadsTest : public ::testing::TestWithParam<Blocking> {};
+
+std::vector<std::string> StepsThenAFault(Blocking blocking) {
     test::FakePlatform os;
     State s;
     EngineState& st = TheEngineState();
     ResultFile file;
     EXPECT_TRUE(file.Open(kCsv));
-    file.UseThreads(threads);
+    file.UseThreads(blocking.threads, blocking.blockLines);
     WriteResultHeader(st, file, 1, s.p);
-    for (int k = 1; k <= 30; ++k) {
+    for (int k = 1; k <= 31; ++k) {
         st.StepTime(1) = 5.0 * k;
         st.ElemSettle(2) = 0.01 * k;
         st.ElemStress(1) = 1.0 / k;
@@ -182,11 +190,12 @@ std::vector<std::string> StepsThenAFault(unsigned threads) {
 }
 
 TEST_P(ResultThreadsTest, BlocksFormedByThreadsAreTheBlocksOfOne) {
-    const std::vector<std::string> one = StepsThenAFault(0);
-    // the header, 31 whole blocks and the line between, and the cut block's first three lines
-    ASSERT_EQ(one.size(), 6u + 31 * 4 + 1 + 3);
-    EXPECT_EQ(one[6 + 30 * 4], "between");
-    EXPECT_EQ(one.back().substr(0, 10), "-3.000E-1,");  // element 1; element 2 is not finite
+    const std::vector<std::string> one = StepsThenAFault({0, 1});
+    // the header, 32 whole blocks and the line between, and the cut block's first three lines
+    ASSERT_EQ(one.size(), 6u + 32 * 4 + 1 + 3);
+    EXPECT_EQ(one[6 + 31 * 4], "between");
+    EXPECT_EQ(one[6 + 30 * 4], "TIME,1.550E+2,全沈下量,-3.100E-1,標高,1.075E+1,層厚,1.060E+0");
+    EXPECT_EQ(one.back().substr(0, 10), "-3.100E-1,");  // element 1; element 2 is not finite
     EXPECT_EQ(StepsThenAFault(GetParam()), one);
 }
 
@@ -198,7 +207,7 @@ TEST_P(ResultThreadsTest, AFullDiskWhileBlocksAreWrittenLeavesTheOldFile) {
     TheEngineState().StepOutput(2) = kTrue;
     ResultFile file;
     ASSERT_TRUE(file.Open(kCsv));
-    file.UseThreads(GetParam());
+    file.UseThreads(GetParam().threads, GetParam().blockLines);
     for (int k = 0; k < 20; ++k) {
         WriteStepResult(TheEngineState(), 1, file, 10.0, s.p);
         WriteStepResult(TheEngineState(), 2, file, 10.0, s.p);
@@ -207,7 +216,11 @@ TEST_P(ResultThreadsTest, AFullDiskWhileBlocksAreWrittenLeavesTheOldFile) {
     EXPECT_EQ(os.text.Text(kCsv), "old\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Threads, ResultThreadsTest, ::testing::Values(1U, 3U, 7U));
+INSTANTIATE_TEST_SUITE_P(Threads, ResultThreadsTest,
+                         ::testing::Values(Blocking{0, 3}, Blocking{0, ResultFile::kBlockLines},
+                                           Blocking{1, 1}, Blocking{3, 1}, Blocking{7, 1},
+                                           Blocking{1, 3}, Blocking{3, 3}, Blocking{7, 3},
+                                           Blocking{3, ResultFile::kBlockLines}));
 
 TEST(ResultFile, ReplacesTheOldFileOnlyWhenItCanBeCommitted) {
     test::FakePlatform os;

@@ -71,6 +71,19 @@ TEST(PosixFileSystem, DeletesPlainFilesOnly) {
     EXPECT_FALSE(files.RemoveFile(""));
 }
 
+// Only a plain file can be flushed; flushing changes none of its bytes.
+TEST(PosixFileSystem, SyncsPlainFilesOnly) {
+    TempDir dir;
+    WriteBytes(dir.File("site.csv"), "KVCSV10#\r\n");
+    std::filesystem::create_directory(dir.File("folder"));
+    PosixFileSystem files;
+    EXPECT_TRUE(files.SyncFile(dir.File("site.csv")));
+    EXPECT_EQ(ReadBytes(dir.File("site.csv")), "KVCSV10#\r\n");
+    EXPECT_FALSE(files.SyncFile(dir.File("missing.csv")));
+    EXPECT_FALSE(files.SyncFile(dir.File("folder")));
+    EXPECT_FALSE(files.SyncFile(""));
+}
+
 TEST(PosixFileSystem, ResolvesPathsAsTheSystemOpensThem) {
     TempDir dir;
     WriteBytes(dir.File("site.kvp"), "x");

@@ -262,9 +262,10 @@ TEST_F(Replacement, FailsWhenTheRenameIsRefused) {
     EXPECT_EQ(Listing(dir_), (std::vector<std::string>{"result.csv", "site.kvp"}));
 }
 
-TEST_F(Replacement, FailsWhenTheDiskIsFull) {
-    // A file size limit makes the writes fail as a full disk would (EFBIG instead of ENOSPC);
-    // the signal it raises is ignored for the test, as a full disk raises none.
+// A file size limit makes the writes fail as a full disk would (EFBIG instead of ENOSPC); the
+// signal it raises is ignored for the test, as a full disk raises none. durable false: a
+// replacement that leaves the flush to the system, whose writes fail all the same.
+void FillBeyondALimit(PosixTextFiles& text, const std::string& target, bool durable) {
     struct rlimit before {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
     struct rlimit small = before;
@@ -272,9 +273,10 @@ TEST_F(Replacement, FailsWhenTheDiskIsFull) {
     const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
 
-    auto sink = text_.CreateReplacement(target_);
+    auto sink = text.CreateReplacement(target);
     bool committed = true;
     if (sink) {
+        if (!durable) sink->SkipSync();
         for (int i = 0; i < 200000; ++i) sink->WriteLine("a line that does not fit any more");
         committed = sink->Commit();
     }
@@ -283,7 +285,26 @@ TEST_F(Replacement, FailsWhenTheDiskIsFull) {
 
     ASSERT_NE(sink, nullptr);
     EXPECT_FALSE(committed);
+}
+
+TEST_F(Replacement, FailsWhenTheDiskIsFull) {
+    for (const bool durable : {true, false}) {
+        FillBeyondALimit(text_, target_, durable);
+        EXPECT_EQ(ReadBytes(target_), kOld) << durable;
+        EXPECT_EQ(Listing(dir_), std::vector<std::string>{"site.kvp"}) << durable;
+    }
+}
+
+TEST_F(Replacement, AReplacementLeftToTheSystemsFlushTakesThePlaceAsWhole) {
+    auto sink = text_.CreateReplacement(target_);
+    ASSERT_NE(sink, nullptr);
+    sink->SkipSync();
+    for (int i = 0; i < 50000; ++i) sink->WriteLine("line \u30bd");  // over a flush of 1 MB
     EXPECT_EQ(ReadBytes(target_), kOld);
+    ASSERT_TRUE(sink->Commit());
+    std::string expected;
+    for (int i = 0; i < 50000; ++i) expected += "line \x83\x5C\r\n";
+    EXPECT_EQ(ReadBytes(target_), expected);
     EXPECT_EQ(Listing(dir_), std::vector<std::string>{"site.kvp"});
 }
 

@@ -14,6 +14,7 @@
 namespace bermwise::platform::win32 {
 namespace {
 
+using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
@@ -68,6 +69,19 @@ TEST(Win32FileSystem, RemovesPlainFilesOnly) {
     EXPECT_FALSE(files.RemoveFile(dir.File("folder")));
     EXPECT_TRUE(std::filesystem::exists(dir.File("folder")));
     EXPECT_FALSE(files.RemoveFile(""));
+}
+
+// Only a plain file can be flushed; flushing changes none of its bytes.
+TEST(Win32FileSystem, SyncsPlainFilesOnly) {
+    TempDir dir;
+    WriteBytes(dir.File("site.csv"), "KVCSV10#\r\n");
+    std::filesystem::create_directory(dir.File("folder"));
+    Win32FileSystem files;
+    EXPECT_TRUE(files.SyncFile(dir.File("site.csv")));
+    EXPECT_EQ(ReadBytes(dir.File("site.csv")), "KVCSV10#\r\n");
+    EXPECT_FALSE(files.SyncFile(dir.File("missing.csv")));
+    EXPECT_FALSE(files.SyncFile(dir.File("folder")));
+    EXPECT_FALSE(files.SyncFile(""));
 }
 
 TEST(WidePath, LongPathsTakeTheFormWithoutTheLimit) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,28 @@ TEST(Win32TextFiles, PathsWithJapaneseNamesAndEitherSeparator) {
               (std::vector<std::string>{std::filesystem::path(L"現場ソ.kvp").string()}));
 }
 
+// A file of 20 MB is read in parts at once through one overlapped handle: every byte must land
+// where it belongs, however the parts fall; a prefix is still only that prefix, and a read past
+// the end is the end, not a failure.
+TEST(Win32TextFiles, ReadsALargeFileInPartsByteForByte) {
+    TempDir dir;
+    std::string bytes(std::size_t{20} << 20, '\0');
+    std::mt19937_64 random(7);
+    for (char& c : bytes) c = static_cast<char>(random() % 251);
+    const std::string file = dir.File("large.kvp");
+    WriteBytes(file, bytes);
+    Win32TextFiles text;
+    EXPECT_EQ(text.ReadPrefix(file, bytes.size()), bytes);
+    EXPECT_EQ(text.ReadPrefix(file, bytes.size() + 1), bytes);
+    const std::size_t part = (std::size_t{17} << 20) + 3;
+    EXPECT_EQ(text.ReadPrefix(file, part), bytes.substr(0, part));
+    const std::optional<TextLines> lines = text.ReadTextLines(file);
+    ASSERT_TRUE(lines.has_value());
+    EXPECT_EQ(lines->Strings(), text.ReadLines(file));
+    WriteBytes(file, "");
+    EXPECT_EQ(text.ReadPrefix(file, 100), "");
+}
+
 TEST(Win32TextFiles, AReplacementThatCannotTakeThePlaceLeavesTheOldFile) {
     TempDir dir;
     const std::string file = dir.File("site.kvp");
@@ -85,6 +108,34 @@ TEST(Win32TextFiles, AReplacementThatCannotTakeThePlaceLeavesTheOldFile) {
     EXPECT_FALSE(replaced);
     EXPECT_EQ(ReadBytes(file), "old\r\n");
     EXPECT_EQ(Listing(dir), (std::vector<std::string>{"site.kvp"}));
+}
+
+// Left to the system's flush, a replacement still takes the place whole, or not at all.
+TEST(Win32TextFiles, AReplacementLeftToTheSystemsFlushTakesThePlaceOrLeavesTheOldFile) {
+    TempDir dir;
+    const std::string file = dir.File("site.csv");
+    WriteBytes(file, "old\r\n");
+    Win32TextFiles text;
+    {
+        const HANDLE held = CreateFileW(Wide(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        std::unique_ptr<TextSink> sink = text.CreateReplacement(file);
+        ASSERT_NE(sink, nullptr);
+        sink->SkipSync();
+        sink->WriteLine("new");
+        const bool replaced = sink->Commit();
+        CloseHandle(held);
+        EXPECT_FALSE(replaced);
+        EXPECT_EQ(ReadBytes(file), "old\r\n");
+    }
+    std::unique_ptr<TextSink> sink = text.CreateReplacement(file);
+    ASSERT_NE(sink, nullptr);
+    sink->SkipSync();
+    sink->WriteLine("new \u30bd");
+    ASSERT_TRUE(sink->Commit());
+    EXPECT_EQ(ReadBytes(file), "new \x83\x5C\r\n");
+    EXPECT_EQ(Listing(dir), (std::vector<std::string>{"site.csv"}));
 }
 
 TEST(Win32TextFiles, ASinkThatIsNotCommittedLeavesNothing) {

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -415,6 +416,28 @@ private slots:
         QVERIFY(QApplication::overrideCursor() == nullptr);
         window.view.SetWaitCursor(false);  // and restored once
         QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
+    // Enter, Esc and the close box pressed while a run works are dropped when it ends, not
+    // replayed as a second run or a closing.
+    void inputWhileBusyIsDiscarded() {
+        OpenWindow window;
+        QVERIFY(window.Active());
+        window.view.SetButtonsEnabled(false);
+        QWidget* box = window.Box(0);
+        for (const int key : {Qt::Key_Return, Qt::Key_Escape}) {
+            QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            QCoreApplication::postEvent(box,
+                                        new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier));
+        }
+        window.view.Repaint();  // the run's progress takes no input
+        window.view.SetButtonsEnabled(true);
+        QCoreApplication::processEvents();
+        QVERIFY2(window.events.log.isEmpty(), qPrintable(window.events.log.join(", ")));
+        QVERIFY(window.form.isVisible());
+        // Afterwards the keys work again.
+        QTest::keyClick(box, Qt::Key_Escape);
+        QCOMPARE(window.events.log, QStringList{QStringLiteral("Click 1")});
     }
 
     void repaintPaintsWhileBusy() {

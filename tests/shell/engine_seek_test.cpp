@@ -51,6 +51,9 @@ TEST(EngineSeek, FillHeightForTheTargetConverges) {
     EXPECT_NEAR(fill.Height, project.Process.Stages(1).Loads(1).Height, 1e-4);
     EXPECT_GE(written.Results.StepCount, 1);
     EXPECT_TRUE(platform::Files().FileExists(dir.File("site.csv")));
+    // The engine's result file of the last calculation is the one on disk.
+    const std::string csv = bermwise::test::ReadBytes(dir.File("site.csv"));
+    EXPECT_EQ(csv.substr(0, 10), "KVCSV10#\r\n");
 
     // Calculating the written project again lands on the same surface: nothing of one
     // calculation leaks into the next.

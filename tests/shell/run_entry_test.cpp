@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/error_codes.h"
 #include "engine/io/engine_io.h"
 #include "project/project.h"
 #include "shell/entry_run.h"
@@ -130,6 +131,33 @@ TEST(RunEntry, CalculatesCorrectsAndWritesBack) {
         EXPECT_FLOAT_EQ(run.WrittenHeight(), c.heightWritten);
         EXPECT_FLOAT_EQ(run.project.Process.Stages(1).Loads(1).Height, c.heightWritten);
     }
+}
+
+// A seek's calculations replace one result file: none waits for the disk, and the file the last
+// one left is flushed once, before the project is written back; a flush that fails is a result
+// file not written whole, and the project stays as it was.
+TEST(RunEntry, OnlyTheResultFileThatStaysIsFlushedToDisk) {
+    EntryRun run({{0, 12.5}, {0, 12.2}, {0, 12.01}}, 10);
+    run.os.text.Put(kPath, kSite);
+    run.os.text.Put("/w/site.csv", "KVCSV10#\n");
+    const EntryOutcome outcome = run.Run();
+    EXPECT_EQ(outcome.status, EntryStatus::Converged);
+    ASSERT_EQ(run.calculation.runs.size(), 3u);
+    for (const test::Seen& seen : run.calculation.runs) EXPECT_TRUE(seen.unsynced);
+    EXPECT_EQ(run.os.files.synced, std::vector<std::string>{"/w/site.csv"});
+    EXPECT_TRUE(outcome.written);
+
+    EntryRun failing({{0, 12.01}}, 10);
+    failing.os.text.Put(kPath, kSite);
+    failing.os.text.Put("/w/site.csv", "KVCSV10#\n");
+    failing.os.files.MakeUnsyncable("/w/site.csv");
+    const std::string before = failing.os.text.Text(kPath);
+    const EntryOutcome failed = failing.Run();
+    EXPECT_EQ(failed.status, EntryStatus::Failed);
+    EXPECT_EQ(failed.errorCode, engine::Code(engine::ErrorCode::ResultFile));
+    EXPECT_EQ(failed.message, engine::kResultFileCutMessage);
+    EXPECT_FALSE(failed.written);
+    EXPECT_EQ(failing.os.text.Text(kPath), before);
 }
 
 TEST(RunEntry, NoFailureTouchesTheProjectFile) {

@@ -27,6 +27,7 @@ struct Seen {
     std::string csvPath;
     float height = 0;
     std::int32_t kind = 0;
+    bool unsynced = false;  // run by RunUnsynced
 };
 
 /// Plays back one Outcome per Run, in order; a Run beyond the script is a test failure (the
@@ -59,6 +60,10 @@ public:
         }
         error_ = script_[runs.size() - 1].error;
         surface_ = script_[runs.size() - 1].surface;
+    }
+    void RunUnsynced(const std::string& csvPath, project::ProjectData& project) noexcept override {
+        Run(csvPath, project);
+        runs.back().unsynced = true;
     }
     std::int16_t EngineError() const noexcept override { return error_; }
     double SurfaceLevel() const noexcept override { return surface_; }

@@ -27,8 +27,11 @@ class FakeTextSink final : public platform::TextSink {
         files_.files_[path_] = std::move(lines_);
         files_.utf8_.erase(path_);
         files_.committed.push_back(path_);
+        if (!durable_) files_.unsynced.push_back(path_);
         return true;
     }
+
+    void SkipSync() override { durable_ = false; }
 
   private:
     FakeTextFiles& files_;
@@ -37,6 +40,7 @@ class FakeTextSink final : public platform::TextSink {
     std::vector<std::string> lines_;
     bool full_ = false;
     bool done_ = false;
+    bool durable_ = true;
 };
 
 namespace {
@@ -186,6 +190,12 @@ bool FakeFileSystem::RemoveFile(const std::string& path) {
     extra_.erase(path);
     if (text_ != nullptr) text_->Remove(path);
     deleted.push_back(path);
+    return true;
+}
+
+bool FakeFileSystem::SyncFile(const std::string& path) {
+    if (!FileExists(path) || unsyncable_.count(path) != 0) return false;
+    synced.push_back(path);
     return true;
 }
 

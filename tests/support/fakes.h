@@ -60,6 +60,8 @@ public:
 
     /// Paths of the successful commits, in order (one entry per replacement).
     std::vector<std::string> committed;
+    /// Paths of the successful commits whose sink was told SkipSync(), in order.
+    std::vector<std::string> unsynced;
 
     std::optional<std::vector<std::string>> ReadLines(const std::string& path) override;
     std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
@@ -100,6 +102,10 @@ public:
     /// Paths RemoveFile removed, in order.
     std::vector<std::string> deleted;
 
+    /// Paths SyncFile flushed, in order.
+    std::vector<std::string> synced;
+    /// Makes SyncFile of path fail (a disk that reports a write error at the flush).
+    void MakeUnsyncable(const std::string& path) { unsyncable_.insert(path); }
     /// Makes InUse of path true (another program holds it) until Release(path).
     void Hold(const std::string& path) { held_.insert(path); }
     void Release(const std::string& path) { held_.erase(path); }
@@ -107,12 +113,15 @@ public:
     bool FileExists(const std::string& path) override;
     [[nodiscard]] bool RemoveFile(const std::string& path) override;
     [[nodiscard]] bool InUse(const std::string& path) override { return held_.count(path) != 0; }
+    /// True (and recorded in `synced`) for a file that exists and is not unsyncable.
+    [[nodiscard]] bool SyncFile(const std::string& path) override;
 
 private:
     FakeTextFiles* text_;
     std::set<std::string> extra_;
     std::set<std::string> undeletable_;
     std::set<std::string> held_;
+    std::set<std::string> unsyncable_;
 };
 
 /// The running program as a test sets it.

@@ -246,21 +246,27 @@ TEST(Win32MainWindow, RepaintPaintsNowAndTakesNoInput) {
     std::vector<std::string> heardDuringRun;
     events.onClick = [&](int index) {
         if (index != 0) return;
-        // The start command's busy part: Esc pressed meanwhile waits until it is over.
+        // The start command's busy part, as the presenter runs it: Enter and Esc pressed
+        // meanwhile are neither taken now nor replayed once the run is over.
+        window.SetButtonsEnabled(false);
         Post(box, WM_KEYDOWN, VK_ESCAPE);
+        Post(box, WM_KEYDOWN, VK_RETURN);
         window.SetProgressValue(50);
         InvalidateRect(bar, nullptr, TRUE);
         pendingBefore = GetUpdateRect(bar, nullptr, FALSE) != FALSE;
         window.Repaint();
         pendingAfter = GetUpdateRect(bar, nullptr, FALSE) != FALSE;
         heardDuringRun = events.heard;
+        window.SetButtonsEnabled(true);
     };
     Post(box, WM_KEYDOWN, VK_RETURN);
     RunUntilQuiet(window);
     EXPECT_TRUE(pendingBefore);
     EXPECT_FALSE(pendingAfter);
     EXPECT_EQ(heardDuringRun, (std::vector<std::string>{"Click 0"}));
-    EXPECT_EQ(events.heard, (std::vector<std::string>{"Click 0", "Click 1"}));
+    // One run, and no closing: without the discard Esc and Enter came after it as Click 1
+    // and Click 0.
+    EXPECT_EQ(events.heard, (std::vector<std::string>{"Click 0"}));
 }
 
 TEST(Win32MainWindow, BoxTextsSelectionAndCaret) {
@@ -438,7 +444,8 @@ std::vector<platform::ChartSheet> TwoCharts() {
             {10, 200}, {390, 200}, platform::Pen{platform::Rgb(0xc0392b), 2, {8, 4}}});
         platform::TextOp text;
         text.at = {200, 30};
-        text.text = "沈下量 " + std::to_string(k);
+        text.text = "沈下量 ";
+        text.text += std::to_string(k);  // appended: GCC 12 warns of a false overlap otherwise
         text.size = 16;
         text.anchor = platform::Anchor::Middle;
         picture.ops.push_back(text);
