@@ -7,7 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/install_dialog.h"
+#include "platform/registry.h"
 
 namespace bermwise::installer {
 

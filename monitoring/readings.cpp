@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <map>
 
-#include "platform/platform.h"
+#include "platform/text_files.h"
 #include "text/number_text.h"
 #include "text/text_bytes.h"
 #include "text/utf8.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/text_files.h"
 
 namespace bermwise::plot {
 namespace {

@@ -1,8 +1,9 @@
 // project/project.cpp - the defaults of a new project and the end of a self-weight run.
+#include "project/project.h"
+
 #include <algorithm>
 
-#include "platform/platform.h"
-#include "project/project.h"
+#include "platform/files.h"
 #include "text/number_text.h"
 
 namespace bermwise::project {

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/text_files.h"
 #include "project/project.h"
 #include "project/result_section.h"
 #include "project/value_conversion.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/text_files.h"
 #include "project/project.h"
 #include "project/value_conversion.h"
 #include "text/key_value.h"

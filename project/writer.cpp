@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/text_files.h"
 #include "project/kinds.h"
 #include "project/line_format.h"
 #include "project/project.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/io/engine_io.h"
-#include "platform/platform.h"
+#include "platform/files.h"
 #include "shell/messages.h"
 #include "shell/result_list.h"
 #include "text/number_text.h"

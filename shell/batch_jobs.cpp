@@ -15,7 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/services.h"
 #include "shell/batch.h"
 #include "shell/project_files.h"
 

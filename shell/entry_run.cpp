@@ -7,7 +7,8 @@
 #include <utility>
 
 #include "engine/io/engine_io.h"
-#include "platform/platform.h"
+#include "platform/files.h"
+#include "platform/text_files.h"
 #include "project/project.h"
 #include "shell/messages.h"
 #include "shell/project_files.h"

@@ -1,7 +1,7 @@
 // shell/messages.cpp - the add-in's message box.
 #include "shell/messages.h"
 
-#include "platform/platform.h"
+#include "platform/dialogs.h"
 
 namespace bermwise::shell {
 

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/files.h"
 #include "text/paths.h"
 
 namespace bermwise::shell {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/locks.h"
 #include "project/project.h"
 
 namespace bermwise::shell {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/text_files.h"
 #include "text/key_value.h"
 #include "text/number_text.h"
 #include "text/text_bytes.h"

@@ -4,7 +4,6 @@
 #include <string>
 #include <utility>
 
-#include "platform/platform.h"
 #include "shell/batch.h"
 #include "shell/messages.h"
 #include "text/paths.h"

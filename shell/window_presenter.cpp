@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/main_view.h"
 #include "plot/result_charts.h"
 #include "shell/messages.h"
 #include "shell/result_list.h"

@@ -1,5 +1,5 @@
 // shell/window_presenter.h - what the add-in window does: the boxes, the start command, the
-// result list. The presenter works on the abstract view of platform/platform.h, so every
+// result list. The presenter works on the abstract view of platform/main_view.h, so every
 // behaviour of the window is tested with a fake view and no display.
 //
 // The engineer types a target elevation, an allowed error and a maximum number of
@@ -17,7 +17,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/main_view.h"
 #include "project/project.h"
 #include "shell/calculation.h"
 #include "shell/entry_run.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/text_files.h"
 #include "text/flag.h"
 
 namespace bermwise::text {

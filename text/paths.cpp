@@ -1,8 +1,10 @@
 // text/paths.cpp - Windows-style paths and the two helpers that ask the platform.
-#include "platform/platform.h"
 #include "text/paths.h"
-#include "text/utf8.h"
+
+#include "platform/files.h"
+#include "platform/text_files.h"
 #include "text/text_detail.h"
+#include "text/utf8.h"
 
 namespace bermwise::text {
 namespace {

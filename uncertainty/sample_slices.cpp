@@ -7,7 +7,7 @@
 #include <map>
 #include <string_view>
 
-#include "platform/platform.h"
+#include "platform/text_files.h"
 
 namespace bermwise::uncertainty {
 namespace {

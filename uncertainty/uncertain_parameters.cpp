@@ -8,7 +8,7 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/platform.h"
+#include "platform/text_files.h"
 #include "text/key_value.h"
 #include "text/number_text.h"
 

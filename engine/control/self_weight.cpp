@@ -9,7 +9,7 @@
 
 #include "engine/control/calculation.h"
 #include "engine/core/elementary.h"
-#include "platform/platform.h"
+#include "platform/text_files.h"
 #include "project/kinds.h"
 #include "text/flag.h"
 #include "text/number_text.h"

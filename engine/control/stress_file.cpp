@@ -8,7 +8,7 @@
 
 #include "engine/control/calculation.h"
 #include "engine/core/error_codes.h"
-#include "platform/platform.h"
+#include "platform/text_files.h"
 #include "text/flag.h"
 #include "text/number_text.h"
 #include "text/paths.h"

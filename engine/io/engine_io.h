@@ -13,7 +13,7 @@
 
 #include "engine/core/engine_state.h"
 #include "engine/models/parameter_checks.h"
-#include "platform/platform.h"
+#include "platform/text_files.h"
 #include "project/project.h"
 #include "text/ordered_blocks.h"
 

@@ -24,7 +24,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/text_files.h"
 
 namespace bermwise::platform {
 

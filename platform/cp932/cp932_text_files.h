@@ -11,7 +11,7 @@
 
 #include "platform/cp932/cp932.h"
 #include "platform/parallel.h"
-#include "platform/platform.h"
+#include "platform/text_files.h"
 
 namespace bermwise::platform {
 
