@@ -39,9 +39,8 @@ struct MainViewEvents {
     /// button.
     virtual void Command1_Click(int index) = 0;
     /// The button グラフ (cmdGraph) was pressed (clicked, or Space while it has the focus).
-    /// Never called while it is disabled. A window without that button never calls it; the
-    /// default does nothing.
-    virtual void cmdGraph_Click() {}
+    /// Never called while it is disabled.
+    virtual void cmdGraph_Click() = 0;
 };
 
 /// The window's controls as its presenter sees them. Indexes outside the ranges above are our
@@ -80,18 +79,17 @@ struct MainView {
     virtual void Close() = 0;
 
     // The button グラフ (cmdGraph) below the list, left of the start button, and the chart
-    // window it opens. Added later than the controls above: a view that does not have them yet
-    // keeps these defaults, which do nothing, and the window works as before without charts.
+    // window it opens. Every method is pure: a backend that lacks one does not build.
 
     /// Enables or disables cmdGraph (disabled when the window opens). SetButtonsEnabled does not
     /// touch it.
-    virtual void SetGraphEnabled(bool enabled) { static_cast<void>(enabled); }
+    virtual void SetGraphEnabled(bool enabled) = 0;
     /// Opens the chart window beside the add-in window (not modal: both take input) showing
     /// these charts one below the other, each scaled to its share of it; a chart window already
     /// open shows the new ones instead and comes to the front. Each chart can be copied to the
     /// clipboard as a picture and saved as SVG or PNG. It closes with its own close box, or
     /// with the add-in window.
-    virtual void ShowCharts(std::span<const ChartSheet> charts) { static_cast<void>(charts); }
+    virtual void ShowCharts(std::span<const ChartSheet> charts) = 0;
 };
 
 }  // namespace bermwise::platform

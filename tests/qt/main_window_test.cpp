@@ -55,6 +55,7 @@ public:
         log << QStringLiteral("Click %1").arg(index);
         if (index == 1) view_.Close();
     }
+    void cmdGraph_Click() override { log << QStringLiteral("Graph"); }
 
 private:
     QtMainWindow& view_;

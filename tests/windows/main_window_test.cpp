@@ -218,6 +218,7 @@ TEST(Win32MainWindow, AClickIntoABoxEntersItAfterTheCaretIsPlaced) {
         }
         void txtLev_LostFocus(int index) override { record.txtLev_LostFocus(index); }
         void Command1_Click(int index) override { record.Command1_Click(index); }
+        void cmdGraph_Click() override { record.cmdGraph_Click(); }
     } selecting(events, window);
     window.SetEvents(selecting);
     HWND box = GetDlgItem(Form(), BERMWISE_IDC_TXTLEV0 + 1);
