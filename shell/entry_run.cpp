@@ -40,6 +40,15 @@ std::function<std::optional<double>()> Calculate(Calculation& calculation,
     };
 }
 
+// A crest below the bottom of the profile is an excavation through all of the soil the project
+// describes: no answer of the calculation, however close to the target it came. The crest is the
+// surface reached, and an elevation load's own elevation.
+bool CrestBelowProfile(const ProjectData& project, FillLoadRef fill, double surface) {
+    const double bottom = project.Layers.BottomElevation;
+    const project::LoadRecord& load = project.Process.Stages(fill.stage).Loads(fill.load);
+    return surface < bottom || (load.ByElevation != text::kFalse && load.Height < bottom);
+}
+
 // The result file the seek's last calculation left, flushed to disk before the project that
 // names its outcome is written back: a crash of the system afterwards finds both. A seek whose
 // calculations made no file (none opened it) has nothing to flush.
@@ -134,6 +143,9 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
     }
     if (!outcome.history.empty()) outcome.surface = outcome.history.back().surface;
     outcome.difference = outcome.surface - static_cast<double>(entry.target);
+    if (CrestBelowProfile(project, outcome.fill, outcome.surface)) {
+        return failHere(EntryFailure::Calculation, kCrestBelowProfile);
+    }
     if (!FlushResultFile(csvPath)) {
         outcome.errorCode = kResultFileCode;
         return fail(EntryFailure::Calculation, engine::kResultFileCutMessage);

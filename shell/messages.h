@@ -29,6 +29,8 @@ inline constexpr char kTargetUnreachable[] = "目標標高に到達できませ�
 inline constexpr char kFileInUse[] = "ﾌｧｲﾙが他で使用中です。";
 /// Ours: a batch entry whose "level" is no number; its project is not touched.
 inline constexpr char kTargetInvalid[] = "目標標高の値が不正です。";
+/// Ours: the sought fill would put the crest below the bottom of the profile; not written back.
+inline constexpr char kCrestBelowProfile[] = "盛土天端が地層の下端より下になります。";
 /// Ours: after kProjectNotWritten and the log's path, when a log of an earlier run is there.
 inline constexpr char kStaleLog[] = "残っているログは前回の計算のものです。";
 

@@ -36,6 +36,7 @@ enum class ErrorCode : std::int16_t {
     StressFileUnreadable = 7003,
     ResultFile = 7004,
     NoSteps = 7005,
+    StageDays = 7006,  ///< ours: a construction stage of negative length
     DepositionOrder = 8001,
     UnknownParameter = 9999,
     ElementLimit = 10001,
@@ -91,6 +92,7 @@ inline constexpr ErrorEntry kErrorTable[] = {
     {ErrorCode::StressFileUnreadable, "応力ファイルの読み込み時にエラーが発生しました。"},
     {ErrorCode::ResultFile, "csvファイルを開くことができません。"},
     {ErrorCode::NoSteps, "計算ステップがありません。"},
+    {ErrorCode::StageDays, "施工日数の値が不正です。"},
     {ErrorCode::DepositionOrder, ""},
     {ErrorCode::UnknownParameter, ""},
     {ErrorCode::ElementLimit, "最大要素数1000をオーバーしました。"},

@@ -70,6 +70,14 @@ void CheckInput(EngineState& st, const project::ProjectData& project, const Self
             return;
         }
     }
+    // A stage of negative length would run time backwards: every later step would consolidate
+    // over a negative interval. A stage of no length is a load applied at once, and stays.
+    for (int j = 1; j <= project.Process.StageCount; ++j) {
+        if (project.Process.Stages(j).Days < 0) {
+            st.EngineError = Code(ErrorCode::StageDays);
+            return;
+        }
+    }
     for (int j = 2; j <= defs.DepositCount; ++j) {
         if (!(defs.Deposits(j - 1).DueTime < defs.Deposits(j).DueTime))
             st.EngineError = Code(ErrorCode::DepositionOrder);

@@ -178,6 +178,21 @@ INSTANTIATE_TEST_SUITE_P(
                       L1(p).Cc = -5;
                   },
                   0},
+        CheckCase{"NegativeStageLength", 1,
+                  [](auto& p) {
+                      testing::AddStage(p, 30, 2, 2);
+                      testing::AddStage(p, -60, 2, 2);
+                  },
+                  7006},
+        // A stage of no length is a load placed at once: calculated, not refused.
+        CheckCase{"StageOfNoLength", 1, [](auto& p) { testing::AddStage(p, 0, 1, 1); }, 0},
+        // The layers are checked first: a layer's fault is reported before a stage's.
+        CheckCase{"LayerBeforeStage", 1,
+                  [](auto& p) {
+                      L1(p).Cv = 0;
+                      testing::AddStage(p, -1, 1, 1);
+                  },
+                  2101},
         // The first failing check of the first failing layer decides.
         CheckCase{"FirstFailingLayer", 1,
                   [](auto& p) {
@@ -315,6 +330,7 @@ TEST(ErrorMessage, GivesTheTextOfEveryCodeAndTheGeneralOneOtherwise) {
         {7003, "応力ファイルの読み込み時にエラーが発生しました。"},
         {7004, "csvファイルを開くことができません。"},
         {7005, "計算ステップがありません。"},
+        {7006, "施工日数の値が不正です。"},
         {8001, "エラーが発生しました。"},
         {9999, "エラーが発生しました。"},
         {10001, "最大要素数1000をオーバーしました。"},

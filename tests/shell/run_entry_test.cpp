@@ -223,6 +223,47 @@ TEST(RunEntry, NoFailureTouchesTheProjectFile) {
     }
 }
 
+TEST(RunEntry, ACrestBelowTheBottomOfTheProfileIsNeverWrittenBack) {
+    struct Case {
+        const char* name;
+        std::string fileText;
+        std::initializer_list<Outcome> script;
+        bool refused;
+    };
+    // The clay of the project file reaches down to 0.0.
+    const Case cases[] = {
+        {"surface reached below the bottom", kSite, {{0, -0.5}}, true},
+        {"surface reached just above the bottom", kSite, {{0, 0.5}}, false},
+        {"an elevation load below the bottom",
+         ProjectText("[bank]\ngt=18\nh=-2.0"),
+         {{0, 12.03}},
+         true},
+        {"an elevation load above the bottom",
+         ProjectText("[bank]\ngt=18\nh=+2.0"),
+         {{0, 12.03}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EntryRun run(c.script, 1);
+        run.os.text.Put(kPath, c.fileText);
+        const std::string before = run.os.text.Text(kPath);
+
+        const EntryOutcome outcome = run.Run();
+
+        EXPECT_EQ(run.calculation.runs.size(), 1U);
+        EXPECT_EQ(outcome.written, !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(outcome.status, EntryStatus::Failed);
+            EXPECT_EQ(outcome.message, kCrestBelowProfile);
+            EXPECT_EQ(outcome.flag, text::kTrue);
+            EXPECT_EQ(run.os.text.Text(kPath), before);
+        } else {
+            EXPECT_NE(outcome.status, EntryStatus::Failed);
+        }
+    }
+}
+
 TEST(RunEntry, AProjectThatCannotBeWrittenStaysWhole) {
     const WriteFault faults[] = {WriteFault::CannotCreate, WriteFault::RenameRefused,
                                  WriteFault::DiskFull};
