@@ -5,7 +5,8 @@
                                        file's first comment; --write puts the regenerated table in
     check_sources.py layers            no include runs upwards, and the plain layers include no
                                        header of the system or of a toolkit
-    check_sources.py format            every C++ source in the form .clang-format gives it
+    check_sources.py format [FILE...]  every C++ source (or the ones named) in the form
+                                       .clang-format gives it
     ... --root DIR                     the same for the checkout at DIR
 
 Each check prints what is wrong, one line per fault, and exits 1 when there is any.
@@ -174,8 +175,10 @@ def check_layers():
     return 1 if faults else 0
 
 
-def check_format():
+def check_format(only=()):
     files = [p for p in tracked_files() if p.endswith((".cpp", ".h")) and not p.startswith("build/")]
+    if only:
+        files = [p for p in files if p in only]
     faults = 0
     for path in files:
         result = subprocess.run(["clang-format", "--dry-run", "--Werror", path], cwd=ROOT,
@@ -191,8 +194,8 @@ def main(argv):
         return check_table("--write" in argv[2:])
     if argv[1:] == ["layers"]:
         return check_layers()
-    if argv[1:] == ["format"]:
-        return check_format()
+    if len(argv) >= 2 and argv[1] == "format":
+        return check_format(tuple(argv[2:]))
     print(__doc__)
     return 2
 

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build pkg-config python3 git
+    g++ cmake ninja-build pkg-config python3 git clang-format
     libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
     # Header-only linear algebra and the Levenberg-Marquardt solver of the back-analysis.
     libeigen3-dev

@@ -16,9 +16,10 @@ copy() {  # the tree as it was, before the next breach
     git -C "$work/tree" reset -q --hard
     git -C "$work/tree" clean -fdq
 }
-expect_fault() {  # what, check, text the output must hold
+expect_fault() {  # what, check (with its arguments), text the output must hold
     local out
-    if out=$($check "$2" --root "$work/tree" 2>&1); then
+    # shellcheck disable=SC2086  # the check's words are split on purpose
+    if out=$($check $2 --root "$work/tree" 2>&1); then
         echo "FAIL: $1 passed the $2 check"; exit 1
     fi
     grep -qF "$3" <<<"$out" || { echo "FAIL: $1: the $2 check did not say '$3':"; echo "$out"; exit 1; }
@@ -53,3 +54,9 @@ expect_fault "a backend reached from a plain layer" layers "a platform backend r
 copy
 sed -i '0,/#include/s//#include "engine\/control\/calculation.h"\n#include/' "$work/tree/engine/core/drains.cpp"
 expect_fault "the core including the driver" layers "engine/core may not include from engine/control"
+
+copy
+$check format text/paths.cpp --root "$work/tree" >/dev/null ||
+    { echo "FAIL: text/paths.cpp is off the project's form in the unchanged tree"; exit 1; }
+printf '// a line\nint  badly ;\n' >>"$work/tree/text/paths.cpp"
+expect_fault "a line off the project's form" "format text/paths.cpp" "not in the form .clang-format gives"
