@@ -3,6 +3,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstddef>
+#include <iostream>
 #include <new>
 #include <vector>
 
@@ -31,7 +32,15 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // Help and the version are answers; any other is a mistake in the arguments, said in
+        // the system's words with the usage line of the command it concerns.
+        if (e.get_exit_code() == static_cast<int>(CLI::ExitCodes::Success)) return app.exit(e);
+        const CLI::App* concerned = &app;
+        for (const auto& [sub, action] : chosen) {
+            if (sub->parsed()) concerned = sub;
+        }
+        std::cerr << ArgumentErrorText(e.what(), concerned->help()) << std::flush;
+        return e.get_exit_code();
     }
     for (auto& [sub, action] : chosen) {
         if (!sub->parsed()) continue;
@@ -46,6 +55,40 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
         }
     }
     return kFailure;  // require_subcommand(1) lets no parse end here
+}
+
+std::string ArgumentErrorText(std::string_view what, std::string_view help) {
+    // CLI11's words for the mistakes engineers make, in the system's.
+    const struct {
+        std::string_view english;
+        std::string_view japanese;
+        bool before;  // the rest of the text follows the English words (else it precedes them)
+    } kWords[] = {
+        {"Could not convert: ", "値を数に変換できません: ", true},
+        {"The following arguments were not expected: ", "余分な引数があります: ", true},
+        {"The following argument was not expected: ", "余分な引数があります: ", true},
+        {"A subcommand is required", "コマンドを指定して下さい", true},
+        {" is required", " を指定して下さい", false},
+    };
+    std::string detail(what);
+    for (const auto& words : kWords) {
+        const std::size_t at = detail.find(words.english);
+        if (at == std::string::npos) continue;
+        detail = words.before
+                     ? std::string(words.japanese) + detail.substr(at + words.english.size())
+                     : detail.substr(0, at) + std::string(words.japanese);
+        break;
+    }
+    std::string text = "bermwise-cli: 引数が不正です。\n" + detail + "\n";
+    const std::size_t usage = help.find("Usage: ");
+    if (usage != std::string_view::npos) {
+        const std::size_t end = help.find('\n', usage);
+        text += "使い方: ";
+        if (!help.substr(usage + 7).starts_with("bermwise-cli")) text += "bermwise-cli ";
+        text += help.substr(usage + 7, end == std::string_view::npos ? end : end - usage - 7);
+        text += "\n";
+    }
+    return text;
 }
 
 std::vector<Command> AllCommands() {

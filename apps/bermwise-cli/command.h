@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "shell/project_files.h"
@@ -109,5 +110,10 @@ Command DesignCommand();
 /// Every command, in the order --help lists them: one list for both systems' main(), so that
 /// a command cannot be missing from one of them.
 [[nodiscard]] std::vector<Command> AllCommands();
+
+/// What a refused command line is told, in the system's words: "bermwise-cli: 引数が不正です。",
+/// the mistake (CLI11's text what, its common phrases in Japanese) and the usage line of help
+/// ("使い方: ..."), each on a line of its own.
+[[nodiscard]] std::string ArgumentErrorText(std::string_view what, std::string_view help);
 
 }  // namespace bermwise::cli

@@ -137,4 +137,35 @@ TEST(CalcCommand, AProjectThatCannotBeWrittenBackIsReported) {
 }
 
 }  // namespace
+TEST(CommandLine, AMistakeInTheArgumentsIsSaidInTheSystemsWordsWithTheUsage) {
+    const struct {
+        std::vector<const char*> args;
+        const char* detail;
+        const char* usage;
+    } cases[] = {
+        {{"calc", "/p/site.kvp", "--csv"}, "--csv", "使い方: bermwise-cli calc [OPTIONS] PROJECT"},
+        {{"check"}, "PROJECT を指定して下さい", "使い方: bermwise-cli check [OPTIONS] PROJECT"},
+        {{"check", "a", "b"}, "余分な引数があります: b", "使い方: bermwise-cli check"},
+        {{}, "コマンドを指定して下さい", "使い方: bermwise-cli [OPTIONS] SUBCOMMAND"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.detail);
+        test::FakePlatform os;
+        std::vector<const char*> args = c.args;
+        args.insert(args.begin(), "bermwise-cli");
+        const Command commands[] = {CheckCommand(), CalcCommand()};
+        ::testing::internal::CaptureStderr();
+        const int code = RunCommandLine(commands, static_cast<int>(args.size()), args.data());
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(code, 0);
+        EXPECT_EQ(err.rfind("bermwise-cli: 引数が不正です。\n", 0), 0u) << err;
+        EXPECT_NE(err.find(c.detail), std::string::npos) << err;
+        EXPECT_NE(err.find(c.usage), std::string::npos) << err;
+        EXPECT_EQ(err.find("Run with --help"), std::string::npos) << err;
+    }
+    EXPECT_EQ(ArgumentErrorText("Could not convert: --target = abc", "Usage: seek [OPTIONS]\n"),
+              "bermwise-cli: 引数が不正です。\n値を数に変換できません: --target = abc\n"
+              "使い方: bermwise-cli seek [OPTIONS]\n");
+}
+
 }  // namespace bermwise::cli
