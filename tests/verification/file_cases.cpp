@@ -46,21 +46,21 @@ EngineRun Calculate(project::ProjectData project) {
     return run;
 }
 
-Case RunFileCase(const FileCase& spec) {
+Case RunFileCase(const FileCase& fileCase) {
     const auto readAll = [&] {
         std::vector<project::ProjectData> projects;
-        for (const std::string& file : spec.files) projects.push_back(ReadCase(file));
+        for (const std::string& file : fileCase.files) projects.push_back(ReadCase(file));
         return projects;
     };
-    Case c = Timed(spec.name, spec.tolerances, [&](Case& out) {
+    Case c = Timed(fileCase.name, fileCase.tolerances, [&](Case& out) {
         std::vector<project::ProjectData> projects = readAll();
-        out.checks = spec.rows(projects);
+        out.checks = fileCase.rows(projects);
     });
-    c.inputs = spec.inputs;
-    for (const Perturbation& p : spec.perturbations) {
+    c.inputs = fileCase.inputs;
+    for (const Perturbation& p : fileCase.perturbations) {
         std::vector<project::ProjectData> projects = readAll();
         p.apply(projects);
-        const std::vector<Check> rows = spec.rows(projects);
+        const std::vector<Check> rows = fileCase.rows(projects);
         c.mutations.push_back(
             {p.parameter, p.perturbation, static_cast<int>(rows.size()), FailingRows(rows)});
     }

@@ -51,7 +51,7 @@ struct FileCase {
     std::vector<Perturbation> perturbations;
 };
 
-Case RunFileCase(const FileCase& spec);
+Case RunFileCase(const FileCase& fileCase);
 
 /// The perturbations +2 % and -2 % of one parameter: change(projects, factor) scales it.
 std::vector<Perturbation> TwoPercent(

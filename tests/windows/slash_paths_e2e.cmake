@@ -4,9 +4,7 @@
 # cmake -DWINE_RUN=<wine-run.sh> -DBUILD=<windows build> -DPROGRAM=<bermwise.exe>
 #       -DLINUX_PROGRAM=<bermwise> -DEXAMPLES=<examples folder> -DWORK=<scratch> -P slash_paths_e2e.cmake
 
-if(NOT EXISTS "${LINUX_PROGRAM}")
-    message(FATAL_ERROR "no Linux build to compare with: ${LINUX_PROGRAM}")
-endif()
+include("${CMAKE_CURRENT_LIST_DIR}/beside_linux.cmake")
 file(REMOVE_RECURSE "${WORK}")
 foreach(side windows linux)
     set(dir "${WORK}/${side}")
@@ -20,30 +18,9 @@ foreach(side windows linux)
          "iteration = 10\nallow = 0.05\nlevel = 3.0\nkvfile = sw/p.kvp\n"
          "level = 3.0\nkvfile = v1.2/site.kvp\n")
 endforeach()
-configure_file("${PROGRAM}" "${WORK}/windows/bermwise.exe" COPYONLY)
-configure_file("${LINUX_PROGRAM}" "${WORK}/linux/bermwise" COPYONLY)
+run_both_batches()
 
-execute_process(COMMAND "${WINE_RUN}" "${BUILD}" "${WORK}/windows/bermwise.exe" -c batch.txt
-                WORKING_DIRECTORY "${WORK}/windows" RESULT_VARIABLE code ERROR_VARIABLE err)
-if(NOT code EQUAL 0)
-    message(FATAL_ERROR "bermwise.exe -c batch.txt: exit ${code}\n${err}")
-endif()
-execute_process(COMMAND "${WORK}/linux/bermwise" -c batch.txt
-                WORKING_DIRECTORY "${WORK}/linux" RESULT_VARIABLE code ERROR_VARIABLE err)
-if(NOT code EQUAL 0)
-    message(FATAL_ERROR "bermwise -c batch.txt: exit ${code}\n${err}")
-endif()
-
-foreach(file bermwise.log sw/p.kvp v1.2/site.kvp v1.2/site.csv)
-    if(NOT EXISTS "${WORK}/windows/${file}")
-        message(FATAL_ERROR "bermwise.exe wrote no ${file}")
-    endif()
-    file(SHA256 "${WORK}/windows/${file}" windows)
-    file(SHA256 "${WORK}/linux/${file}" linux)
-    if(NOT windows STREQUAL linux)
-        message(FATAL_ERROR "${file} differs between the Windows and the Linux program")
-    endif()
-endforeach()
+expect_same_files(bermwise.log sw/p.kvp v1.2/site.kvp v1.2/site.csv)
 if(EXISTS "${WORK}/windows/v1.csv")
     message(FATAL_ERROR "the result file was named after the folder: v1.csv")
 endif()
