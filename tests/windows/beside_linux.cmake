@@ -3,7 +3,8 @@
 # hold the Windows program to the Linux one. Needs WINE_RUN, BUILD, PROGRAM, LINUX_PROGRAM, WORK.
 
 if(NOT EXISTS "${LINUX_PROGRAM}")
-    message(FATAL_ERROR "no Linux build to compare with: ${LINUX_PROGRAM}")
+    message(FATAL_ERROR "no Linux build to compare with: ${LINUX_PROGRAM} (build the release "
+                        "preset first, or set BERMWISE_LINUX_BUILD)")
 endif()
 
 # Both programs copied beside their batch (the log goes beside the program) and run there.
@@ -32,7 +33,8 @@ function(expect_same_files)
         file(SHA256 "${WORK}/windows/${file}" windows)
         file(SHA256 "${WORK}/linux/${file}" linux)
         if(NOT windows STREQUAL linux)
-            message(FATAL_ERROR "${file} differs between the Windows and the Linux program")
+            message(FATAL_ERROR "${file} differs between the Windows and the Linux program "
+                                "(${WORK}/windows, ${WORK}/linux)")
         endif()
     endforeach()
 endfunction()
