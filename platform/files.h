@@ -32,6 +32,10 @@ struct FileSystem {
     /// with it. For the one file of a series of replacements that stays (a goal seek's last
     /// result CSV). False when it is no plain file or the flush fails.
     [[nodiscard]] virtual bool SyncFile(const std::string& path) = 0;
+    /// Makes the folder at path, and every folder above it that is missing, as `mkdir -p`
+    /// would. True when path names a folder afterwards (also one that was there already);
+    /// false when a part of it is a file, or cannot be made.
+    [[nodiscard]] virtual bool MakeFolder(const std::string& path) = 0;
 };
 
 /// The running program.

@@ -15,6 +15,7 @@
 #include "apps/bermwise-cli/readings_argument.h"
 #include "monitoring/observe.h"
 #include "monitoring/readings_charts.h"
+#include "platform/files.h"
 #include "plot/result_charts.h"
 #include "project/project.h"
 #include "text/paths.h"
@@ -115,6 +116,11 @@ int RunPlot(const PlotArguments& args) {
         return kFailure;
     }
 
+    // A folder named for the charts is made when it is missing, as the user asked for it.
+    if (!args.out.empty() && !NamesSvgFile(args.out) && !platform::Files().MakeFolder(args.out)) {
+        ReportError("ﾌｫﾙﾀﾞを作成できません。: " + args.out);
+        return kFailure;
+    }
     plot::ChartOptions options;
     options.language = args.lang == "en" ? plot::Language::English : plot::Language::Japanese;
     options.target = args.target;

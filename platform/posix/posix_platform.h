@@ -45,6 +45,8 @@ public:
     [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
     /// fsync of the file, then of its folder.
     [[nodiscard]] bool SyncFile(const std::string& path) override;
+    /// mkdir of each missing folder from the top down, with the mode the umask leaves.
+    [[nodiscard]] bool MakeFolder(const std::string& path) override;
 };
 
 /// Update locks by flock, on a descriptor open for reading only, of a lock file named by the

@@ -64,6 +64,25 @@ bool PosixFileSystem::SyncFile(const std::string& path) {
     return folder.valid() && ::fsync(folder.get()) == 0;
 }
 
+bool PosixFileSystem::MakeFolder(const std::string& path) {
+    if (path.empty()) return false;
+    const auto isFolder = [](const std::string& folder) {
+        struct stat info {};
+        return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    };
+    // Each folder from the top down; one that is there already (also made meanwhile by another
+    // program) is fine, whatever mkdir said.
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string folder = path.substr(0, slash);
+        if (!folder.empty() && !isFolder(folder) && ::mkdir(folder.c_str(), 0777) != 0 &&
+            !isFolder(folder)) {
+            return false;
+        }
+        if (slash == std::string::npos) break;
+    }
+    return isFolder(path);
+}
+
 std::string PosixFileSystem::ResolvedPath(const std::string& path) {
     if (path.empty()) return path;
     if (std::optional<std::string> whole = RealPath(path)) return *whole;

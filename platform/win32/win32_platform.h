@@ -50,6 +50,9 @@ public:
     [[nodiscard]] std::string ResolvedPath(const std::string& path) override;
     /// FlushFileBuffers of the file, which writes its data and its own entry.
     [[nodiscard]] bool SyncFile(const std::string& path) override;
+    /// CreateDirectoryW of each missing folder from the top down; "\" and "/" both separate,
+    /// a drive ("C:") or a share ("\\server\share") is where it starts.
+    [[nodiscard]] bool MakeFolder(const std::string& path) override;
 };
 
 /// Update locks by LockFileEx, on a handle open for reading only, of a lock file named by the

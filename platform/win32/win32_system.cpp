@@ -62,6 +62,35 @@ bool Win32FileSystem::SyncFile(const std::string& path) {
     return flushed;
 }
 
+bool Win32FileSystem::MakeFolder(const std::string& path) {
+    if (path.empty() || HoldsForbiddenCharacter(path)) return false;
+    const auto isFolder = [](const std::wstring& folder) {
+        const DWORD attributes = GetFileAttributesW(folder.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+    };
+    const auto separator = [](char c) { return c == '\\' || c == '/'; };
+    // Where the folders start: after "C:\", or after "\\server\share\".
+    std::size_t from = 0;
+    if (path.size() >= 2 && path[1] == ':') {
+        from = 2;
+    } else if (path.size() >= 2 && separator(path[0]) && separator(path[1])) {
+        int parts = 0;
+        for (from = 2; from < path.size() && parts < 2; ++from) {
+            if (separator(path[from])) ++parts;
+        }
+    }
+    for (std::size_t i = from; i <= path.size(); ++i) {
+        if (i < path.size() && !separator(path[i])) continue;
+        if (i == 0 || separator(path[i - 1])) continue;  // the root, or "\\" inside a path
+        const std::wstring folder = WidePath(path.substr(0, i));
+        if (!isFolder(folder) && CreateDirectoryW(folder.c_str(), nullptr) == 0 &&
+            !isFolder(folder)) {
+            return false;
+        }
+    }
+    return isFolder(WidePath(path));
+}
+
 bool Win32FileSystem::RemoveFile(const std::string& path) {
     if (path.empty() || HoldsForbiddenCharacter(path)) return false;
     const std::wstring wide = WidePath(path);

@@ -84,6 +84,33 @@ TEST(PosixFileSystem, SyncsPlainFilesOnly) {
     EXPECT_FALSE(files.SyncFile(""));
 }
 
+TEST(PosixFileSystem, MakesEveryMissingFolderOfAPath) {
+    TempDir dir;
+    WriteBytes(dir.File("site.kvp"), "x");
+    std::filesystem::create_directory(dir.File("there"));
+    const struct {
+        std::string path;
+        bool made;
+    } cases[] = {
+        {dir.File("charts"), true},            // one folder
+        {dir.File("a/b/c"), true},             // three, from the top down
+        {dir.File("d/e/"), true},              // a separator at the end
+        {dir.File("there"), true},             // there already
+        {dir.File("site.kvp"), false},         // a file of that name
+        {dir.File("site.kvp/charts"), false},  // a file on the way
+        {"", false},
+    };
+    PosixFileSystem files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files.MakeFolder(c.path), c.made);
+        if (c.made) {
+            EXPECT_TRUE(std::filesystem::is_directory(c.path));
+        }
+    }
+    EXPECT_EQ(ReadBytes(dir.File("site.kvp")), "x");
+}
+
 TEST(PosixFileSystem, ResolvesPathsAsTheSystemOpensThem) {
     TempDir dir;
     WriteBytes(dir.File("site.kvp"), "x");

@@ -84,6 +84,38 @@ TEST(Win32FileSystem, SyncsPlainFilesOnly) {
     EXPECT_FALSE(files.SyncFile(""));
 }
 
+TEST(Win32FileSystem, MakesEveryMissingFolderOfAPath) {
+    TempDir dir;
+    WriteBytes(dir.File("site.kvp"), "x");
+    std::filesystem::create_directory(dir.File("there"));
+    const std::string deep = dir.path() + "\\" + std::string(120, 'f') + "/" +
+                             std::string(120, 'g');  // over 260 characters: the long form
+    const struct {
+        std::string path;
+        bool made;
+    } cases[] = {
+        {dir.File("charts"), true},
+        {dir.path() + "\\a\\b/c", true},  // both separators
+        {dir.path() + "\\d\\e\\", true},
+        {dir.File("there"), true},
+        {deep, true},
+        {dir.File("site.kvp"), false},
+        {dir.path() + "\\site.kvp\\charts", false},
+        {"", false},
+    };
+    Win32FileSystem files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(files.MakeFolder(c.path), c.made);
+        if (c.made) {
+            const DWORD attributes = GetFileAttributesW(WidePath(c.path).c_str());
+            EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+            EXPECT_NE(attributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+        }
+    }
+    EXPECT_EQ(ReadBytes(dir.File("site.kvp")), "x");
+}
+
 TEST(WidePath, LongPathsTakeTheFormWithoutTheLimit) {
     EXPECT_EQ(WidePath("C:/w/site.kvp"), L"C:\\w\\site.kvp");  // short: as written
     const std::string deep = "C:\\" + std::string(kLongPathFrom, 'a') + "\\..\\site.kvp";

@@ -1,5 +1,6 @@
 # The real bermwise-cli plot on real files: a project without results says so, the charts of a
-# calculated project go beside it or where --out says, and refused arguments. Called as:
+# calculated project go beside it or where --out says (a missing folder made), and refused
+# arguments. Called as:
 # cmake -DCLI=<program> -DEXAMPLE=<embankment.kvp> -DWORK=<scratch folder> -P plot_smoke.cmake
 
 file(REMOVE_RECURSE "${WORK}")
@@ -45,6 +46,15 @@ endif()
 
 set(EXPECT_RUN_STREAM ERROR)
 expect_run(1 "フォルダを指定して下さい" plot "${WORK}/site.kvp" --out "${WORK}/out/all.svg")
-expect_run(1 "ﾌｧｲﾙに書き込めません。" plot "${WORK}/site.kvp" --chart stress
+# A folder that cannot be made (a file stands on its way) is said to be so, nothing written.
+expect_run(1 "ﾌｫﾙﾀﾞを作成できません。" plot "${WORK}/site.kvp" --chart stress
+           --out "${WORK}/site.kvp/charts")
+
+# A folder that does not exist yet is made, with every folder above it.
+set(EXPECT_RUN_STREAM OUTPUT)
+expect_run(0 "no/such/folder/site-stress.svg\n$" plot "${WORK}/site.kvp" --chart stress
            --out "${WORK}/no/such/folder/")
+if(NOT EXISTS "${WORK}/no/such/folder/site-stress.svg")
+    message(FATAL_ERROR "plot made no missing folder for its chart")
+endif()
 file(REMOVE_RECURSE "${WORK}")

@@ -115,6 +115,12 @@ public:
     [[nodiscard]] bool InUse(const std::string& path) override { return held_.count(path) != 0; }
     /// True (and recorded in `synced`) for a file that exists and is not unsyncable.
     [[nodiscard]] bool SyncFile(const std::string& path) override;
+    /// Folders made, in order; every one is made.
+    std::vector<std::string> madeFolders;
+    [[nodiscard]] bool MakeFolder(const std::string& path) override {
+        madeFolders.push_back(path);
+        return !path.empty();
+    }
 
 private:
     FakeTextFiles* text_;

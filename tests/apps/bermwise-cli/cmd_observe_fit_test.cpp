@@ -168,6 +168,8 @@ TEST(PlotCommand, DrawsTheReadingsAndTheChartsOfAsaokaAndTheHyperbola) {
     const CliRun run =
         RunCli({"plot", "/p/site.fitted.kvp", "--readings", "/p/plates.csv", "--out", "/q"});
     ASSERT_EQ(run.code, kSuccess) << run.out;
+    // The folder asked for is made, missing or not, before any chart goes into it.
+    EXPECT_EQ(os.files.madeFolders, std::vector<std::string>{"/q"});
     EXPECT_NE(run.out.find("/q/site-asaoka.svg\n"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("/q/site-hyperbolic.svg\n"), std::string::npos) << run.out;
     EXPECT_NE(os.text.Text("/q/site-settlement.svg").find("沈下板の読み"), std::string::npos);
