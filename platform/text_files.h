@@ -34,6 +34,11 @@ public:
     /// Flushes everything to disk and renames the temporary over the target. False when any
     /// write, the flush or the rename failed; the old file is then untouched.
     [[nodiscard]] virtual bool Commit() = 0;
+    /// Before Commit(): hands everything written so far to the temporary (and to the disk,
+    /// unless SkipSync) without replacing anything; false when a write failed, and Commit()
+    /// would fail too. For a caller that stores two files together: the second is known to be
+    /// whole before the first replaces its old one. This default has nothing to hand over.
+    [[nodiscard]] virtual bool Prepare() { return true; }
     /// Before Commit(): the replacement need not survive a crash of the system, because the
     /// caller replaces the file again soon (a goal seek's calculations before its last one).
     /// Commit() then renames the temporary over the target as soon as every byte has been

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "project/result_rows.h"
@@ -199,5 +200,12 @@ void WriteProject(const std::string& path, const ProjectData& project);
 /// WriteProject that tells whether the file was replaced: false when the temporary could not be
 /// created or a write, the flush or the rename failed (the old file is then untouched).
 [[nodiscard]] bool TryWriteProject(const std::string& path, const ProjectData& project);
+
+/// TryWriteProject for a project stored together with another file: beforeCommit is called once
+/// the temporary holds the whole project, just before it replaces the file; when it returns
+/// false (the other file could not be stored) the old project is left as it was and the result
+/// is false.
+[[nodiscard]] bool TryWriteProject(const std::string& path, const ProjectData& project,
+                                   const std::function<bool()>& beforeCommit);
 
 }  // namespace bermwise::project

@@ -242,6 +242,11 @@ void WriteProcess(LineWriter& out, const ProcessSection& process) {
 }  // namespace
 
 bool TryWriteProject(const std::string& path, const ProjectData& project) {
+    return TryWriteProject(path, project, {});
+}
+
+bool TryWriteProject(const std::string& path, const ProjectData& project,
+                     const std::function<bool()>& beforeCommit) {
     std::unique_ptr<TextSink> sink = platform::Text().CreateReplacement(path);
     if (!sink) return false;
     LineWriter out(*sink);
@@ -250,6 +255,7 @@ bool TryWriteProject(const std::string& path, const ProjectData& project) {
     WriteLayers(out, project.Layers);
     WriteProcess(out, project.Process);
     WriteResultSection(*sink, project.Results, out.Buffer());
+    if (beforeCommit && (!sink->Prepare() || !beforeCommit())) return false;
     return sink->Commit();
 }
 

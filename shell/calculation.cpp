@@ -4,6 +4,7 @@
 #include "engine/control/calculation.h"
 #include "engine/core/engine_state.h"
 #include "engine/io/engine_io.h"
+#include "platform/text_files.h"
 
 namespace bermwise::shell {
 
@@ -12,6 +13,7 @@ EngineCalculation::EngineCalculation() : state_(std::make_unique<engine::EngineS
 EngineCalculation::~EngineCalculation() = default;
 
 void EngineCalculation::Run(const std::string& csvPath, project::ProjectData& project) noexcept {
+    held_.reset();
     engine::RunCalculation(csvPath, project, *state_);
 }
 
@@ -19,8 +21,23 @@ void EngineCalculation::RunUnsynced(const std::string& csvPath,
                                     project::ProjectData& project) noexcept {
     engine::CalculationOptions options;
     options.DurableResultFile = false;
+    options.HeldResultFile = &held_;
     engine::RunCalculation(csvPath, project, *state_, options);
 }
+
+bool EngineCalculation::CommitResultFile() noexcept {
+    if (held_ == nullptr) return true;
+    bool committed = false;
+    try {
+        committed = held_->Commit();
+    } catch (...) {
+        committed = false;
+    }
+    held_.reset();
+    return committed;
+}
+
+void EngineCalculation::DropResultFile() noexcept { held_.reset(); }
 
 std::int16_t EngineCalculation::EngineError() const noexcept { return state_->EngineError; }
 

@@ -15,6 +15,10 @@ namespace bermwise::engine {
 struct EngineState;
 }
 
+namespace bermwise::platform {
+class TextSink;
+}
+
 namespace bermwise::shell {
 
 /// The error code the shell leaves for its own failures (missing or invalid project, no fill):
@@ -28,12 +32,18 @@ public:
     /// every stage, replaces the result file at csvPath and the project's results. Reports only
     /// through EngineError(); never throws.
     virtual void Run(const std::string& csvPath, project::ProjectData& project) noexcept = 0;
-    /// Run for a calculation whose result file another calculation replaces soon (a goal
-    /// seek's): the file is not flushed to disk, which is up to the caller for the one that
-    /// stays (platform::FileSystem::SyncFile). This default is Run itself.
+    /// Run for a calculation of a goal seek: its result file stays a temporary, not flushed to
+    /// disk, until CommitResultFile (or the next calculation, or DropResultFile, drops it), so
+    /// that a run that fails or is refused leaves the old file. The caller syncs the committed
+    /// file (platform::FileSystem::SyncFile). This default is Run itself.
     virtual void RunUnsynced(const std::string& csvPath, project::ProjectData& project) noexcept {
         Run(csvPath, project);
     }
+    /// Replaces the result file with the one the last RunUnsynced left; true when it did, or
+    /// when there is none to commit.
+    [[nodiscard]] virtual bool CommitResultFile() noexcept { return true; }
+    /// Drops the result file the last RunUnsynced left: the old file stays as it was.
+    virtual void DropResultFile() noexcept {}
     /// 0 after a successful calculation, the engine's code after a failed one, kShellFailure
     /// after MarkShellFailure(). Before any calculation: 0.
     [[nodiscard]] virtual std::int16_t EngineError() const noexcept = 0;
@@ -86,9 +96,12 @@ public:
     void MarkShellFailure() noexcept override;
     [[nodiscard]] std::string ErrorText() const override;
     [[nodiscard]] std::unique_ptr<Calculation> NewCalculation() const override;
+    [[nodiscard]] bool CommitResultFile() noexcept override;
+    void DropResultFile() noexcept override;
 
 private:
     std::unique_ptr<engine::EngineState> state_;  // large: on the heap
+    std::unique_ptr<platform::TextSink> held_;    // the result file RunUnsynced left
 };
 
 }  // namespace bermwise::shell

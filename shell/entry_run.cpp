@@ -50,12 +50,24 @@ bool CrestBelowProfile(const ProjectData& project, FillLoadRef fill, double surf
 }
 
 // The result file the seek's last calculation left, flushed to disk before the project that
-// names its outcome is written back: a crash of the system afterwards finds both. A seek whose
-// calculations made no file (none opened it) has nothing to flush.
+// names its outcome replaces its old one: a crash of the system afterwards finds both. A seek
+// whose calculations made no file (none opened it) has nothing to flush.
 bool FlushResultFile(const std::string& csvPath) {
     platform::FileSystem& files = platform::Files();
     return !files.FileExists(csvPath) || files.SyncFile(csvPath);
 }
+
+// Drops the result file a run's calculations left, unless the write-back committed it first.
+class ResultFileDrop {
+public:
+    explicit ResultFileDrop(Calculation& calculation) : calculation_(calculation) {}
+    ResultFileDrop(const ResultFileDrop&) = delete;
+    ResultFileDrop& operator=(const ResultFileDrop&) = delete;
+    ~ResultFileDrop() { calculation_.DropResultFile(); }
+
+private:
+    Calculation& calculation_;
+};
 
 }  // namespace
 
@@ -126,6 +138,9 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
 
     const SeekLimits limits{static_cast<double>(entry.target), seek.allowedError,
                             seek.maxIterations};
+    // The result file of the last calculation waits as a temporary and replaces the old one
+    // only with the project's write-back: a run that fails or is refused leaves both.
+    const ResultFileDrop drop{calculation};
     SeekResult seeking =
         SeekFillHeight(outcome.fill, limits, StrategyFor(seek.method), project,
                        Calculate(calculation, csvPath, project, false), progress.calculated);
@@ -146,21 +161,27 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
     if (CrestBelowProfile(project, outcome.fill, outcome.surface)) {
         return failHere(EntryFailure::Calculation, kCrestBelowProfile);
     }
-    if (!FlushResultFile(csvPath)) {
-        outcome.errorCode = kResultFileCode;
-        return fail(EntryFailure::Calculation, engine::kResultFileCutMessage);
-    }
-
     // A project saved by someone else meanwhile (the host, an editor) is theirs to keep. The old
     // file is still whole; a run whose outcome was not stored has failed, whatever its
-    // calculations found.
-    switch (held.WriteBack(project)) {
+    // calculations found. The result file replaces its old one once the project is whole in its
+    // temporary, and is on disk before the project replaces its own: a crash of the system in
+    // between finds the new result file beside the old project, never the other way round.
+    bool resultFileStored = true;
+    const auto storeResultFile = [&] {
+        resultFileStored = calculation.CommitResultFile() && FlushResultFile(csvPath);
+        return resultFileStored;
+    };
+    switch (held.WriteBack(project, storeResultFile)) {
         case HeldProject::WriteOutcome::Written:
             break;
         case HeldProject::WriteOutcome::Changed:
             return failHere(EntryFailure::WriteBack, kFileInUse);
         case HeldProject::WriteOutcome::NotWritten:
-            return failHere(EntryFailure::WriteBack, kProjectNotWritten);
+            if (resultFileStored) return failHere(EntryFailure::WriteBack, kProjectNotWritten);
+            outcome.errorCode = kResultFileCode;
+            // A spreadsheet showing the result file keeps it from being replaced.
+            if (platform::Files().InUse(csvPath)) return fail(EntryFailure::WriteBack, kFileInUse);
+            return fail(EntryFailure::WriteBack, engine::kResultFileCutMessage);
     }
     outcome.written = true;
     outcome.failure = EntryFailure::None;

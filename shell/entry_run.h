@@ -73,9 +73,12 @@ struct EntryProgress {
 /// seek.maxIterations calculations with the strategy of seek.method (SeekTarget: with
 /// SeekMethod::Fixed exactly the calls of RunIteration), and the project written back, also when
 /// it did not converge (with maxIterations 0 or less as it was read). The calculations leave
-/// their result file's flush to the system (Calculation::RunUnsynced); the one the last left is
-/// flushed before the write-back, and a flush that fails is a result file not written whole
-/// (7004, engine::kResultFileCutMessage), the project not written. An
+/// their result file as a temporary (Calculation::RunUnsynced): the one the last left replaces
+/// the old result file and is flushed once the project is whole in its temporary, just before
+/// the project replaces its own; a result file that cannot be stored so is one not written
+/// whole (7004, engine::kResultFileCutMessage; "ﾌｧｲﾙが他で使用中です。" when another program
+/// holds it), the project not written. A run that fails or is refused leaves the old result
+/// file as it was. An
 /// Unreachable seek ends
 /// the run as NotConverged with the message kTargetUnreachable, the best height written back.
 /// On any failure the project file is not written: the message is the shell's text or the

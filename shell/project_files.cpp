@@ -24,9 +24,14 @@ HeldProject::HeldProject(std::string path, std::chrono::milliseconds wait)
 bool HeldProject::Unchanged() const { return platform::Locks().Stamp(path_) == stamp_; }
 
 HeldProject::WriteOutcome HeldProject::WriteBack(const project::ProjectData& project) const {
+    return WriteBack(project, {});
+}
+
+HeldProject::WriteOutcome HeldProject::WriteBack(const project::ProjectData& project,
+                                                 const std::function<bool()>& beforeCommit) const {
     if (!Unchanged()) return WriteOutcome::Changed;
-    return project::TryWriteProject(path_, project) ? WriteOutcome::Written
-                                                    : WriteOutcome::NotWritten;
+    return project::TryWriteProject(path_, project, beforeCommit) ? WriteOutcome::Written
+                                                                  : WriteOutcome::NotWritten;
 }
 
 }  // namespace bermwise::shell

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,11 @@ public:
     };
     /// Replaces the file with project, unless it changed on disk since the lock was taken.
     [[nodiscard]] WriteOutcome WriteBack(const project::ProjectData& project) const;
+    /// WriteBack of a project stored together with another file (its result file):
+    /// beforeCommit runs once the project is whole in its temporary, after the test for a
+    /// change; false from it is NotWritten with the old project kept.
+    [[nodiscard]] WriteOutcome WriteBack(const project::ProjectData& project,
+                                         const std::function<bool()>& beforeCommit) const;
 
 private:
     std::string path_;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "engine/control/initial_state.h"
 #include "engine/control/loads.h"
@@ -16,6 +17,7 @@
 #include "engine/core/fault_flags.h"
 #include "engine/core/flow_equations.h"
 #include "engine/io/engine_io.h"
+#include "platform/text_files.h"
 #include "text/paths.h"
 
 namespace bermwise::engine {
@@ -126,7 +128,9 @@ public:
     // Closes the result file and puts the project back; runs on every path and never throws.
     void Finish() noexcept {
         try {
-            if (!file_.Close() && st_.EngineError == 0) {
+            if (options_.HeldResultFile != nullptr) {
+                HoldResultFile();
+            } else if (!file_.Close() && st_.EngineError == 0) {
                 st_.EngineError = kResultFileCode;
                 st_.ResultFileCut = true;  // opened, so the writing failed on the way
             }
@@ -145,6 +149,20 @@ public:
     }
 
 private:
+    // The CSV of a calculation that succeeded goes to the caller uncommitted, every byte handed
+    // to its temporary so that a full disk shows here; that of one that failed is dropped with
+    // its temporary, so that the old file stays.
+    void HoldResultFile() {
+        if (st_.EngineError != 0 || !file_.IsOpen()) return;
+        std::unique_ptr<platform::TextSink> sink = file_.Release();
+        if (sink == nullptr || !sink->Prepare()) {
+            st_.EngineError = kResultFileCode;
+            st_.ResultFileCut = true;
+            return;
+        }
+        *options_.HeldResultFile = std::move(sink);
+    }
+
     bool SetUp() {
         EnterPhase(phase_, Phase::SetUp);
         for (auto* table : {&t_.ElemPcInput, &t_.ElemHeadPress, &t_.ElemLoadPore, &t_.ElemDSettle})
@@ -354,6 +372,7 @@ void RunCalculation(const std::string& csvPath, project::ProjectData& project, E
     st.EngineError = 0;
     st.ResultFileCut = false;
     st.DerivedCvsOfLayers.clear();
+    if (options.HeldResultFile != nullptr) options.HeldResultFile->reset();
     try {
         Calculation calculation(csvPath, project, st, options);
         try {

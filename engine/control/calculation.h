@@ -4,11 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/engine_state.h"
 #include "engine/core/step_history.h"
 #include "project/project.h"
+
+namespace bermwise::platform {
+class TextSink;
+}
 
 namespace bermwise::engine {
 
@@ -45,6 +50,12 @@ struct CalculationOptions {
     /// platform::TextSink::SkipSync), for a calculation whose CSV the next one replaces (a goal
     /// seek's before its last); the caller syncs the one that stays (FileSystem::SyncFile).
     bool DurableResultFile = true;
+    /// When set, the result CSV of a calculation that succeeds is written whole to its
+    /// temporary and handed over here without replacing the old file: the caller commits it
+    /// (TextSink::Commit) together with whatever else the run stores, or drops it and the old
+    /// file stays. A calculation that fails leaves it empty and the old CSV as it was. Whatever
+    /// it held before is dropped as the calculation starts.
+    std::unique_ptr<platform::TextSink>* HeldResultFile = nullptr;
     /// When set, filled with every time step of the last pass; emptied first. Its storage is
     /// sized once before the first step, so the steps allocate nothing.
     StepHistory* History = nullptr;

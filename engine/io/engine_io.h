@@ -108,6 +108,10 @@ public:
     /// Commits what was written; true when the file now holds it. A file that is not open
     /// gives true and changes nothing.
     [[nodiscard]] bool Close();
+    /// Ends the writing without committing: the temporary, holding everything written, for
+    /// the caller to commit or drop. Null when the file is not open or a block could not be
+    /// formed (the temporary is then gone and the old file as it was).
+    [[nodiscard]] std::unique_ptr<platform::TextSink> Release();
 
 private:
     // Hands over the block being gathered, if it holds any step.

@@ -271,6 +271,14 @@ bool ResultFile::Close() {
     return committed;
 }
 
+std::unique_ptr<platform::TextSink> ResultFile::Release() {
+    const bool formed = Drain();
+    blocks_.reset();
+    std::unique_ptr<platform::TextSink> sink = std::move(sink_);
+    if (!formed) sink.reset();
+    return sink;
+}
+
 void WriteResultHeader(const EngineState& st, ResultFile& file, std::int16_t pass,
                        const project::ProjectData& project) {
     if (pass != 1) return;

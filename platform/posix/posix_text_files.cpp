@@ -92,6 +92,13 @@ public:
 
     void SkipSync() override { durable_ = false; }
 
+    bool Prepare() override {
+        if (finished_) return false;
+        Flush();
+        if (durable_ && !failed_ && ::fsync(file_.get()) != 0) failed_ = true;
+        return !failed_;
+    }
+
     bool Commit() override {
         if (finished_) return false;
         finished_ = true;

@@ -39,6 +39,13 @@ public:
 
     void SkipSync() override { durable_ = false; }
 
+    // The flush to disk is ReplaceTarget's, as the rename's.
+    bool Prepare() override {
+        if (finished_) return false;
+        Flush();
+        return !failed_;
+    }
+
     bool Commit() override {
         if (finished_) return false;
         finished_ = true;

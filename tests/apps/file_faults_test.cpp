@@ -123,9 +123,8 @@ TEST(FileFaults, ADiskThatFillsDuringASeekLeavesEveryFileAsItWas) {
         EXPECT_EQ(seek.exitCode, 1);
         EXPECT_NE(seek.errors.find(c.message), std::string::npos) << seek.errors;
         EXPECT_EQ(ReadBytes(dir.File("site.kvp")), project);
-        if (c.limit < 14 * 1024) {
-            EXPECT_EQ(ReadBytes(dir.File("site.csv")), "the old result file\r\n");
-        }
+        // The result file of a seek whose project could not be stored is not the project's.
+        EXPECT_EQ(ReadBytes(dir.File("site.csv")), "the old result file\r\n");
         EXPECT_TRUE(Leftovers(dir).empty());
     }
     // A result file that cannot be opened at all keeps the message that says that.
