@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "project/project.h"
+#include "shell/calculation.h"
 #include "shell/messages.h"
 #include "shell/run_settings.h"
 #include "shell/startup.h"
@@ -252,7 +253,9 @@ TEST(RunBatch, LogReplacesAnOlderOneInTheProgramFolder) {
     }
 }
 
-TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
+// A batch on disk: files in the system's own text files, the program folder (where the log
+// goes) a scratch folder, the clock and the message boxes fakes.
+struct BatchOnDisk {
     bermwise::test::TempDir dir;
     bermwise::test::NativeTextFiles text;
     bermwise::test::NativeFileSystem files;
@@ -260,17 +263,23 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     bermwise::test::FakeProcess process;
     bermwise::test::FakeClock clock;
     bermwise::test::FakeDialogs dialogs;
-    process.programFolder = dir.path();
-    platform::Services services;
-    services.text = &text;
-    services.files = &files;
-    services.locks = &locks;
-    services.process = &process;
-    services.clock = &clock;
-    services.dialogs = &dialogs;
-    const platform::ScopedServices installed(services);
+    platform::Services services = Services();
+    const platform::ScopedServices installed{services};
 
-    auto put = [&](const std::string& name, const std::string& content) {
+    platform::Services Services() {
+        process.programFolder = dir.path();
+        platform::Services s;
+        s.text = &text;
+        s.files = &files;
+        s.locks = &locks;
+        s.process = &process;
+        s.clock = &clock;
+        s.dialogs = &dialogs;
+        return s;
+    }
+
+    // Writes the file name of the scratch folder with content's lines, in the host's code page.
+    void Put(const std::string& name, const std::string& content) {
         std::vector<std::string> lines;
         std::string::size_type start = 0;
         for (auto end = content.find('\n'); end != std::string::npos;
@@ -278,6 +287,16 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
             lines.push_back(content.substr(start, end - start));
         }
         ASSERT_TRUE(text.ReplaceLines(dir.File(name), lines));
+    }
+};
+
+TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
+    BatchOnDisk disk;
+    bermwise::test::TempDir& dir = disk.dir;
+    bermwise::test::NativeFileSystem& files = disk.files;
+    bermwise::test::FakeDialogs& dialogs = disk.dialogs;
+    auto put = [&](const std::string& name, const std::string& content) {
+        disk.Put(name, content);
     };
     put("a.kvp", kSite);
     put("head.kvp", ProjectText("[head]\nlayer=1\nh=2"));
@@ -340,6 +359,68 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     // The reader's own message for the file without its tag, answered before the batch went on.
     ASSERT_EQ(dialogs.messages.size(), 1U);
     EXPECT_EQ(dialogs.messages[0].text, "ﾌｧｲﾙの形式が不正です。");
+}
+
+// Lines of a CR LF text.
+std::vector<std::string> LinesOf(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    for (auto end = bytes.find("\r\n"); end != std::string::npos;
+         start = end + 2, end = bytes.find("\r\n", start)) {
+        lines.push_back(bytes.substr(start, end - start));
+    }
+    return lines;
+}
+
+// The example's batch on the real engine, once as it should be and once with a target that is
+// no number: the log is the same but for that entry's line, and neither its project nor its
+// result file is touched; the other entries are calculated and written as before.
+TEST(RunBatch, ATargetThatIsNoNumberChangesOnlyItsOwnLineAndFile) {
+    const std::string example =
+        bermwise::test::ReadBytes(std::string(BERMWISE_EXAMPLES) + "/embankment.kvp");
+    const char* const names[] = {"a.kvp", "b.kvp", "c.kvp"};
+    const auto batch = [&](BatchOnDisk& disk, const std::string& secondLevel) {
+        for (const char* name : names) bermwise::test::WriteBytes(disk.dir.File(name), example);
+        bermwise::test::WriteBytes(disk.dir.File("b.csv"), "the old result file\r\n");
+        disk.Put("batch.txt",
+                 "iteration = 10\nallow = 0.05\nlevel = 3.000\nkvfile = " + disk.dir.File("a.kvp") +
+                     "\nlevel = " + secondLevel + "\nkvfile = " + disk.dir.File("b.kvp") +
+                     "\nlevel = 2.5\nkvfile = " + disk.dir.File("c.kvp") + "\n");
+        EngineCalculation calculation;
+        EXPECT_EQ(Form_Load("-c " + disk.dir.File("batch.txt"), calculation).outcome,
+                  LoadOutcome::BatchDone);
+    };
+    BatchOnDisk good;
+    batch(good, "3.0");
+    const std::vector<std::string> goodLog =
+        LinesOf(bermwise::test::ReadBytes(good.dir.File("bermwise.log")));
+    for (const char* mistake : {"3.0m", "3,0", "\xEF\xBC\x93\xEF\xBC\x8E\xEF\xBC\x90", ""}) {
+        SCOPED_TRACE(std::string("level = ") + mistake);
+        BatchOnDisk bad;
+        batch(bad, mistake);
+        const std::vector<std::string> badLog =
+            LinesOf(bermwise::test::ReadBytes(bad.dir.File("bermwise.log")));
+        ASSERT_EQ(badLog.size(), 4U);  // the heading and three entries
+        ASSERT_EQ(goodLog.size(), badLog.size());
+        for (std::size_t i = 0; i < badLog.size(); ++i) {
+            if (i != 2) {
+                EXPECT_EQ(badLog[i], goodLog[i]) << "line " << i + 1;
+            }
+        }
+        EXPECT_NE(goodLog[2], badLog[2]);
+        // Failed, flag -1, no difference, the message (the log is in the host's code page).
+        EXPECT_EQ(bad.text.DecodeAnsi(badLog[2]),
+                  "    2   -1     0.000 " + std::string(kTargetInvalid));
+        EXPECT_EQ(bermwise::test::ReadBytes(bad.dir.File("b.kvp")), example);
+        EXPECT_EQ(bermwise::test::ReadBytes(bad.dir.File("b.csv")), "the old result file\r\n");
+        for (const char* name : {"a.kvp", "c.kvp", "a.csv", "c.csv"}) {
+            EXPECT_EQ(bermwise::test::ReadBytes(bad.dir.File(name)),
+                      bermwise::test::ReadBytes(good.dir.File(name)))
+                << name;
+        }
+    }
+    // The good batch did calculate the second entry: its line and its file are its own.
+    EXPECT_NE(bermwise::test::ReadBytes(good.dir.File("b.kvp")), example);
 }
 
 TEST(ReadBatchSettings, MethodAndHistory) {
