@@ -20,23 +20,32 @@ namespace {
 
 // The engine's code of a result file that could not be opened or written whole.
 constexpr std::int16_t kResultFileCode = 7004;
+// The engine's code of an effective stress that became negative.
+constexpr std::int16_t kNegativeStressCode = 11001;
 
 using project::ProjectData;
 
 // One calculation of the engine on the project as it stands. A seek's calculations (durable
 // false) leave their result file's flush to the system: the next one replaces it, and the one
 // that stays is flushed after the last (FlushResultFile).
-std::function<std::optional<double>()> Calculate(Calculation& calculation,
-                                                 const std::string& csvPath, ProjectData& project,
-                                                 bool durable) {
-    return [&calculation, &csvPath, &project, durable]() -> std::optional<double> {
+std::function<SurfaceTrial()> Calculate(Calculation& calculation, const std::string& csvPath,
+                                        ProjectData& project, FillLoadRef fill, bool durable) {
+    return [&calculation, &csvPath, &project, fill, durable]() -> SurfaceTrial {
         if (durable) {
             calculation.Run(csvPath, project);
         } else {
             calculation.RunUnsynced(csvPath, project);
         }
-        if (calculation.EngineError() != 0) return std::nullopt;
-        return calculation.SurfaceLevel();
+        // Soil in tension: the fill height takes more off the ground than it carries. A
+        // thickness of fill or removal loads nothing at 0; an elevation has no such height.
+        if (calculation.EngineError() == kNegativeStressCode) {
+            const bool thickness =
+                fill.Found() &&
+                project.Process.Stages(fill.stage).Loads(fill.load).ByElevation == text::kFalse;
+            return SurfaceTrial::TooLow(thickness ? std::optional<double>(0.0) : std::nullopt);
+        }
+        if (calculation.EngineError() != 0) return {};
+        return SurfaceTrial(calculation.SurfaceLevel());
     };
 }
 
@@ -72,11 +81,10 @@ private:
 }  // namespace
 
 SeekResult SeekFillHeight(FillLoadRef fill, const SeekLimits& limits, const SeekStrategy& strategy,
-                          ProjectData& project,
-                          const std::function<std::optional<double>()>& calculate,
+                          ProjectData& project, const std::function<SurfaceTrial()>& calculate,
                           const std::function<void(int k)>& calculated) {
     bool first = true;
-    const SurfaceAt surfaceAt = [&](double height) -> std::optional<double> {
+    const SurfaceAt surfaceAt = [&](double height) -> SurfaceTrial {
         if (!first) PlaceHeight(fill, height, project);
         first = false;
         return calculate();
@@ -85,7 +93,8 @@ SeekResult SeekFillHeight(FillLoadRef fill, const SeekLimits& limits, const Seek
     SeekResult result = SeekTarget(start, limits, strategy, surfaceAt, calculated);
     // A converged removal goes through PlaceHeight too: without it the thickness, which is
     // stored positive, would be taken for a fill of the same height and written back as one.
-    if (result.stop != SeekStop::Failed && result.calculations > 0) {
+    if (result.stop != SeekStop::Failed && result.stop != SeekStop::TooLow &&
+        result.calculations > 0) {
         PlaceHeight(fill, result.height, project);
     }
     return result;
@@ -96,7 +105,7 @@ bool RunIteration(FillLoadRef fill, float target, float allowedError, const std:
     const SeekLimits limits{static_cast<double>(target), allowedError, 1};
     // Each iteration may be the last: its result file is flushed as it is written.
     return SeekFillHeight(fill, limits, StrategyFor(SeekMethod::Fixed), project,
-                          Calculate(calculation, csvPath, project, true))
+                          Calculate(calculation, csvPath, project, fill, true))
                .stop != SeekStop::Converged;
 }
 
@@ -141,10 +150,11 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
     // The result file of the last calculation waits as a temporary and replaces the old one
     // only with the project's write-back: a run that fails or is refused leaves both.
     const ResultFileDrop drop{calculation};
-    SeekResult seeking =
-        SeekFillHeight(outcome.fill, limits, StrategyFor(seek.method), project,
-                       Calculate(calculation, csvPath, project, false), progress.calculated);
+    SeekResult seeking = SeekFillHeight(
+        outcome.fill, limits, StrategyFor(seek.method), project,
+        Calculate(calculation, csvPath, project, outcome.fill, false), progress.calculated);
     outcome.calculations = seeking.calculations;
+    outcome.tension = seeking.tooLow;
     outcome.history = std::move(seeking.history);
     outcome.flag = seeking.stop == SeekStop::Converged ? text::kFalse : text::kTrue;
     if (seeking.stop == SeekStop::Failed) {
@@ -155,6 +165,12 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
         if (outcome.errorCode == kResultFileCode && platform::Files().InUse(csvPath))
             return fail(EntryFailure::Calculation, kFileInUse);
         return fail(EntryFailure::Calculation, calculation.ErrorText());
+    }
+    // No height that calculated reached the target, and the lower ones left soil in tension:
+    // nothing is stored, and the message is the engine's for the tension.
+    if (seeking.stop == SeekStop::TooLow) {
+        outcome.errorCode = kNegativeStressCode;
+        return fail(EntryFailure::Calculation, engine::ErrorMessage(kNegativeStressCode));
     }
     if (!outcome.history.empty()) outcome.surface = outcome.history.back().surface;
     outcome.difference = outcome.surface - static_cast<double>(entry.target);

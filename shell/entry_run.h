@@ -45,6 +45,8 @@ struct EntryOutcome {
     /// reaches the target; empty otherwise.
     std::string message;
     std::int32_t calculations = 0;  ///< calculations run, a failed one included
+    /// Of those, the ones whose height left soil in tension (the seek went on above them).
+    std::int32_t tension = 0;
     text::Flag flag = text::kTrue;  ///< continue flag of the last calculation (-1 before any)
     FillLoadRef fill;
     /// Every calculation that did not fail: the signed height it calculated and its surface.
@@ -92,15 +94,16 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
                       project::ProjectData& project, const EntryProgress& progress = {});
 
 /// The goal seek (SeekTarget) on the fill load of project. calculate: the surface [m] that the
-/// project reaches as it now stands, nullopt when the calculation failed; every calculation but
-/// the first is made with the fill load set to the height the seek chose (PlaceHeight), the
-/// first on the project as it was read. After the last calculation the height to keep is placed,
-/// unless a calculation failed (nothing is then tested or corrected) or none ran. RunEntry seeks
+/// project reaches as it now stands, none when the calculation failed (TooLow when it left soil
+/// in tension); every calculation but the first is made with the fill load set to the height the
+/// seek chose (PlaceHeight), the first on the project as it was read. After the last calculation
+/// the height to keep is placed, unless a calculation failed (nothing is then tested or
+/// corrected), the seek ended TooLow or none ran. RunEntry seeks
 /// with one engine calculation per height; another response (several calculations per height)
 /// gives its own calculate.
 SeekResult SeekFillHeight(FillLoadRef fill, const SeekLimits& limits, const SeekStrategy& strategy,
                           project::ProjectData& project,
-                          const std::function<std::optional<double>()>& calculate,
+                          const std::function<SurfaceTrial()>& calculate,
                           const std::function<void(int k)>& calculated = {});
 
 /// One calculation of the fill load with its test and correction. Returns true (continue) when

@@ -160,20 +160,68 @@ SeekVerdict JudgeCalculation(std::span<const SeekPoint> history, const SeekLimit
     return {std::nullopt, static_cast<float>(step.height)};
 }
 
+namespace {
+
+constexpr double kLeastGap = 0.001;  // [m]
+
+// The middle between the highest height known too low and the lowest calculated height above
+// it, as a 32-bit float; without a calculated height above, the height that loads nothing when
+// it lies above; nullopt when there is none, or when the two lie less than a millimetre apart
+// (a fill is not built finer, and the project keeps its height to a few decimals).
+std::optional<double> StepBackFrom(double tooLow, std::span<const SeekPoint> history,
+                                   std::optional<double> unloaded) {
+    std::optional<double> above;
+    for (const SeekPoint& point : history) {
+        if (point.height > tooLow && (!above || point.height < *above)) above = point.height;
+    }
+    if (!above) {
+        if (unloaded && *unloaded > tooLow) return unloaded;
+        return std::nullopt;
+    }
+    if (*above - tooLow < kLeastGap) return std::nullopt;
+    return AsFloat(0.5 * (tooLow + *above));
+}
+
+}  // namespace
+
 SeekResult SeekTarget(double start, const SeekLimits& limits, const SeekStrategy& strategy,
                       const SurfaceAt& surfaceAt, const std::function<void(int k)>& calculated) {
     SeekResult result;
     result.height = start;
+    std::optional<double> tooLow;    // the highest height that left soil in tension
+    std::optional<double> unloaded;  // the height that loads nothing, as the trials gave it
     for (int k = 1; k <= limits.maxCalculations; ++k) {
         result.calculations = k;
-        const std::optional<double> surface = surfaceAt(result.height);
-        if (!surface) {
+        const SurfaceTrial trial = surfaceAt(result.height);
+        if (trial.tooLow) {
+            ++result.tooLow;
+            if (trial.unloaded) unloaded = trial.unloaded;
+            tooLow = tooLow ? std::max(*tooLow, result.height) : result.height;
+            const std::optional<double> back = StepBackFrom(*tooLow, result.history, unloaded);
+            if (!back || k == limits.maxCalculations) {
+                result.stop = SeekStop::TooLow;
+                return result;
+            }
+            result.height = *back;
+            if (calculated) calculated(k);
+            continue;
+        }
+        if (!trial.surface) {
             result.stop = SeekStop::Failed;
             return result;
         }
-        result.history.push_back({result.height, *surface});
+        result.history.push_back({result.height, *trial.surface});
         const SeekVerdict verdict = JudgeCalculation(result.history, limits, strategy);
         result.height = verdict.height;
+        // A height the strategy proposes where soil was in tension is no better a second time.
+        if (!verdict.stop && tooLow && result.height <= *tooLow) {
+            const std::optional<double> back = StepBackFrom(*tooLow, result.history, unloaded);
+            if (!back) {
+                result.stop = SeekStop::TooLow;
+                return result;
+            }
+            result.height = *back;
+        }
         if (verdict.stop == SeekStop::Converged) {
             result.stop = SeekStop::Converged;
             return result;

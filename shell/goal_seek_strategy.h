@@ -104,9 +104,29 @@ public:
 /// an empty history.
 [[nodiscard]] std::size_t BestPoint(std::span<const SeekPoint> history, double target) noexcept;
 
-/// The surface elevation [m] that a calculation at a signed fill height [m] reaches; nullopt when
-/// the calculation failed.
-using SurfaceAt = std::function<std::optional<double>(double height)>;
+/// What a calculation at a signed fill height gave: the surface elevation [m] it reached, or
+/// none when it failed; tooLow when it failed because the height takes so much off the ground
+/// that soil is left in tension, which a higher height (less taken off) may not. A load that
+/// has a height that puts nothing on the ground (a thickness of 0) gives it as unloaded: where
+/// the seek steps back to when no height above has calculated yet.
+struct SurfaceTrial {
+    std::optional<double> surface;
+    bool tooLow = false;
+    std::optional<double> unloaded;
+
+    SurfaceTrial(std::optional<double> reached = std::nullopt) : surface(reached) {}  // NOLINT
+    SurfaceTrial(double reached) : surface(reached) {}                                // NOLINT
+    SurfaceTrial(std::nullopt_t) {}                                                   // NOLINT
+    [[nodiscard]] static SurfaceTrial TooLow(std::optional<double> unloaded = std::nullopt) {
+        SurfaceTrial trial;
+        trial.tooLow = true;
+        trial.unloaded = unloaded;
+        return trial;
+    }
+};
+
+/// The calculation of the surface at a signed fill height [m].
+using SurfaceAt = std::function<SurfaceTrial(double height)>;
 
 /// The bounds of one seek.
 struct SeekLimits {
@@ -121,12 +141,16 @@ enum class SeekStop {
     Exhausted,    ///< maxCalculations calculations without convergence (or none at all)
     Unreachable,  ///< the strategy found that no height reaches the target
     Failed,       ///< a calculation failed; nothing after it was tested or corrected
+    /// A height left soil in tension, and the seek ended without a height that calculated and
+    /// reached the target: no height is kept.
+    TooLow,
 };
 
 struct SeekResult {
     SeekStop stop = SeekStop::Exhausted;
     int calculations = 0;            ///< calls of the surface function, a failed one included
     std::vector<SeekPoint> history;  ///< every calculation that did not fail, oldest first
+    int tooLow = 0;                  ///< calculations that failed with soil in tension
     /// The height to keep: the converged one; after Exhausted the one corrected after the last
     /// calculation (never calculated), or the start when nothing was calculated; after
     /// Unreachable the history's BestPoint; after Failed the height that failed.
@@ -153,6 +177,14 @@ struct SeekVerdict {
 /// asks strategy for the next height, rounded to a 32-bit float as a fill load holds it, and
 /// calculates again, up to maxCalculations times. calculated(k) is called after each
 /// calculation k (from 1) that neither converged nor failed, the next height already chosen.
+///
+/// A calculation that leaves soil in tension (SurfaceTrial::TooLow) is no end of the seek but a
+/// bound: that height and every lower one are too low. The next height is the middle between
+/// the highest such height and the lowest calculated one above it (the trial's unloaded height
+/// when none has calculated and it lies above the bound), and so is any height the strategy
+/// proposes at or below the bound. The seek ends TooLow, keeping nothing, when there is no height
+/// to step back to, when the two lie less than a millimetre apart, or when the calculations run
+/// out with the last one too low.
 [[nodiscard]] SeekResult SeekTarget(double start, const SeekLimits& limits,
                                     const SeekStrategy& strategy, const SurfaceAt& surfaceAt,
                                     const std::function<void(int k)>& calculated = {});

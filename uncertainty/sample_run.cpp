@@ -14,6 +14,17 @@ namespace bermwise::uncertainty {
 
 unsigned AllThreads() noexcept { return std::max(1u, std::thread::hardware_concurrency()); }
 
+engine::CalculationOptions SampleCalculationOptions() {
+    engine::CalculationOptions options;
+    options.WriteResultFile = false;
+    // A sample whose yield factor puts the yield stress below the overburden starts its
+    // elements under-consolidated, with the host's initial excess pressure (the deficit times
+    // the unit weight of water), which can exceed the stress the element has: the samples keep
+    // the host's calculation through it rather than end there.
+    options.TensionEndsCalculation = false;
+    return options;
+}
+
 SampleSurfaces CalculateSamples(const project::ProjectData& project,
                                 const UncertainParameters& parameters, const SampleSet& samples,
                                 std::size_t first, std::size_t last, unsigned threads,
@@ -24,8 +35,7 @@ SampleSurfaces CalculateSamples(const project::ProjectData& project,
     const std::size_t count = last - first;
     std::vector<double> surfaces(count, 0.0);
     std::vector<std::int16_t> errors(count, 0);
-    engine::CalculationOptions options;
-    options.WriteResultFile = false;
+    const engine::CalculationOptions options = SampleCalculationOptions();
 
     // One engine state and one project per thread, used for sample after sample: a calculation
     // sets up every part of the state it reads, and a project assigned from the base keeps the

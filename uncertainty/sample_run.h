@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/control/calculation.h"
 #include "project/project.h"
 #include "uncertainty/sampling.h"
 #include "uncertainty/uncertain_parameters.h"
@@ -27,6 +28,10 @@ struct SampleSurfaces {
     /// That sample's number, from 1; 0 when none failed.
     std::size_t failedSample = 0;
 };
+
+/// The options every sample is calculated with: in memory, and through a tension rather than
+/// ending there (see sample_run.cpp).
+[[nodiscard]] engine::CalculationOptions SampleCalculationOptions();
 
 /// Calculates samples [first, last) (from 0) of samples, each on a copy of project varied by
 /// ApplySample, in memory (no result file; the definitions file is looked for in csvPath's

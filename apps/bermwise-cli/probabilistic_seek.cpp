@@ -71,6 +71,7 @@ SeekEnd EndOf(shell::SeekStop stop, ProbabilisticSeekOutcome& outcome) {
             outcome.message = shell::kTargetUnreachable;
             return SeekEnd::Unreachable;
         case shell::SeekStop::Failed:
+        case shell::SeekStop::TooLow:
             return SeekEnd::Failed;
         case shell::SeekStop::Exhausted:
             break;

@@ -38,6 +38,7 @@ enum class Phase : std::int16_t {
 };
 
 constexpr std::int16_t kResultFileCode = Code(ErrorCode::ResultFile);
+constexpr std::int16_t kNegativeStressCode = Code(ErrorCode::NegativeStress);
 constexpr std::int16_t kNoStepsCode = Code(ErrorCode::NoSteps);
 constexpr int kBandwidth = kFlowBandColumns;
 constexpr int kHalfBandwidth = kFlowBandDiagonal;
@@ -98,6 +99,30 @@ void RequireFinite(double value) {
     if (!std::isfinite(value)) throw EngineFault("a value of the step is not finite");
 }
 
+// Effective stress is a sum of the stress before the step, the load and the pore pressure: its
+// rounding is a few units in the last place of the largest of them. A stress below zero by more
+// than this share of the column's largest stress and pore pressure is a real tension, which
+// soil cannot carry.
+constexpr double kStressRounding = 1e-9;
+
+// True when an element of the column carries a tension beyond rounding. Elements of no
+// thickness (the drained boundaries) hold no soil: a load taken off the surface leaves them
+// with nothing above to carry it, and their stress is not the soil's.
+bool TensionBeyondRounding(const EngineState& st) {
+    const int n = st.ElemCount;
+    if (n <= 0) return false;
+    const ElementRange<const double> stress = st.ElemStress.Elements(n);
+    const ElementRange<const double> pore = st.ElemPore.Elements(n);
+    const ElementRange<const double> thick = st.ElemThick.Elements(n);
+    double scale = 0;
+    double least = 0;
+    for (int i = 1; i <= n; ++i) {
+        scale = std::max(scale, std::fabs(stress(i)) + std::fabs(pore(i)));
+        if (thick(i) > 0) least = std::min(least, stress(i));
+    }
+    return least < -kStressRounding * scale;
+}
+
 class Calculation {
 public:
     // The pass tables (some tens of kilobytes) are the calculation's own, on the heap, so that
@@ -116,7 +141,7 @@ public:
         if (!SetUp()) return;
         for (int pass = 1; pass <= passCount_; ++pass) {
             RunPass(static_cast<std::int16_t>(pass));
-            if (project_.Property.FloatEnabled == 0) return;
+            if (project_.Property.FloatEnabled == 0 || tension_) return;
             EnterPhase(phase_, Phase::Update);
             UpdateBuoyLoads(pass);
             LeavePhase();
@@ -241,7 +266,7 @@ private:
 
         const bool writes =
             pass == project_.Property.FloatIterations || project_.Property.FloatEnabled == 0;
-        for (int s = 1; s <= st_.StepCount; ++s) RunStep(s, writes);
+        for (int s = 1; s <= st_.StepCount && !tension_; ++s) RunStep(s, writes);
     }
 
     void RunStep(int s, bool writes) {
@@ -278,6 +303,14 @@ private:
         UpdateStressState(st_, t_.ElemLoadPore, t_.ElemDSettle);
         RequireFinite(st_.ElemStress, n);
         LeavePhase();
+        // Soil in tension has no stiffness the rules of compression describe: every step after
+        // would settle or swell what no longer bears. The calculation ends with this step
+        // unwritten.
+        if (options_.TensionEndsCalculation && TensionBeyondRounding(st_)) {
+            st_.EngineError = kNegativeStressCode;
+            tension_ = true;
+            return;
+        }
 
         EnterPhase(phase_, Phase::Update);
         UpdateMvAndPermeability(st_, project_);
@@ -353,6 +386,7 @@ private:
     SelfWeightDefs defs_;
     ResultFile file_;
     bool selfWeight_ = false;
+    bool tension_ = false;  // a step left soil in tension: no step or pass follows
     double initialSurface_ = 0;
     int passCount_ = 1;
     double gw_ = 0;

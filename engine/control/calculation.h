@@ -28,6 +28,7 @@ namespace bermwise::engine {
 ///
 /// Faults: a floating-point overflow, division by zero or invalid operation, a table index out
 /// of range or a file that cannot be read inside a phase becomes that phase's code 20001..20008;
+/// a step that leaves soil in tension ends the calculation with 11001 (TensionEndsCalculation);
 /// the same before the first pass becomes 20000 (the general message), except a result file
 /// that cannot be opened (7004). After a fault the CSV holds what was written up to it. A
 /// CheckInput failure leaves the old CSV untouched. The project's model types (and the drain
@@ -56,6 +57,11 @@ struct CalculationOptions {
     /// file stays. A calculation that fails leaves it empty and the old CSV as it was. Whatever
     /// it held before is dropped as the calculation starts.
     std::unique_ptr<platform::TextSink>* HeldResultFile = nullptr;
+    /// True: an effective stress below zero beyond rounding after a step, in an element with
+    /// soil in it, ends the calculation with EngineError 11001, that step unwritten. False: the
+    /// steps go on through it, as the host's calculation does (11001 only for an initial stress
+    /// below zero, the pass going on).
+    bool TensionEndsCalculation = true;
     /// When set, filled with every time step of the last pass; emptied first. Its storage is
     /// sized once before the first step, so the steps allocate nothing.
     StepHistory* History = nullptr;

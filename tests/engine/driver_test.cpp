@@ -203,6 +203,40 @@ TEST(RunCalculation, ANegativeInitialEffectiveStressIsReportedAtTheEnd) {
     EXPECT_EQ(p.Results.StepCount, 2);  // and the calculation went on to its end
 }
 
+// Soil cannot carry tension: a step after which an element with soil in it has an effective
+// stress below zero (beyond rounding) ends the calculation with 11001, that step unwritten. The
+// clay's top element bears 18 kN/m2 at its middle; the drained top boundary, an element of no
+// thickness, bears nothing and goes below zero with any removal.
+TEST(RunCalculation, SoilInTensionAfterAStepEndsTheCalculation) {
+    const struct {
+        const char* name;
+        project::LoadRecord load;
+        bool tensionEnds;  // CalculationOptions::TensionEndsCalculation
+        int code;
+        int steps;  // output steps recorded
+    } cases[] = {
+        {"a fill", FillLoad(1, 19), true, 0, 2},
+        {"a removal of 0.2 m the soil bears", testing::RemovalLoad(0.2f, 19), true, 0, 2},
+        // The removal first lowers the pore pressure; the tension comes as that drains, in the
+        // second step, which is not recorded.
+        {"a removal of 3 m, 57 kN/m2 off 18", testing::RemovalLoad(3, 19), true, 11001, 1},
+        {"the same where the steps go on through it", testing::RemovalLoad(3, 19), false, 0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FakePlatform os;
+        project::ProjectData p = NewProject();
+        AddLayer(p, Model1Layer(10, 5, 0.001f, 1));
+        AddStage(p, 10, 2, 2, {c.load});
+        CalculationOptions options;
+        options.TensionEndsCalculation = c.tensionEnds;
+        RunCalculation(kCsv, p, TheEngineState(), options);
+        EXPECT_EQ(TheEngineState().EngineError, c.code);
+        EXPECT_EQ(p.Results.StepCount, c.steps);
+        EXPECT_EQ(ErrorMessage(11001), "有効応力が負になりました。");
+    }
+}
+
 TEST(RunCalculation, AResultFileThatCannotBeOpenedIs7004AndLeavesTheOldOne) {
     test::FakePlatform os;
     os.text.Put(kCsv, "old\n");

@@ -234,12 +234,14 @@ TEST(SafeguardedSecant, AllowedErrorBelowTheFloatSpacingEndsUnreachable) {
 
 TEST(SeekTarget, StopsAtEachOfItsEnds) {
     // Target 12, allowed 0.01, start 0. surfaces: what each calculation reaches, nullopt for a
-    // failed one; a calculation beyond them is a test failure.
+    // failed one, kTension for one that left soil in tension; a calculation beyond them is a
+    // test failure.
+    const SurfaceTrial kTension = SurfaceTrial::TooLow();
     const struct {
         const char* name;
         SeekMethod method;
         int limit;
-        std::vector<std::optional<double>> surfaces;
+        std::vector<SurfaceTrial> surfaces;
         SeekStop stop;
         std::vector<double> heightsCalculated;
         double height;  // the one to keep
@@ -284,12 +286,50 @@ TEST(SeekTarget, StopsAtEachOfItsEnds) {
          {0.0, 1.0},
          0.0,
          {1, 2}},
+        // A height that leaves soil in tension bounds the seek from below: the next height is
+        // the middle between it and the lowest one that calculated.
+        {"in tension, then the middle",
+         SeekMethod::Fixed,
+         5,
+         {13.0, kTension, 12.005},
+         SeekStop::Converged,
+         {0.0, -1.0, -0.5},
+         -0.5,
+         {1, 2}},
+        {"in tension, the secant alike",
+         SeekMethod::Secant,
+         5,
+         {13.0, kTension, 12.005},
+         SeekStop::Converged,
+         {0.0, -1.0, -0.5},
+         -0.5,
+         {1, 2}},
+        // Above the bound the strategy's own heights are calculated again.
+        {"in tension, then the strategy's height above the bound",
+         SeekMethod::Fixed,
+         4,
+         {13.0, kTension, 12.4, 12.0},
+         SeekStop::Converged,
+         {0.0, -1.0, -0.5, FloatOf(-0.9)},
+         FloatOf(-0.9),
+         {1, 2, 3}},
+        // Nothing calculated above the bound: nothing to step back to, nothing kept.
+        {"in tension at once", SeekMethod::Fixed, 5, {kTension}, SeekStop::TooLow, {0.0}, 0.0, {}},
+        // The last calculation allowed left soil in tension: its height is not kept.
+        {"in tension at the last",
+         SeekMethod::Fixed,
+         2,
+         {13.0, kTension},
+         SeekStop::TooLow,
+         {0.0, -1.0},
+         -1.0,
+         {1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<double> heights;
         std::vector<int> calculated;
-        const SurfaceAt surfaceAt = [&](double height) -> std::optional<double> {
+        const SurfaceAt surfaceAt = [&](double height) -> SurfaceTrial {
             heights.push_back(height);
             if (heights.size() > c.surfaces.size()) {
                 ADD_FAILURE() << "calculation " << heights.size() << " was not expected";
@@ -305,11 +345,14 @@ TEST(SeekTarget, StopsAtEachOfItsEnds) {
         EXPECT_EQ(result.height, c.height);
         EXPECT_EQ(calculated, c.calculated);
         // The history: every calculation that did not fail, with what it reached.
-        const std::size_t failed = c.stop == SeekStop::Failed ? 1 : 0;
-        ASSERT_EQ(result.history.size(), heights.size() - failed);
-        for (std::size_t i = 0; i < result.history.size(); ++i) {
-            EXPECT_EQ(result.history[i], (SeekPoint{heights[i], *c.surfaces[i]})) << i;
+        std::vector<SeekPoint> reached;
+        int tension = 0;
+        for (std::size_t i = 0; i < heights.size(); ++i) {
+            if (c.surfaces[i].surface) reached.push_back({heights[i], *c.surfaces[i].surface});
+            if (c.surfaces[i].tooLow) ++tension;
         }
+        EXPECT_EQ(result.history, reached);
+        EXPECT_EQ(result.tooLow, tension);
     }
 }
 

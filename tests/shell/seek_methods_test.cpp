@@ -32,33 +32,49 @@ std::string Site(const std::string& model, const std::string& load, int days = 1
 
 std::string Linear(const char* mv) { return std::string("mdl=1\ncv=100\nmv=") + mv; }
 
+// What a case's target is to the seek.
+enum class Reach {
+    Reachable,
+    Unreachable,  ///< no height reaches it
+    Tension,      ///< only heights that leave soil in tension would reach it
+};
+
 struct SeekCase {
     const char* name;
     std::string project;
     float target;  ///< [m]
-    bool reachable;
+    Reach reach;
 };
 
 // Each starts about 2 m from its target unless said otherwise.
 const SeekCase kCases[] = {
-    {"s 0.2", Site(Linear("0.0049383"), "[bank]\ngt=18\nh=2.0"), 12.4F, true},
-    {"s 0.5", Site(Linear("0.0030864"), "[bank]\ngt=18\nh=2.0"), 13.0F, true},
-    {"s 0.7", Site(Linear("0.0018519"), "[bank]\ngt=18\nh=2.0"), 13.4F, true},
-    {"s 0.9", Site(Linear("0.00061728"), "[bank]\ngt=18\nh=2.0"), 13.8F, true},
-    // A removal of 1 m (surface 9.5) where 2 m of fill are needed.
-    {"removal to fill", Site(Linear("0.0030864"), "[bkes]\ngt=18\nh=1.0"), 11.0F, true},
+    {"s 0.2", Site(Linear("0.0049383"), "[bank]\ngt=18\nh=2.0"), 12.4F, Reach::Reachable},
+    {"s 0.5", Site(Linear("0.0030864"), "[bank]\ngt=18\nh=2.0"), 13.0F, Reach::Reachable},
+    {"s 0.7", Site(Linear("0.0018519"), "[bank]\ngt=18\nh=2.0"), 13.4F, Reach::Reachable},
+    {"s 0.9", Site(Linear("0.00061728"), "[bank]\ngt=18\nh=2.0"), 13.8F, Reach::Reachable},
+    // A removal of 1 m (surface 9.5) where 2 m of fill are needed. The removal leaves the top
+    // element (8 kN/m2 at its middle) in tension: the seek steps back to no load and goes on.
+    {"removal to fill", Site(Linear("0.0030864"), "[bkes]\ngt=18\nh=1.0"), 11.0F, Reach::Reachable},
     // The fill's top at 12.0 (surface 11.75; 0.88 m of surface per metre of crest).
-    {"elevation fill", Site(Linear("0.0030864"), "[bank]\ngt=18\nh=+12.0"), 12.5F, true},
-    // 1 m of fill (surface 10.5) where a removal of 2 m is needed.
-    {"target below the ground", Site(Linear("0.0030864"), "[bank]\ngt=18\nh=1.0"), 9.0F, true},
+    {"elevation fill", Site(Linear("0.0030864"), "[bank]\ngt=18\nh=+12.0"), 12.5F,
+     Reach::Reachable},
+    // 1 m of fill (surface 10.5) where a removal of 0.2 m is needed, which the top element
+    // bears (3.6 of its 8 kN/m2).
+    {"target just below the ground", Site(Linear("0.0030864"), "[bank]\ngt=18\nh=1.0"), 9.9F,
+     Reach::Reachable},
+    // 1 m of fill (surface 10.5) where a removal of 2 m would be needed: 36 kN/m2 taken off an
+    // element that bears 8. No height is written back.
+    {"target below the ground", Site(Linear("0.0030864"), "[bank]\ngt=18\nh=1.0"), 9.0F,
+     Reach::Tension},
     // Every metre of fill settles one metre: the surface stays at 10.0 whatever the fill.
-    {"surface stops moving", Site(Linear("0.0061728975"), "[bank]\ngt=18\nh=2.0"), 12.0F, false},
+    {"surface stops moving", Site(Linear("0.0061728975"), "[bank]\ngt=18\nh=2.0"), 12.0F,
+     Reach::Unreachable},
     // Cc model with creep (closed form): 0.47 m of surface per metre below the yield stress,
     // 0.8 to 0.9 above it; the start (2 m, surface 11.44) lies at the bend.
     {"creep",
      Site("mdl=3\ne0=2\ncc=0.6\ncs=0.06\ncvc=100\npci=1\npc=20\nsai=1\nalp=0.01\nv0=0.001",
           "[bank]\ngt=18\nh=2.0", 1000),
-     13.0F, true},
+     13.0F, Reach::Reachable},
 };
 
 constexpr float kAllowedErrors[] = {0.01F, 0.001F, 0.0001F};
@@ -103,9 +119,11 @@ Seek RunSeek(const SeekCase& c, float allowed, SeekMethod method) {
 }
 
 // The calculations as the README's table shows them: "12", or "100 (not converged)", or
-// "3 (no reachable height)".
+// "3 (no reachable height)", or "5 (soil in tension)"; a calculation that left soil in tension
+// and was stepped back from is counted.
 std::string Count(const EntryOutcome& outcome) {
     std::string text = std::to_string(outcome.calculations);
+    if (outcome.status == EntryStatus::Failed && outcome.tension > 0) text += " (soil in tension)";
     if (outcome.status == EntryStatus::NotConverged) {
         text +=
             outcome.message == kTargetUnreachable ? " (no reachable height)" : " (not converged)";
@@ -125,9 +143,21 @@ TEST(SeekMethods, SecantNeverNeedsMoreCalculationsThanTheFullCorrection) {
                   << Count(secant.outcome) << " |\n";
 
             EXPECT_LE(secant.outcome.calculations, fixed.outcome.calculations);
-            EXPECT_EQ(secant.outcome.history.size(),
-                      static_cast<std::size_t>(secant.outcome.calculations));
-            if (c.reachable) {
+            // Every calculation is in the history but those that left soil in tension.
+            for (const Seek* seek : {&fixed, &secant}) {
+                EXPECT_EQ(
+                    seek->outcome.history.size() + static_cast<std::size_t>(seek->outcome.tension),
+                    static_cast<std::size_t>(seek->outcome.calculations));
+            }
+            if (c.reach == Reach::Tension) {
+                for (const Seek* seek : {&fixed, &secant}) {
+                    EXPECT_EQ(seek->outcome.status, EntryStatus::Failed);
+                    EXPECT_EQ(seek->outcome.message, "有効応力が負になりました。");
+                    EXPECT_GT(seek->outcome.tension, 0);
+                    EXPECT_FALSE(seek->outcome.written);
+                    EXPECT_EQ(seek->written, 1.0F);  // the file keeps its fill of 1 m
+                }
+            } else if (c.reach == Reach::Reachable) {
                 ASSERT_EQ(fixed.outcome.status, EntryStatus::Converged);
                 ASSERT_EQ(secant.outcome.status, EntryStatus::Converged) << secant.outcome.message;
                 EXPECT_EQ(secant.outcome.message, "");

@@ -54,9 +54,8 @@ TEST(SampleRun, SameSurfacesOnOneFourAndAllThreads) {
     for (std::size_t i = 0; i < 48; ++i) {
         project::ProjectData varied = project;
         ApplySample(varied, p, samples.Values(i));
-        engine::CalculationOptions inMemory;
-        inMemory.WriteResultFile = false;
-        EXPECT_EQ(engine::CalculateProject(csv, varied, inMemory).SurfaceLevel, one.surfaces[i])
+        EXPECT_EQ(engine::CalculateProject(csv, varied, SampleCalculationOptions()).SurfaceLevel,
+                  one.surfaces[i])
             << i;
     }
     // The samples differ, so their surfaces do; and no file was written.
