@@ -48,14 +48,17 @@ std::string Project(const char* mv = "1.000E-3") {
 struct CliRun {
     int code;
     std::string out;
+    std::string err;
 };
 
 CliRun RunCli(std::vector<const char*> args) {
     args.insert(args.begin(), "bermwise-cli");
     const Command commands[] = {CheckCommand(), CalcCommand()};
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const int code = RunCommandLine(commands, static_cast<int>(args.size()), args.data());
-    return {code, ::testing::internal::GetCapturedStdout()};
+    std::string out = ::testing::internal::GetCapturedStdout();
+    return {code, std::move(out), ::testing::internal::GetCapturedStderr()};
 }
 
 TEST(CheckCommand, PrintsTheCodeAndItsMessage) {
@@ -216,6 +219,8 @@ TEST(CalcCommand, AnErrorPrintsItsMessageAndLeavesTheProject) {
     EXPECT_EQ(run.code, kFailure);
     EXPECT_EQ(run.out.rfind("EngineError=2001 SurfaceLevel=", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("\nmvの値が不正です。\n"), std::string::npos) << run.out;
+    // Which value and where goes to the error output, the lines scripts read stay as they were.
+    EXPECT_EQ(run.err, "層 1 (粘土): mv = 0 (0 より大きい値が必要です)\n");
     EXPECT_EQ(os.text.Text("/p/site.kvp"), text);
 }
 
