@@ -12,6 +12,7 @@
 #include "shell/messages.h"
 #include "shell/run_settings.h"
 #include "shell/startup.h"
+#include "tests/shell/batch_on_disk.h"
 #include "tests/shell/scripted_calculation.h"
 #include "tests/support/fakes.h"
 #include "tests/support/real_platform.h"
@@ -253,42 +254,7 @@ TEST(RunBatch, LogReplacesAnOlderOneInTheProgramFolder) {
     }
 }
 
-// A batch on disk: files in the system's own text files, the program folder (where the log
-// goes) a scratch folder, the clock and the message boxes fakes.
-struct BatchOnDisk {
-    bermwise::test::TempDir dir;
-    bermwise::test::NativeTextFiles text;
-    bermwise::test::NativeFileSystem files;
-    bermwise::test::NativeFileLocks locks;
-    bermwise::test::FakeProcess process;
-    bermwise::test::FakeClock clock;
-    bermwise::test::FakeDialogs dialogs;
-    platform::Services services = Services();
-    const platform::ScopedServices installed{services};
-
-    platform::Services Services() {
-        process.programFolder = dir.path();
-        platform::Services s;
-        s.text = &text;
-        s.files = &files;
-        s.locks = &locks;
-        s.process = &process;
-        s.clock = &clock;
-        s.dialogs = &dialogs;
-        return s;
-    }
-
-    // Writes the file name of the scratch folder with content's lines, in the host's code page.
-    void Put(const std::string& name, const std::string& content) {
-        std::vector<std::string> lines;
-        std::string::size_type start = 0;
-        for (auto end = content.find('\n'); end != std::string::npos;
-             start = end + 1, end = content.find('\n', start)) {
-            lines.push_back(content.substr(start, end - start));
-        }
-        ASSERT_TRUE(text.ReplaceLines(dir.File(name), lines));
-    }
-};
+using bermwise::test::BatchOnDisk;
 
 TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     BatchOnDisk disk;
@@ -361,16 +327,7 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     EXPECT_EQ(dialogs.messages[0].text, "ﾌｧｲﾙの形式が不正です。");
 }
 
-// Lines of a CR LF text.
-std::vector<std::string> LinesOf(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    for (auto end = bytes.find("\r\n"); end != std::string::npos;
-         start = end + 2, end = bytes.find("\r\n", start)) {
-        lines.push_back(bytes.substr(start, end - start));
-    }
-    return lines;
-}
+using bermwise::test::LinesOf;
 
 // The example's batch on the real engine, once as it should be and once with a target that is
 // no number: the log is the same but for that entry's line, and neither its project nor its
