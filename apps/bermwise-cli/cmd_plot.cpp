@@ -108,6 +108,14 @@ int RunPlot(const PlotArguments& args) {
             return kFailure;
         }
     }
+    // A time beyond the calculation would otherwise draw the last step under a wrong label.
+    if (const auto outside = plot::TimeOutsideResults(data.Results, args.times);
+        outside && std::find(charts.begin(), charts.end(),
+                             plot::ChartName(plot::ChartKind::Isochrones)) != charts.end()) {
+        ReportError("--times には 0 から " + plot::ShortNumber(plot::LastResultTime(data.Results)) +
+                    " 日までの時刻を指定して下さい。: " + plot::ShortNumber(*outside));
+        return kFailure;
+    }
     monitoring::ReadingsFile readings;
     if (withReadings && !ReadReadingsArgument(args.readings, readings)) return kFailure;
     if (readings.plates.size() > 1 && std::any_of(charts.begin(), charts.end(), IsReadingsChart)) {
@@ -161,8 +169,10 @@ Action ConfigurePlot(CLI::App& sub) {
                    "target elevation drawn as a line on the surface chart [m]");
     sub.add_option("--lang", args->lang, "language of the labels: ja (the default) or en")
         ->check(CLI::IsMember({"ja", "en"}));
-    sub.add_option("--times", args->times,
-                   "times of the isochrones [days]; without it up to 8 evenly in log time")
+    sub.add_option(
+           "--times", args->times,
+           "times of the isochrones [days], from 0 (the t = 0 line) to the last output step; "
+           "without it t = 0 and up to 8 evenly in log time")
         ->delimiter(',');
     sub.add_option("--readings", args->readings.path,
                    "settlement-plate readings: points on the settlement charts, and the charts "

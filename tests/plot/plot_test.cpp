@@ -235,11 +235,14 @@ TEST(BuildChart, SeriesCarryTheResultValues) {
     EXPECT_EQ(iso.panels[0].series[1].label, "t = 20 日");
 
     options.language = Language::English;
+    for (int e = 1; e <= 3; ++e) p.Results.Divisions.ModelNo(e) = 3;  // a Cc layer: pc drawn
     const Chart stress = BuildChart(ChartKind::Stress, p, options);
     EXPECT_EQ(stress.title, "Effective stress and consolidation yield stress (t = 20 days)");
-    ASSERT_EQ(stress.panels[0].series.size(), 2u);
-    EXPECT_EQ(stress.panels[0].series[0].points[0].x, 10);
-    EXPECT_EQ(stress.panels[0].series[1].points[1].x, 25);
+    // Without layers no initial stress: sigma'v0 + delta sigma, sigma' and the yield stress.
+    ASSERT_EQ(stress.panels[0].series.size(), 3u);
+    EXPECT_EQ(stress.panels[0].series[0].points[1].x, 20 + 20) << "sigma' + u at element 2";
+    EXPECT_EQ(stress.panels[0].series[1].points[0].x, 10);
+    EXPECT_EQ(stress.panels[0].series[2].points[1].x, 25);
 }
 
 std::string ReadWhole(const std::string& path) {
