@@ -13,28 +13,6 @@
 namespace bermwise::plot {
 namespace {
 
-// Each isochrone told apart in black and white by its dash pattern and marker as well as by its
-// colour; the last four repeat the patterns of the first four with hollow markers.
-struct LineStyle {
-    Colour colour;
-    std::vector<double> dash;
-    MarkerShape marker;
-    bool hollow;
-};
-
-const LineStyle& IsochroneStyle(std::size_t i) {
-    static const LineStyle styles[kMostIsochrones] = {
-        {Rgb(0x440154), {}, MarkerShape::Circle, false},
-        {Rgb(0x3b528b), {8, 4}, MarkerShape::Square, false},
-        {Rgb(0x21918c), {3, 3}, MarkerShape::Triangle, false},
-        {Rgb(0x5ec962), {10, 3, 2, 3}, MarkerShape::Diamond, false},
-        {Rgb(0xb8860b), {}, MarkerShape::Cross, false},
-        {Rgb(0xc0392b), {8, 4}, MarkerShape::Circle, true},
-        {Rgb(0x7b3294), {3, 3}, MarkerShape::Square, true},
-        {Rgb(0x1f4e9c), {10, 3, 2, 3}, MarkerShape::Triangle, true}};
-    return styles[i % kMostIsochrones];
-}
-
 constexpr Colour kBlack = Rgb(0x000000);
 constexpr Colour kLayerGrey = Rgb(0x808080);
 // Markers on every fourth mid-point of a long line keep eight lines readable where they meet.
@@ -197,7 +175,7 @@ Chart IsochroneChart(const project::ProjectData& project, const ChartOptions& op
         for (std::size_t i = 0; i < steps.size(); ++i) {
             const int k = steps[i];
             Series s =
-                DepthSeries(TimeLabel(StepTime(r, k), options.language), IsochroneStyle(i), i);
+                DepthSeries(TimeLabel(StepTime(r, k), options.language), DistinctStyle(i), i);
             std::vector<double> u = ElementColumn(r, k, kHeadItem);
             for (double& v : u) v *= gw;
             s = AlongMesh(std::move(s), r, u);
@@ -375,6 +353,19 @@ std::vector<double> InitialExcessPressures(const project::ProjectData& project) 
 }
 
 namespace parts {
+
+const LineStyle& DistinctStyle(std::size_t i) {
+    static const LineStyle styles[kMostIsochrones] = {
+        {Rgb(0x440154), {}, MarkerShape::Circle, false},
+        {Rgb(0x3b528b), {8, 4}, MarkerShape::Square, false},
+        {Rgb(0x21918c), {3, 3}, MarkerShape::Triangle, false},
+        {Rgb(0x5ec962), {10, 3, 2, 3}, MarkerShape::Diamond, false},
+        {Rgb(0xb8860b), {}, MarkerShape::Cross, false},
+        {Rgb(0xc0392b), {8, 4}, MarkerShape::Circle, true},
+        {Rgb(0x7b3294), {3, 3}, MarkerShape::Square, true},
+        {Rgb(0x1f4e9c), {10, 3, 2, 3}, MarkerShape::Triangle, true}};
+    return styles[i % kMostIsochrones];
+}
 
 Chart BuildDepthChart(ChartKind kind, const project::ProjectData& project,
                       const ChartOptions& options) {

@@ -18,15 +18,25 @@ namespace bermwise::plot {
 
 enum class Language { Japanese, English };
 
-enum class ChartKind { Settlement, SettlementLog, Surface, Isochrones, Stress };
+enum class ChartKind {
+    Settlement,
+    SettlementLog,
+    Surface,
+    Isochrones,
+    Stress,
+    Consolidation,     ///< degree of consolidation of the column against time (every step)
+    ConsolidationLog,  ///< the same on a log time axis
+    LayerSettlement,   ///< compression of each layer against time (every step)
+};
 
 /// Every chart, in the order "all" writes them.
-inline constexpr ChartKind kAllCharts[] = {ChartKind::Settlement, ChartKind::SettlementLog,
-                                           ChartKind::Surface, ChartKind::Isochrones,
-                                           ChartKind::Stress};
+inline constexpr ChartKind kAllCharts[] = {ChartKind::Settlement,       ChartKind::SettlementLog,
+                                           ChartKind::Surface,          ChartKind::Isochrones,
+                                           ChartKind::Stress,           ChartKind::Consolidation,
+                                           ChartKind::ConsolidationLog, ChartKind::LayerSettlement};
 
 /// The chart's name on the command line and in file names: "settlement", "settlement-log",
-/// "surface", "isochrones", "stress".
+/// "surface", "isochrones", "stress", "consolidation", "consolidation-log", "layer-settlement".
 [[nodiscard]] std::string_view ChartName(ChartKind kind) noexcept;
 /// The chart of that name (exact, lower case); nullopt for any other text.
 [[nodiscard]] std::optional<ChartKind> ChartNamed(std::string_view name) noexcept;
@@ -56,8 +66,17 @@ inline constexpr char kNoResults[] = "結果がありません。";
 /// stress (item 7) for at least one element, on a mesh of at least one element (the depth
 /// charts can be drawn).
 [[nodiscard]] bool HasElementValues(const project::ProjectData& project);
-/// HasResults for the time charts, HasElementValues for the isochrones and the stress chart.
+/// HasResults for the time charts, HasElementValues for the isochrones and the stress chart;
+/// false for the charts of every step (NeedsCurves), which the project alone cannot give.
 [[nodiscard]] bool CanDraw(ChartKind kind, const project::ProjectData& project);
+/// CanDraw with what the options bring: the charts of every step need options.curves with at
+/// least one step, the degree of consolidation also a positive finalSettlement, the settlement
+/// of each layer a compression for every step and layer.
+[[nodiscard]] bool CanDraw(ChartKind kind, const project::ProjectData& project,
+                           const ChartOptions& options);
+/// True for the charts drawn only from a calculation's every step (StepCurves), never from the
+/// stored results: the degree of consolidation and the settlement of each layer.
+[[nodiscard]] bool NeedsCurves(ChartKind kind) noexcept;
 
 /// The output steps (numbers from 1, increasing) that the isochrones show. Without times:
 /// every step of positive time when there are at most `most`, else the steps nearest in log

@@ -102,8 +102,25 @@ int RunPlot(const PlotArguments& args) {
 
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
+    plot::ChartOptions options;
+    options.language = args.lang == "en" ? plot::Language::English : plot::Language::Japanese;
+    options.target = args.target;
+    options.isochroneTimes = args.times;
+    // The charts of every step need a calculation's curves: "all" leaves them out without one.
+    if (args.chart == "all") {
+        std::erase_if(charts, [&](const std::string& chart) {
+            const std::optional<plot::ChartKind> kind = plot::ChartNamed(chart);
+            return kind && plot::NeedsCurves(*kind) && !plot::CanDraw(*kind, data, options);
+        });
+    }
     for (const std::string& chart : charts) {
-        if (!IsReadingsChart(chart) && !plot::CanDraw(*plot::ChartNamed(chart), data)) {
+        if (IsReadingsChart(chart)) continue;
+        const plot::ChartKind kind = *plot::ChartNamed(chart);
+        if (plot::NeedsCurves(kind) && !plot::CanDraw(kind, data, options)) {
+            ReportError("計算の各ステップの結果がないため描けません。: " + chart);
+            return kFailure;
+        }
+        if (!plot::CanDraw(kind, data, options)) {
             ReportError(plot::kNoResults);
             return kFailure;
         }
@@ -123,10 +140,6 @@ int RunPlot(const PlotArguments& args) {
         return kFailure;
     }
 
-    plot::ChartOptions options;
-    options.language = args.lang == "en" ? plot::Language::English : plot::Language::Japanese;
-    options.target = args.target;
-    options.isochroneTimes = args.times;
     for (const std::string& name : charts) {
         plot::Chart chart;
         if (IsReadingsChart(name)) {

@@ -13,6 +13,7 @@
 #include "plot/chart.h"
 #include "plot/result_charts.h"
 #include "plot/svg_writer.h"
+#include "tests/plot/step_curves_fixture.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise::plot {
@@ -197,12 +198,17 @@ TEST(CanDraw, TimeChartsNeedStepsDepthChartsNeedElementValues) {
     project::ProjectData surfaceOnly = ResultProject({1, 2});
     for (project::ResultStep& step : surfaceOnly.Results.Steps) step.Values.Clear();
     const project::ProjectData full = ResultProject({1, 2});
+    const StepCurves curves = fixtures::ThreeSteps();
+    ChartOptions withCurves;
+    withCurves.curves = &curves;
     for (const ChartKind kind : kAllCharts) {
         SCOPED_TRACE(std::string(ChartName(kind)));
         const bool depth = kind == ChartKind::Isochrones || kind == ChartKind::Stress;
+        const bool everyStep = NeedsCurves(kind);
         EXPECT_FALSE(CanDraw(kind, none));
-        EXPECT_EQ(CanDraw(kind, surfaceOnly), !depth);
-        EXPECT_TRUE(CanDraw(kind, full));
+        EXPECT_EQ(CanDraw(kind, surfaceOnly), !depth && !everyStep);
+        EXPECT_EQ(CanDraw(kind, full), !everyStep) << "the charts of every step need curves";
+        EXPECT_TRUE(CanDraw(kind, full, withCurves));
         EXPECT_EQ(ChartNamed(ChartName(kind)), kind);
     }
     EXPECT_FALSE(ChartNamed("Settlement"));
@@ -271,9 +277,12 @@ TEST(RenderChart, MatchesTheGoldenPictureOfASmallChart) {
 
 TEST(RenderChart, EveryChartIsOneDocumentWithItsTexts) {
     const project::ProjectData p = ResultProject({1, 10, 100});
+    const StepCurves curves = fixtures::ThreeSteps();
+    ChartOptions options;
+    options.curves = &curves;
     for (const ChartKind kind : kAllCharts) {
         SCOPED_TRACE(std::string(ChartName(kind)));
-        const std::string svg = ChartSvg(kind, p, ChartOptions{});
+        const std::string svg = ChartSvg(kind, p, options);
         EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
         EXPECT_EQ(svg.find("</svg>"), svg.size() - 7);
         EXPECT_NE(svg.find("<polyline"), std::string::npos) << "a line of data";
