@@ -355,15 +355,16 @@ std::vector<double> InitialExcessPressures(const project::ProjectData& project) 
 namespace parts {
 
 const LineStyle& DistinctStyle(std::size_t i) {
+    // Colours dark enough to stay apart from the grid and the layer lines when printed in grey.
     static const LineStyle styles[kMostIsochrones] = {
-        {Rgb(0x440154), {}, MarkerShape::Circle, false},
-        {Rgb(0x3b528b), {8, 4}, MarkerShape::Square, false},
-        {Rgb(0x21918c), {3, 3}, MarkerShape::Triangle, false},
-        {Rgb(0x5ec962), {10, 3, 2, 3}, MarkerShape::Diamond, false},
-        {Rgb(0xb8860b), {}, MarkerShape::Cross, false},
-        {Rgb(0xc0392b), {8, 4}, MarkerShape::Circle, true},
-        {Rgb(0x7b3294), {3, 3}, MarkerShape::Square, true},
-        {Rgb(0x1f4e9c), {10, 3, 2, 3}, MarkerShape::Triangle, true}};
+        {Rgb(0x1b1b6e), {}, MarkerShape::Circle, false},
+        {Rgb(0xc0392b), {8, 4}, MarkerShape::Square, false},
+        {Rgb(0x1a7f37), {3, 3}, MarkerShape::Triangle, false},
+        {Rgb(0x8e44ad), {10, 3, 2, 3}, MarkerShape::Diamond, false},
+        {Rgb(0xb35900), {}, MarkerShape::Cross, false},
+        {Rgb(0x1f78b4), {8, 4}, MarkerShape::Circle, true},
+        {Rgb(0x555555), {3, 3}, MarkerShape::Square, true},
+        {Rgb(0x7f6000), {10, 3, 2, 3}, MarkerShape::Triangle, true}};
     return styles[i % kMostIsochrones];
 }
 
