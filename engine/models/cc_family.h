@@ -75,9 +75,9 @@ struct CcFamily : ModelDefaults<Model> {
         if (layer.SecondaryMode == 0) {
             p.c.dSettle(i) = Model::IncrementWithoutCreep(p, i, x, layer);
         } else if (layer.SecondaryMode == 1) {
-            ClosedFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project);
+            ClosedFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project, Model::kStrainLines);
         } else {
-            RateFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project);
+            RateFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project, Model::kStrainLines);
         }
     }
 
