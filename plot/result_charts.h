@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "plot/chart.h"
+#include "plot/step_curves.h"
 #include "project/project.h"
 
 namespace bermwise::plot {
@@ -40,6 +41,9 @@ struct ChartOptions {
     /// Times of the isochrones [days]; each takes the output step nearest to it. Empty: up to
     /// kMostIsochrones steps chosen evenly in log time.
     std::vector<double> isochroneTimes;
+    /// Every time step of a calculation of this project, drawn by the time charts instead of
+    /// the stored output steps; null: the charts draw the project's result section. Not owned.
+    const StepCurves* curves = nullptr;
 };
 
 /// The text every chart needs and a project without results lacks.

@@ -33,7 +33,7 @@ int RunDesign(const DesignCommandArguments& args) {
 
     const design::DesignFigures figures = design::CalculateDesignFigures(data, csv, args.Options());
     if (figures.EngineError != 0) {
-        ReportError(engine::ErrorMessage(figures.EngineError));
+        ReportCalculationError(figures.EngineError, csv, data);
         return kFailure;
     }
     std::optional<design::RemovalDay> removal;
@@ -41,7 +41,7 @@ int RunDesign(const DesignCommandArguments& args) {
         removal = design::EarliestRemovalDay(data, csv, *args.allowResidual, args.years,
                                              figures.LastDay + kLongestWaitDays);
         if (removal->EngineError != 0) {
-            ReportError(engine::ErrorMessage(removal->EngineError));
+            ReportCalculationError(removal->EngineError, csv, data);
             return kFailure;
         }
     }
