@@ -45,6 +45,14 @@ endif()
 
 set(EXPECT_RUN_STREAM ERROR)
 expect_run(1 "フォルダを指定して下さい" plot "${WORK}/site.kvp" --out "${WORK}/out/all.svg")
+# Times outside the calculation (0 to day 455) are refused, not moved to the nearest step.
+foreach(times 5000 -1 "30,456")
+    expect_run(1 "--times には 0 から 455 日までの時刻を指定して下さい。" plot "${WORK}/site.kvp"
+               --chart isochrones --times ${times} --out "${WORK}/refused")
+endforeach()
+if(EXISTS "${WORK}/refused")
+    message(FATAL_ERROR "plot with refused times wrote ${WORK}/refused")
+endif()
 expect_run(1 "ﾌｧｲﾙに書き込めません。" plot "${WORK}/site.kvp" --chart stress
            --out "${WORK}/no/such/folder/")
 file(REMOVE_RECURSE "${WORK}")
