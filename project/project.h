@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "project/model_lines.h"
 #include "project/result_rows.h"
 #include "project/table.h"
 #include "text/flag.h"
@@ -187,25 +188,34 @@ bool HasProjectTag(const std::string& path);
 /// a line without "=" that is no heading of the section. A pair list keeps its first 1000 pairs,
 /// a divlay list its first 1000 boundaries (999 elements). Every table ends with exactly as many
 /// entries as its count (a file without [stage] has no stage left).
+/// The file is read about platform::kTextPartBytes at a time, and of a step's value list only its
+/// numbers are kept; a file that cannot be read on after its first part is refused as an
+/// unreadable one is.
 bool ReadProject(const std::string& path, ProjectData& project, bool showMessage);
+/// ReadProject reading about partBytes at a time (the same project for any size: small parts
+/// put part ends between the lines of every logical line of a small file).
+bool ReadProject(const std::string& path, ProjectData& project, bool showMessage,
+                 std::size_t partBytes);
 
 /// Writes the project in the writer's form, replacing the file safely: written whole to a
 /// temporary beside it and renamed over it only when complete. Reports nothing; on any failure
 /// the old file is left byte for byte as it was. Texts go between quotes unchanged; where a "#"
-/// in one would start a comment the line is continued so that it reads back whole. A model of
-/// type 2 or 5 without pairs writes "pv={" and "}" alone (zero pairs). Result rows are written
-/// down to the first row that lacks a value for some item; the rows below it stay empty.
-void WriteProject(const std::string& path, const ProjectData& project);
+/// in one would start a comment the line is continued so that it reads back whole. Each layer's
+/// block holds the parameter lines linesOf gives for its model number; a pair list without
+/// pairs writes "pv={" and "}" alone (zero pairs). Result rows are written down to the first
+/// row that lacks a value for some item; the rows below it stay empty.
+void WriteProject(const std::string& path, const ProjectData& project, ModelLinesOf linesOf);
 
 /// WriteProject that tells whether the file was replaced: false when the temporary could not be
 /// created or a write, the flush or the rename failed (the old file is then untouched).
-[[nodiscard]] bool TryWriteProject(const std::string& path, const ProjectData& project);
+[[nodiscard]] bool TryWriteProject(const std::string& path, const ProjectData& project,
+                                   ModelLinesOf linesOf);
 
 /// TryWriteProject for a project stored together with another file: beforeCommit is called once
 /// the temporary holds the whole project, just before it replaces the file; when it returns
 /// false (the other file could not be stored) the old project is left as it was and the result
 /// is false.
 [[nodiscard]] bool TryWriteProject(const std::string& path, const ProjectData& project,
-                                   const std::function<bool()>& beforeCommit);
+                                   ModelLinesOf linesOf, const std::function<bool()>& beforeCommit);
 
 }  // namespace bermwise::project

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "engine/models/file_lines.h"
 #include "platform/files.h"
 #include "text/paths.h"
 
@@ -30,8 +31,9 @@ HeldProject::WriteOutcome HeldProject::WriteBack(const project::ProjectData& pro
 HeldProject::WriteOutcome HeldProject::WriteBack(const project::ProjectData& project,
                                                  const std::function<bool()>& beforeCommit) const {
     if (!Unchanged()) return WriteOutcome::Changed;
-    return project::TryWriteProject(path_, project, beforeCommit) ? WriteOutcome::Written
-                                                                  : WriteOutcome::NotWritten;
+    return project::TryWriteProject(path_, project, engine::ModelFileLines, beforeCommit)
+               ? WriteOutcome::Written
+               : WriteOutcome::NotWritten;
 }
 
 }  // namespace bermwise::shell

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/models/file_lines.h"
 #include "project/project.h"
 #include "tests/support/fakes.h"
 
@@ -24,21 +25,30 @@ inline ProjectData ReadInline(std::string_view text) {
     os.text.Put("/p/site.kvp", text);
     ProjectData project;
     EXPECT_TRUE(ReadProject("/p/site.kvp", project, true));
+    // Read in parts of a line or of a few, so that parts end inside every logical line, the
+    // file gives the same project.
+    for (const std::size_t partBytes : {1, 20, 200}) {
+        ProjectData inParts;
+        EXPECT_TRUE(ReadProject("/p/site.kvp", inParts, true, partBytes));
+        EXPECT_TRUE(inParts == project) << "read in parts of " << partBytes << " bytes";
+    }
     EXPECT_TRUE(os.dialogs.messages.empty());
     return project;
 }
 
-/// The lines WriteProject gives for project, through the in-memory platform.
-inline std::vector<std::string> WrittenLines(const ProjectData& project) {
+/// The lines WriteProject gives for project, through the in-memory platform, with each layer's
+/// parameter lines as linesOf gives them (the models' own unless told).
+inline std::vector<std::string> WrittenLines(const ProjectData& project,
+                                             ModelLinesOf linesOf = engine::ModelFileLines) {
     test::FakePlatform os;
-    EXPECT_TRUE(TryWriteProject("/p/out.kvp", project));
+    EXPECT_TRUE(TryWriteProject("/p/out.kvp", project, linesOf));
     return os.text.Lines("/p/out.kvp");
 }
 
 /// project written and read back through the in-memory platform.
 inline ProjectData WrittenAndReadBack(const ProjectData& project) {
     test::FakePlatform os;
-    EXPECT_TRUE(TryWriteProject("/p/out.kvp", project));
+    EXPECT_TRUE(TryWriteProject("/p/out.kvp", project, engine::ModelFileLines));
     ProjectData back;
     EXPECT_TRUE(ReadProject("/p/out.kvp", back, true));
     return back;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "apps/bermwise-cli/command.h"
+#include "engine/models/file_lines.h"
 #include "project/project.h"
 #include "shell/calculation.h"
 #include "shell/startup.h"
@@ -50,7 +51,7 @@ struct Site {
         project::ProjectData p;
         ASSERT_TRUE(project::ReadProject(path, p, false));
         edit(p);
-        ASSERT_TRUE(project::TryWriteProject(path, p));
+        ASSERT_TRUE(project::TryWriteProject(path, p, engine::ModelFileLines));
     }
 
     // A console command on the site: its exit status, then standard output and standard error,
