@@ -10,6 +10,7 @@
 
 #include "platform/main_view.h"
 #include "plot/result_charts.h"
+#include "shell/chart_source.h"
 #include "shell/messages.h"
 #include "shell/result_list.h"
 #include "text/number_text.h"
@@ -86,8 +87,11 @@ void MainPresenter::Fail(const std::string& message) {
 void MainPresenter::KeepCharts() {
     charts_.clear();
     if (!plot::HasResults(project_)) return;
-    plot::ChartOptions options;  // Japanese, as the window
-    options.target = entry_.target;
+    // The time charts through every time step: the run's project calculated once more in
+    // memory, no file touched; one that cannot be is drawn from its stored results.
+    const ChartSource source = CalculateChartSource(project_, entry_.projectFile);
+    const plot::ChartOptions options =
+        ChartOptionsFor(source, entry_.projectFile, entry_.target, plot::Language::Japanese);
     for (const plot::ChartKind kind : {plot::ChartKind::Settlement, plot::ChartKind::Surface}) {
         charts_.push_back(plot::ChartSheetOf(kind, project_, options));
     }

@@ -17,6 +17,7 @@
 #include "monitoring/readings_charts.h"
 #include "plot/result_charts.h"
 #include "project/project.h"
+#include "shell/chart_source.h"
 #include "text/paths.h"
 #include "text/utf8.h"
 
@@ -115,9 +116,21 @@ int RunPlot(const PlotArguments& args) {
         return kFailure;
     }
 
-    plot::ChartOptions options;
-    options.language = args.lang == "en" ? plot::Language::English : plot::Language::Japanese;
-    options.target = args.target;
+    // The time charts through every time step: the project calculated once more in memory,
+    // its files left as they are.
+    const bool timeCharts = std::any_of(charts.begin(), charts.end(), [](const std::string& c) {
+        return IsReadingsChart(c) || plot::IsTimeChart(*plot::ChartNamed(c));
+    });
+    shell::ChartSource source;
+    if (timeCharts) {
+        source = shell::CalculateChartSource(data, args.project);
+        if (!source.curves) {
+            ReportError("計算できないため、保存された結果から描きます。: " + source.failure);
+        }
+    }
+    plot::ChartOptions options = shell::ChartOptionsFor(
+        source, args.project, args.target,
+        args.lang == "en" ? plot::Language::English : plot::Language::Japanese);
     options.isochroneTimes = args.times;
     for (const std::string& name : charts) {
         plot::Chart chart;
