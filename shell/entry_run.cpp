@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/control/calculation.h"
 #include "engine/io/engine_io.h"
 #include "platform/files.h"
 #include "platform/text_files.h"
@@ -139,6 +140,7 @@ EntryOutcome RunEntry(const EntrySetting& entry, const SeekSettings& seek, Calcu
         // The result file taken by another program during the run is in use, not a disk full.
         if (outcome.errorCode == kResultFileCode && platform::Files().InUse(csvPath))
             return fail(EntryFailure::Calculation, kFileInUse);
+        outcome.place = engine::InputFaultPlace(outcome.errorCode, csvPath, project);
         return fail(EntryFailure::Calculation, calculation.ErrorText());
     }
     if (!outcome.history.empty()) outcome.surface = outcome.history.back().surface;

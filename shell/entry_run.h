@@ -44,6 +44,10 @@ struct EntryOutcome {
     /// Text of the failure; kTargetUnreachable for a run that NotConverged because no height
     /// reaches the target; empty otherwise.
     std::string message;
+    /// For a calculation that failed on its input: which value and where (engine::FaultPlace),
+    /// the line a person reads under the message; never part of the message, which the host
+    /// and the log read as it is. Empty otherwise.
+    std::string place;
     std::int32_t calculations = 0;  ///< calculations run, a failed one included
     text::Flag flag = text::kTrue;  ///< continue flag of the last calculation (-1 before any)
     FillLoadRef fill;
@@ -56,6 +60,11 @@ struct EntryOutcome {
     bool written = false;  ///< the project file was replaced by the run's project
 
     [[nodiscard]] bool Converged() const noexcept { return status == EntryStatus::Converged; }
+    /// The message with the place on a line of its own below it, for a person to read (the
+    /// window's message box, a console program's error output).
+    [[nodiscard]] std::string MessageWithPlace() const {
+        return place.empty() ? message : message + "\n" + place;
+    }
 };
 
 /// What a run tells its caller while it works (the window: its busy state and progress bar).

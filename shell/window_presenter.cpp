@@ -137,7 +137,7 @@ void MainPresenter::StartCommand() {
         // A run whose outcome did not reach the file leaves the previous outcome in the list,
         // with the message.
         if (outcome.status == EntryStatus::Failed) {
-            Fail(outcome.message);
+            Fail(outcome.MessageWithPlace());
             return;
         }
         view_.SetButtonsEnabled(true);

@@ -58,6 +58,10 @@ int RunCalc(const CalcArguments& args) {
     if (st.EngineError != 0) {
         // As in the add-in: a failed calculation leaves the project file as it was.
         std::cout << engine::ErrorMessage(st) << '\n';
+        // Which value and where, for the person at the console; the lines above stay as
+        // scripts read them.
+        const std::string place = engine::InputFaultPlace(st.EngineError, csv, data);
+        if (!place.empty()) std::cerr << place << '\n';
         return kFailure;
     }
     if (args.write && !WriteHeldProject(*held, data)) return kFailure;

@@ -1,8 +1,9 @@
 // apps/bermwise-cli/cmd_check.cpp - `check PROJECT`: the engine's input checks of a project and
-// the definitions file beside it, without calculating.
+// the definitions file beside it, without calculating: every value refused, then the warnings.
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "apps/bermwise-cli/command.h"
@@ -18,15 +19,17 @@ namespace {
 
 // A definitions file that cannot be read ends a calculation before its checks with this code.
 constexpr int kSetUpFaultCode = engine::Code(engine::ErrorCode::SetUpFault);
-constexpr char kDefinitionsFile[] = "zizyucons.def";
 
 struct CheckArguments {
     std::string project;
+    std::optional<double> target;
 };
 
-int PrintCode(int code) {
-    std::cout << "code " << code << ": " << engine::ErrorMessage(code) << '\n';
-    return code == 0 ? kSuccess : kFailure;
+// One line per fault: its code, the message the host shows for it, and where and which value.
+void PrintFault(int code, const std::string& place) {
+    std::cout << "code " << code << ": " << engine::ErrorMessage(code);
+    if (!place.empty()) std::cout << ' ' << place;
+    std::cout << '\n';
 }
 
 int RunCheck(const CheckArguments& args) {
@@ -34,7 +37,7 @@ int RunCheck(const CheckArguments& args) {
     if (!ReadProjectArgument(args.project, data)) return kFailure;
 
     engine::SelfWeightDefs defs;
-    const std::string definitions = text::SplitPath(args.project, 0) + kDefinitionsFile;
+    const std::string definitions = text::SplitPath(args.project, 0) + engine::kDefinitionsFileName;
     if (text::FileExists(definitions)) {
         bool read = false;
         try {
@@ -42,16 +45,27 @@ int RunCheck(const CheckArguments& args) {
         } catch (const std::exception&) {
             read = false;
         }
-        if (!read) return PrintCode(kSetUpFaultCode);
+        if (!read) {
+            PrintFault(kSetUpFaultCode,
+                       std::string(engine::kDefinitionsFileName) + ": 読み込めない行があります");
+            return kFailure;
+        }
     }
-    const auto st = std::make_unique<engine::EngineState>();  // large: on the heap
-    engine::CheckInput(*st, data, defs);
-    return PrintCode(st->EngineError);
+    engine::InputFaults faults = engine::FindInputFaults(data, defs);
+    // What the calculation finds next, once its checks pass: a project cut short has no stage.
+    if (auto steps = engine::FindStepFault(data)) faults.push_back(std::move(*steps));
+    for (const engine::InputFault& fault : faults) PrintFault(fault.Code, engine::PlaceText(fault));
+    if (faults.empty()) PrintFault(0, {});
+    for (const engine::InputFault& warning : engine::FindInputWarnings(data, args.target))
+        std::cout << "警告: " << engine::PlaceText(warning) << '\n';
+    return faults.empty() ? kSuccess : kFailure;
 }
 
 Action ConfigureCheck(CLI::App& sub) {
     auto args = std::make_shared<CheckArguments>();
     sub.add_option("PROJECT", args->project, "project file (format 1.2) to check")->required();
+    sub.add_option("--target", args->target,
+                   "target elevation [m] of the goal seek, warned of below the profile");
     return [args] { return RunCheck(*args); };
 }
 
@@ -60,7 +74,9 @@ Action ConfigureCheck(CLI::App& sub) {
 Command CheckCommand() {
     return {"check",
             "run the calculation's input checks on a project and the definitions file beside it; "
-            "prints \"code <n>: <message>\"",
+            "prints \"code <n>: <message> <place>\" for every value refused (\"code 0: ...\" "
+            "when none), then a \"警告: <place>\" line for each value that is almost certainly "
+            "not meant",
             ConfigureCheck};
 }
 

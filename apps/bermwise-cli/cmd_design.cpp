@@ -38,7 +38,7 @@ int RunDesign(const DesignArguments& args) {
     options.Years = args.years;
     const design::DesignFigures figures = design::CalculateDesignFigures(data, csv, options);
     if (figures.EngineError != 0) {
-        ReportError(engine::ErrorMessage(figures.EngineError));
+        ReportCalculationError(figures.EngineError, csv, data);
         return kFailure;
     }
     std::optional<design::RemovalDay> removal;
@@ -46,7 +46,7 @@ int RunDesign(const DesignArguments& args) {
         removal = design::EarliestRemovalDay(data, csv, *args.allowResidual, args.years,
                                              figures.LastDay + kLongestWaitDays);
         if (removal->EngineError != 0) {
-            ReportError(engine::ErrorMessage(removal->EngineError));
+            ReportCalculationError(removal->EngineError, csv, data);
             return kFailure;
         }
     }

@@ -45,7 +45,7 @@ int RunSeek(const SeekArguments& args) {
     const shell::EntryOutcome outcome =
         shell::RunEntry({args.project, args.target}, seek, calculation, project);
     if (outcome.status == shell::EntryStatus::Failed) {
-        shell::ShowError(outcome.message);
+        shell::ShowError(outcome.MessageWithPlace());
         return kFailure;
     }
     for (const shell::ResultRow& row :

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "bermwise_version.h"
+#include "engine/control/calculation.h"
+#include "engine/io/engine_io.h"
 #include "platform/platform.h"
 #include "project/project.h"
 #include "shell/messages.h"
@@ -98,6 +100,14 @@ std::vector<Command> AllCommands() {
 
 void ReportError(const std::string& text) {
     platform::Ui().ShowMessage(project::kProgramTitle, text, platform::MessageIcon::Error);
+}
+
+void ReportCalculationError(std::int16_t code, const std::string& csvPath,
+                            const project::ProjectData& project) {
+    std::string text = engine::ErrorMessage(code);
+    const std::string place = engine::InputFaultPlace(code, csvPath, project);
+    if (!place.empty()) text += "\n" + place;
+    ReportError(text);
 }
 
 bool ReadProjectArgument(const std::string& path, project::ProjectData& project) {

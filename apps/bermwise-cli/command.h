@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "project/project.h"
 #include "shell/project_files.h"
 
 namespace CLI {
@@ -56,6 +57,11 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
 /// Tells the user about a failure: the platform's message box with the error icon and the
 /// program's title (standard error when there is no display).
 void ReportError(const std::string& text);
+
+/// ReportError of a failed calculation's message, with the place and value of the input fault
+/// (engine::InputFaultPlace) on a line below it when the code is one.
+void ReportCalculationError(std::int16_t code, const std::string& csvPath,
+                            const project::ProjectData& project);
 
 /// Reads the project file a command was given: false, after telling the user, when it does not
 /// exist ("ﾌｧｲﾙが見つかりません。") or fails the reader's tag check (the reader's own message).

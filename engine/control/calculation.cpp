@@ -43,7 +43,6 @@ constexpr int kHalfBandwidth = kFlowBandDiagonal;
 constexpr int kDrainRowsPerElement = 61;
 // The shortest step the flow equations are stepped over [days].
 constexpr double kShortestStep = 1e-10;
-constexpr char kDefinitionsFile[] = "zizyucons.def";
 
 void EnterPhase(Phase& marker, Phase next) {
     marker = next;
@@ -151,7 +150,7 @@ private:
             table->Fill(0);
         t_.ElemPcMode.Fill(0);
 
-        const std::string definitions = text::SplitPath(csvPath_, 0) + kDefinitionsFile;
+        const std::string definitions = text::SplitPath(csvPath_, 0) + kDefinitionsFileName;
         if (text::FileExists(definitions) && !ReadDefinitions(definitions, defs_))
             throw EngineFault("the definitions file cannot be read");
 
@@ -388,6 +387,19 @@ CalculationOutcome CalculateProject(const std::string& csvPath, project::Project
     }
     RunCalculation(csvPath, project, *st, options);
     return {st->EngineError, st->SurfaceLevel};
+}
+
+std::string InputFaultPlace(std::int16_t code, const std::string& csvPath,
+                            const project::ProjectData& project) noexcept {
+    try {
+        SelfWeightDefs defs;
+        const std::string definitions = text::SplitPath(csvPath, 0) + kDefinitionsFileName;
+        // A file that cannot be read ended the calculation before its checks: no input fault.
+        if (text::FileExists(definitions) && !ReadDefinitions(definitions, defs)) return {};
+        return FaultPlace(code, project, defs);
+    } catch (...) {
+        return {};
+    }
 }
 
 }  // namespace bermwise::engine

@@ -74,6 +74,13 @@ struct CalculationOutcome {
                                                   project::ProjectData& project,
                                                   const CalculationOptions& options) noexcept;
 
+/// The place and value of the input fault a calculation with the result file csvPath ended
+/// with (engine::FaultPlace, with the definitions file beside csvPath read as the calculation
+/// reads it): the line a person reads under the code's message. Empty when the code is no input
+/// fault of this project, or anything fails on the way.
+[[nodiscard]] std::string InputFaultPlace(std::int16_t code, const std::string& csvPath,
+                                          const project::ProjectData& project) noexcept;
+
 // ---- the state of a step --------------------------------------------------------------------
 
 /// After a step's pore pressures and compressions: effective stress (+ ElemLoadPore - ElemPore),

@@ -33,6 +33,12 @@ constexpr std::array<RatioPoint, 12> kRatioTable = {{{1.2, 65.0},
 /// Sum of the distance indices j - 1 over the 30 radial points: the weights of the cell mean.
 constexpr double kWeightSum = 435.0;
 
+// Equivalent cell diameter of a square or a triangular drain pattern.
+double CellDiameter(const project::ModelRecord& layer) {
+    const double pitch = layer.DrainPitch;
+    return pitch * (layer.DrainPattern != 0 ? 1.13 : 1.05);
+}
+
 }  // namespace
 
 double BarronRatio(double x) {
@@ -49,12 +55,14 @@ double BarronRatio(double x) {
     return std::numeric_limits<double>::quiet_NaN();
 }
 
-double DrainFactorOf(const project::ModelRecord& layer) {
-    const double pitch = layer.DrainPitch;
+double DrainSpacingRatio(const project::ModelRecord& layer) {
     const double diameter = layer.DrainRadius;  // the host calls it radius; it is the diameter
-    // Equivalent cell diameter of a square or a triangular drain pattern.
-    const double de = pitch * (layer.DrainPattern != 0 ? 1.13 : 1.05);
-    const double n = de / diameter;
+    return CellDiameter(layer) / diameter;
+}
+
+double DrainFactorOf(const project::ModelRecord& layer) {
+    const double de = CellDiameter(layer);
+    const double n = DrainSpacingRatio(layer);
     const double ratio = BarronRatio(n);
     return ((n / ratio) * de) * de;
 }

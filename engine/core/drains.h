@@ -27,6 +27,10 @@ std::int16_t BuildDrainTable(EngineState& st, const project::ProjectData& projec
 /// gives inf or NaN and raises the floating-point flags.
 double DrainFactorOf(const project::ModelRecord& layer);
 
+/// The spacing ratio n of a drained layer: the equivalent cell diameter (1.13 times the pitch for
+/// a square pattern, 1.05 for a triangular one) over the drain diameter.
+double DrainSpacingRatio(const project::ModelRecord& layer);
+
 /// The tabulated spacing ratio (about 100 n / F(n), F Barron's drain function), piecewise
 /// linear between its breakpoints 1.2 .. 50, each breakpoint ending its segment; 6500 at and
 /// below 1.2, 1500 beyond 50; NaN for NaN.

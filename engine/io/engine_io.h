@@ -7,11 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/engine_state.h"
+#include "engine/core/input_fault.h"
 #include "engine/models/parameter_checks.h"
 #include "platform/text_files.h"
 #include "project/project.h"
@@ -37,6 +39,37 @@ inline constexpr char kResultFileCutMessage[] =
 /// 1001 without layers; 1002 when some layer's top is not strictly above the next one's; 1003
 /// (replacing 1002) when the last layer's top is not strictly above the bottom elevation; else 0.
 [[nodiscard]] std::int16_t CheckLayerElevations(const project::ProjectData& project);
+
+/// The name of the definitions file a calculation looks for beside its result file.
+inline constexpr char kDefinitionsFileName[] = "zizyucons.def";
+
+/// Every value CheckInput's checks refuse, with its place, in the order the checks run: the
+/// water, the elevations, each layer (its weight, drains and model parameters), the stages'
+/// lengths and the order of the deposition rows. Unlike CheckInput it goes on after the first
+/// fault, so that all of them can be listed; StoppingFault tells which one CheckInput stops
+/// with. Changes nothing.
+[[nodiscard]] InputFaults FindInputFaults(const project::ProjectData& project,
+                                          const SelfWeightDefs& defs);
+
+/// The fault whose code CheckInput leaves: the first, except that among elevation faults the
+/// bottom's (1003) replaces those of the pairs before it. nullptr when there is none.
+[[nodiscard]] const InputFault* StoppingFault(const InputFaults& faults);
+
+/// 7005 with its place when the stages give no calculation step (no stage, or every stage
+/// divided into a negative number of steps), which a calculation finds once its checks passed.
+[[nodiscard]] std::optional<InputFault> FindStepFault(const project::ProjectData& project);
+
+/// The values that calculate but are almost certainly not meant, as faults of code 0: each
+/// model's own (a drainage layer's mv of 0 or less, a void ratio of 0, Cs above Cc), drains
+/// as wide as their spacing or at a spacing ratio above 50, a stage of no length or after
+/// the last calculation day, and a target (when given) below the bottom of the profile.
+[[nodiscard]] InputFaults FindInputWarnings(const project::ProjectData& project,
+                                            std::optional<double> target);
+
+/// The place of a calculation's code, when an input check of the project gives it (the fault
+/// CheckInput stops with, or 7005 of FindStepFault); empty for any other code.
+[[nodiscard]] std::string FaultPlace(std::int16_t code, const project::ProjectData& project,
+                                     const SelfWeightDefs& defs);
 
 /// Runs every input check in order and leaves the first failing code in EngineError (which the
 /// caller has set to 0). A model 3 or 4 layer with Cvs <= 0 (and Cs not 0) that the checks

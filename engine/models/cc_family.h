@@ -35,28 +35,36 @@ struct CcFamily : ModelDefaults<Model> {
         return static_cast<float>(Widened(layer.Cc) / Widened(layer.Cs) * Widened(layer.Cvc));
     }
 
-    static std::int16_t CheckLayer(const project::ModelRecord& layer, DerivedParameters& derived) {
-        std::int16_t code = 0;
-        // Cvc matters only when the permeability comes from it (FlowType 0); otherwise its
-        // failure is overwritten by the checks that follow.
-        if ((code = CheckValue(Widened(layer.Cvc), "CVC", false)) != 0 && layer.FlowType == 0)
-            return code;
-        // Without a Cs the derivation has no value; the Cs check below reports it.
-        if (DerivesCvs(layer)) {
+    static void CheckLayer(const project::ModelRecord& layer, LayerChecks& checks,
+                           DerivedParameters& derived) {
+        // Cvc matters only when the permeability comes from it (FlowType 0).
+        if (layer.FlowType == 0) checks.Value(Widened(layer.Cvc), "CVC", false, "cvc");
+        // Without a Cs the derivation has no value; the Cs check below reports it. A layer
+        // already refused is not calculated, and derives nothing.
+        if (checks.Passed() && DerivesCvs(layer)) {
             derived.HasCvs = true;
             derived.Cvs = DerivedCvs(layer);
         }
-        if ((code = CheckValue(Widened(layer.Cc), "CC", false)) != 0) return code;
-        if ((code = CheckValue(Widened(layer.Cs), "CS", false)) != 0) return code;
-        if ((code = CheckValue(Widened(layer.E0), "E0", true)) != 0) return code;
+        checks.Value(Widened(layer.Cc), "CC", false, "cc");
+        checks.Value(Widened(layer.Cs), "CS", false, "cs");
+        checks.Value(Widened(layer.E0), "E0", true, "e0");
         if (layer.SecondaryMode == 1) {
-            if ((code = CheckValue(Widened(layer.Alpha), "ALP", false)) != 0) return code;
-            if ((code = CheckValue(Widened(layer.V0), "V0", false)) != 0) return code;
+            checks.Value(Widened(layer.Alpha), "ALP", false, "alp");
+            checks.Value(Widened(layer.V0), "V0", false, "v0");
         }
-        if (layer.CrMode == 1 && (code = CheckValue(Widened(layer.Cr), "CR", false)) != 0)
-            return code;
-        if (layer.FlowType == 1 && (code = CheckValue(layer.K0, "K0", false)) != 0) return code;
-        return 0;
+        if (layer.CrMode == 1) checks.Value(Widened(layer.Cr), "CR", false, "cr");
+        if (layer.FlowType == 1) checks.Value(layer.K0, "K0", false, "k0");
+    }
+
+    /// A void ratio of 0 counts every strain from no pores at all, and a swelling index above
+    /// the compression index makes unloading stiffer than loading backwards.
+    static void WarnLayer(const project::ModelRecord& layer, LayerChecks& warnings) {
+        if (Widened(layer.E0) == 0)
+            warnings.Warn("e0", ValueText(Widened(layer.E0)), "間隙のない土として計算されます");
+        if (layer.Cs > layer.Cc) {
+            warnings.Warn("cs", ValueText(Widened(layer.Cs)),
+                          "cc = " + ValueText(Widened(layer.Cc)) + " より大きい膨潤指数です");
+        }
     }
 
     /// The increment of the step: the model's own without creep (SecondaryMode 0), the closed

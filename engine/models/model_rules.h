@@ -15,6 +15,7 @@
 #include "engine/core/error_codes.h"
 #include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
+#include "engine/models/parameter_checks.h"
 #include "project/kinds.h"
 #include "project/project.h"
 
@@ -248,12 +249,13 @@ struct ModelDefaults {
     }
 
     // ---- input check ----
-    /// The code of the layer's first failing parameter, 0 when every one passes; what the check
+    /// Every parameter of the layer its model cannot calculate with goes to checks, in the
+    /// order of the checks (the first is what a calculation stops with); what the check
     /// derives goes to derived.
-    static std::int16_t CheckLayer(const project::ModelRecord& /*layer*/,
-                                   DerivedParameters& /*derived*/) {
-        return 0;
-    }
+    static void CheckLayer(const project::ModelRecord& /*layer*/, LayerChecks& /*checks*/,
+                           DerivedParameters& /*derived*/) {}
+    /// The values the model calculates with that are almost certainly not meant, as warnings.
+    static void WarnLayer(const project::ModelRecord& /*layer*/, LayerChecks& /*warnings*/) {}
 
     // ---- mv and permeability at the present stress ----
     /// mv of element i at its present state; er is the void ratio its strains count from.

@@ -26,20 +26,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // A project that passes every check: one layer of the given model with valid parameters.
 project::ProjectData ValidProject(int model) {
     project::ProjectData p = NewProject();
-    switch (model) {
-        case 1:
-            AddLayer(p, Model1Layer(10, 2, 0.001f, 10));
-            break;
-        case 2:
-            AddLayer(p, TableLayer(2, 10, 2, {{10, 0.01f}, {100, 0.001f}}, 10));
-            break;
-        case 5:
-            AddLayer(p, TableLayer(5, 10, 2, {{10, 2.0f}, {100, 1.5f}}, 10));
-            break;
-        default:
-            AddLayer(p, CcLayer(model, 10, 2, 2, 0.6f, 0.06f, 1.2f, 100));
-            break;
-    }
+    AddLayer(p, testing::ValidLayer(model));
     return p;
 }
 
@@ -63,6 +50,24 @@ TEST_P(CheckInputTest, ReportsTheFirstFailingCheck) {
     project::ProjectData p = ValidProject(c.model);
     c.change(p);
     EXPECT_EQ(CheckedCode(p), c.code);
+}
+
+// The list of every fault stops where CheckInput stops, and each fault of a layer or a stage
+// names it: what the messages of a calculation and the listing of `check` rest on.
+TEST_P(CheckInputTest, TheListOfFaultsStopsWhereTheCheckStops) {
+    const CheckCase& c = GetParam();
+    project::ProjectData p = ValidProject(c.model);
+    c.change(p);
+    const InputFaults faults = FindInputFaults(p, {});
+    const InputFault* stopping = StoppingFault(faults);
+    EXPECT_EQ(stopping == nullptr ? 0 : stopping->Code, c.code);
+    EXPECT_EQ(faults.empty(), c.code == 0);
+    for (const InputFault& fault : faults) {
+        const bool ofLayer = fault.Code >= 1002 && fault.Code < 7000;
+        EXPECT_EQ(fault.Layer > 0, ofLayer) << fault.Code;
+        EXPECT_EQ(fault.Stage > 0, fault.Code == 7006) << fault.Code;
+        EXPECT_FALSE(fault.Key.empty() || fault.Value.empty() || fault.Rule.empty()) << fault.Code;
+    }
 }
 
 project::ModelRecord& L1(project::ProjectData& p) { return p.Layers.Models(1); }

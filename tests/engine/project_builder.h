@@ -75,6 +75,21 @@ inline project::ModelRecord TableLayer(int model, float top, int divisions,
     return layer;
 }
 
+/// A layer of the given model whose parameters pass every input check, its top at 10 m in two
+/// elements (models 1, 2 and 5 as named; any other number a Cc-family layer of that number).
+inline project::ModelRecord ValidLayer(int model) {
+    switch (model) {
+        case 1:
+            return Model1Layer(10, 2, 0.001f, 10);
+        case 2:
+            return TableLayer(2, 10, 2, {{10, 0.01f}, {100, 0.001f}}, 10);
+        case 5:
+            return TableLayer(5, 10, 2, {{10, 2.0f}, {100, 1.5f}}, 10);
+        default:
+            return CcLayer(model, 10, 2, 2, 0.6f, 0.06f, 1.2f, 100);
+    }
+}
+
 inline void AddLayer(project::ProjectData& p, project::ModelRecord layer) {
     p.Layers.Models.Append(std::move(layer));
     p.Layers.ModelCount = p.Layers.Models.Count();

@@ -508,6 +508,24 @@ TEST(RunBatch, HistoryOnDiskInUtf8) {
                   project + ",1,2.000000,12.250000,0.250000\r\n");
 }
 
+// The place of an input fault is for a person at the window or the console: the log keeps the
+// message alone, in the layout the host's scripts read, and nothing is shown.
+TEST(RunBatch, AnInputFaultIsLoggedWithItsMessageAlone) {
+    FakePlatform os;
+    os.process.programFolder = "/opt/kolvane/addin";
+    std::string text = kSite;
+    text.replace(text.find("cv=100"), 6, "cv=0");
+    os.text.Put("/w/a.kvp", text);
+    os.text.Put("/w/batch.txt", "iteration = 3\nallow = 0.05\nlevel = 12\nkvfile = /w/a.kvp\n");
+    const std::string before = os.text.Text("/w/a.kvp");
+    EngineCalculation calculation;
+    EXPECT_EQ(Form_Load("-c /w/batch.txt", calculation).outcome, LoadOutcome::BatchDone);
+    EXPECT_EQ(os.text.Lines("/opt/kolvane/addin/bermwise.log"),
+              (std::vector<std::string>{kLogHeader, "    1   -1     0.000 Cvの値が不正です。"}));
+    EXPECT_EQ(os.text.Text("/w/a.kvp"), before);
+    EXPECT_TRUE(os.dialogs.messages.empty());
+}
+
 TEST(RunBatch, ALevelThatIsNoNumberFailsItsEntryAndLeavesItsProjectAlone) {
     // The entries after it keep their numbers, and the log differs from a good run only in the
     // bad entry's line.

@@ -115,7 +115,10 @@ TEST_F(SeekCommandTest, EngineFailureLeavesTheProjectAsItWas) {
     const SeekRun run = Seek({path, "--target", "12.5"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.rows.empty());
-    EXPECT_EQ(run.messages, std::vector<std::string>{"γtの値が不正です。"});
+    // The message as the host words it, and below it the layer and the value.
+    EXPECT_EQ(run.messages,
+              std::vector<std::string>{"γtの値が不正です。\n層 1 (clay): gt = 5 (水の単位体積重量 "
+                                       "gw = 9.8 以上の値が必要です)"});
     EXPECT_EQ(test::ReadBytes(path), before);
 }
 

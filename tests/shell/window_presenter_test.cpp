@@ -496,6 +496,25 @@ TEST(MainPresenter, AnEngineFailureKeepsTheListAndTheFile) {
     }
 }
 
+// The engine's own refusal of a value: its message as the host words it, and below it which
+// value and where, for the person at the window. The file stays as it was.
+TEST(MainPresenter, AnInputFaultShowsItsPlaceBelowTheMessage) {
+    FakePlatform os;
+    std::string text = kSite;
+    text.replace(text.find("cv=100"), 6, "cv=0");
+    os.text.Put(kPath, text);
+    EngineCalculation calculation;
+    FakeView view;
+    MainPresenter presenter{view, StartedEntry(calculation), calculation};
+    view.boxes = {"12", "0.05", "10"};
+    presenter.Command1_Click(0);
+    EXPECT_EQ(os.dialogs.messages,
+              std::vector<FakeDialogs::Message>{
+                  Error("Cvの値が不正です。\n層 1 (clay): cv = 0 (0 より大きい値が必要です)")});
+    EXPECT_TRUE(os.text.committed.empty());
+    EXPECT_EQ(os.text.Text(kPath), AsStored(text));
+}
+
 TEST(MainPresenter, AProjectThatCannotBeStoredIsAFailure) {
     Window window({{0, 12.02}, {0, 12.5}, {0, 12.0}});
     window.Start("12", "0.05", "10");

@@ -33,14 +33,15 @@ double EngineRun::SettlementAt(double t) const {
     return best < times.size() ? history.Settlement[best] : std::nan("");
 }
 
-EngineRun Calculate(project::ProjectData project) {
+EngineRun Calculate(project::ProjectData project, const std::string& folder) {
     EngineRun run;
     engine::CalculationOptions options;
     options.WriteResultFile = false;
     options.History = &run.history;
-    // The definitions file would be looked for beside the result file: there is none there.
+    // The definitions file is looked for beside the result file: only the self-weight
+    // folder has one.
     const engine::CalculationOutcome outcome =
-        engine::CalculateProject(CasesFolder() + "/verification.csv", project, options);
+        engine::CalculateProject(folder + "/verification.csv", project, options);
     run.error = outcome.EngineError;
     run.surface = outcome.SurfaceLevel;
     return run;

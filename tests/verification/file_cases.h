@@ -28,8 +28,9 @@ struct EngineRun {
     [[nodiscard]] double SettlementAt(double t) const;
 };
 
-/// Calculates the project (no result file is written).
-EngineRun Calculate(project::ProjectData project);
+/// Calculates the project (no result file is written) as if its results went to `folder`,
+/// where the engine looks for a definitions file.
+EngineRun Calculate(project::ProjectData project, const std::string& folder = CasesFolder());
 
 /// A change of a case's input, made to the projects after they are read.
 struct Perturbation {

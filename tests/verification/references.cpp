@@ -55,6 +55,26 @@ double RampDegree(double tv, double tc) {
     return (on - sum) / tc;
 }
 
+double DepositDegree(double t, bool drainedBottom) {
+    if (t <= 0) return 0;
+    // u0 = w H zeta (zeta the depth over H); its mean w H / 2. Closed base: modes sin(M zeta),
+    // M = (2m + 1) pi / 2, coefficient 2 w H (-1)^m / M², mean of the mode 1 / M. Drained
+    // base: modes sin(k pi zeta), coefficient 2 w H (-1)^(k+1) / (k pi), mean (1 - (-1)^k) /
+    // (k pi), so only the odd k remain.
+    double remaining = 0;
+    for (int m = 0; m < kTerms; ++m) {
+        if (drainedBottom) {
+            const double k = std::numbers::pi * (2 * m + 1);
+            remaining += 8 / (k * k) * std::exp(-k * k * t);
+        } else {
+            const double big = Eigen(m);
+            const double sign = m % 2 == 0 ? 1 : -1;
+            remaining += 4 * sign / (big * big * big) * std::exp(-big * big * t);
+        }
+    }
+    return 1 - remaining;
+}
+
 std::vector<double> ColumnSettlements(const std::vector<ColumnLayer>& layers, bool drainedBottom,
                                       double q, double gw, double nodesPerMetre, double dt,
                                       const std::vector<double>& times) {

@@ -16,6 +16,13 @@ double StepDegree(double tv);
 /// factor 0 to its full value at tc and stays there (series, 2000 terms); 0 for tv <= 0.
 double RampDegree(double tv, double tc);
 
+/// The average degree of consolidation of a layer of thickness H under its own weight, placed at
+/// once: an initial excess pressure growing linearly from 0 at its top to its base, the top
+/// drained and the base drained or closed (series, 2000 terms, each from the integral of the
+/// initial pressure against that boundary problem's eigenfunctions). t = cv t / H² with H the
+/// whole thickness whatever the drainage; 0 for t <= 0.
+double DepositDegree(double t, bool drainedBottom);
+
 /// A consolidating layer of a column for the fine-mesh solution.
 struct ColumnLayer {
     double thickness;  ///< [m]

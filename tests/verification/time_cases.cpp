@@ -473,6 +473,89 @@ FileCase WaterCase() {
     return c;
 }
 
+// ---- self-weight consolidation ----------------------------------------------------------
+
+// self_weight/: 10 m of constant-mv clay (mv 0.001, cv 1) held back above -10 m and deposited
+// whole in the first step (zizyucons.def), of unit weight (2.6 - 1.0) x 9.8 / 2.0 = 7.84
+// kN/m³ by its material: its weight becomes an excess pressure growing from 0 at the top to
+// w H = 78.4 kN/m² at the base, and the layer settles by mv w H² / 2 = 0.392 m in the end.
+constexpr double kDepositH = 10;
+constexpr double kDepositCv = 1;
+constexpr double kDepositMv = 1e-3;
+constexpr double kDepositWeight = (2.6 - 1.0) * kWaterGw / 2.0;
+const std::string kSelfWeightFolder = "self_weight";
+
+FileCase SelfWeightCase() {
+    FileCase c;
+    c.name = "Self-weight consolidation of a layer deposited at once (Gibson, small strain)";
+    c.tolerances =
+        "U within 0.002. A layer placed at once and consolidating under its own weight with "
+        "its thickness fixed is the small-strain limit of Gibson's theory: the consolidation "
+        "equation with an initial excess pressure w z growing linearly with the depth z, whose "
+        "series gives the reference (with a drained base the linear part of the pressure adds "
+        "nothing to the mean, so U is then Terzaghi's for the half thickness; the series here "
+        "is that of the whole thickness, apart from Terzaghi's). The engine loads each element "
+        "by w times the depth of its mid-point, exact for a linear pressure, and steps the "
+        "pressures implicitly on 40 elements with 4000 steps per unit Tv of the drainage path: "
+        "the Terzaghi case's errors. With the base closed the pressure is 0 at the only drained "
+        "face from the start and the scheme keeps the linear pressure exactly until the "
+        "base is felt (measured error below 1e-4); with the base drained the full w H meets "
+        "the drain there, a front a few elements deep early on (measured 0.0015 at Tv 0.02, "
+        "falling below 1e-3 from Tv 0.05). The surface at the end: the initial level raised by the "
+        "deposit's 10 m and lowered by the settlement after the first step, within 1e-6 m "
+        "(32-bit elevations). cv off by 2 % moves U by up to 0.004, mv by 2 % of U; the "
+        "deposit's unit weight w enters only as mv w (the excess pressure w z dissipates "
+        "into a strain mv w z), so mv stands for it in the perturbations. Not "
+        "held: a layer growing while it consolidates (Gibson's moving boundary), which the "
+        "engine can only approach by whole elements deposited at their due times, nor the "
+        "large strains of Gibson's later theory, which the constant-mv model (fixed element "
+        "thickness) does not take.";
+    c.inputs =
+        "`self_weight/zizyucons.def` (CALCZIZYU 1, INILEVEL -10, one material: e0 2.0, curve "
+        "0.5 3.0, weight coefficients 2.6 and 1.0, so w = (2.6 - 1.0) x 9.8 / 2.0 = 7.84 "
+        "kN/m³; one deposition load due at 0 days up to the elevation 1.0, that is the whole "
+        "clay, in the first step) beside `self_weight/deposit_drained_bottom.kvp`: 10 m of "
+        "clay (model 1, mv 0.001 m²/kN, cv 1 m²/day, 40 elements, from 0 to -10 m), drained "
+        "top and bottom, water level at the top, 6000 steps of 0.00625 day (Tv = t / 25 "
+        "days, to Tv 1.5), and `self_weight/deposit_closed_bottom.kvp`: the same clay on 1 m "
+        "of a stiff, nearly impermeable base (model 1, mv 1e-7, cv 1e-6: k below 1e-12 m/day, "
+        "its compression under the deposit below 1e-5 m), the bottom closed, 6000 steps of "
+        "0.025 day (Tv = t / 100 days, to Tv 1.5). U = settlement / (mv w H² / 2) = "
+        "settlement / 0.392 m.";
+    c.files = {kSelfWeightFolder + "/deposit_drained_bottom.kvp",
+               kSelfWeightFolder + "/deposit_closed_bottom.kvp"};
+    c.rows = [](std::vector<project::ProjectData>& projects) {
+        std::vector<Check> rows;
+        const double final = kDepositMv * kDepositWeight * kDepositH * kDepositH / 2;
+        const std::string folder = CasesFolder() + "/" + kSelfWeightFolder;
+        for (const bool drainedBottom : {true, false}) {
+            const EngineRun run = Calculate(projects[drainedBottom ? 0 : 1], folder);
+            const double path = drainedBottom ? kDepositH / 2 : kDepositH;
+            // Tv on the drainage path; the series takes the whole thickness.
+            const double whole = (path / kDepositH) * (path / kDepositH);
+            DegreeRows(
+                rows, drainedBottom ? "drained top and bottom: " : "drained top only: ", run,
+                {0.02, 0.05, 0.1, 0.2, 0.5, 1.0, 1.5},
+                [=](double tv) { return DepositDegree(tv * whole, drainedBottom); },
+                path * path / kDepositCv, final, 0.002);
+            // The deposit raises the surface from the initial level by its thickness; the
+            // settlement after the first step lowers it again (that of the first step does
+            // not, as in every calculation).
+            const double settled = run.history.Settlement.back() - run.history.Settlement.front();
+            rows.push_back(
+                {std::string(drainedBottom ? "drained top and bottom: " : "drained top only: ") +
+                     "surface at the end [m]",
+                 -10 + kDepositH - settled, run.surface, 1e-6});
+        }
+        return rows;
+    };
+    Append(c.perturbations,
+           LayerFieldByTwoPercent("cv of the deposited clay", 1, &project::ModelRecord::Cv));
+    Append(c.perturbations,
+           LayerFieldByTwoPercent("mv of the deposited clay", 1, &project::ModelRecord::Mv));
+    return c;
+}
+
 // ---- vertical drains --------------------------------------------------------------------
 
 // 10 m of clay with drains, mv 0.001, cv = ch = 0.1 m²/day, 10 elements, q = 20; the cell
@@ -720,6 +803,7 @@ std::vector<Case> FileCases(std::vector<Note>& notes, std::vector<Note>& finding
     findings.push_back(OverToNormallyFinding());
     cases.push_back(RunFileCase(SecondaryInTimeCase()));
     cases.push_back(RunFileCase(WaterCase()));
+    cases.push_back(RunFileCase(SelfWeightCase()));
     notes.push_back(UnderConsolidatedNote());
     notes.push_back(CcHeadNote());
     return cases;

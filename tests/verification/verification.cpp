@@ -85,6 +85,21 @@ std::vector<Check> TerzaghiRows(const TerzaghiRun& run) {
     return rows;
 }
 
+/// The +2 % and -2 % perturbations of cv and of the load: rows(cvFactor, loadFactor).
+std::vector<Mutation> CvAndLoadMutations(
+    const std::function<std::vector<Check>(double, double)>& rows) {
+    std::vector<Mutation> out;
+    for (const auto& [parameter, perturbation, cvFactor, loadFactor] :
+         {std::tuple{"cv", "+2 %", 1.02, 1.0}, std::tuple{"cv", "-2 %", 0.98, 1.0},
+          std::tuple{"fill unit weight (the load)", "+2 %", 1.0, 1.02},
+          std::tuple{"fill unit weight (the load)", "-2 %", 1.0, 0.98}}) {
+        const std::vector<Check> perturbed = rows(cvFactor, loadFactor);
+        out.push_back(
+            {parameter, perturbation, static_cast<int>(perturbed.size()), FailingRows(perturbed)});
+    }
+    return out;
+}
+
 Case TerzaghiCase(bool drainedBottom, TerzaghiRun& run) {
     const std::string name =
         drainedBottom ? "Terzaghi, drained top and bottom" : "Terzaghi, drained top only";
@@ -108,15 +123,9 @@ Case TerzaghiCase(bool drainedBottom, TerzaghiRun& run) {
                                 "Tv)") +
                "; a fill of 1 m at 10 kN/m³ (q = 10 kN/m²) placed in the first step, 4000 steps "
                "per unit Tv to Tv 1. U = settlement / (mv H q) = settlement / 0.1 m.";
-    for (const auto& [parameter, perturbation, cvFactor, loadFactor] :
-         {std::tuple{"cv", "+2 %", 1.02, 1.0}, std::tuple{"cv", "-2 %", 0.98, 1.0},
-          std::tuple{"fill unit weight (the load)", "+2 %", 1.0, 1.02},
-          std::tuple{"fill unit weight (the load)", "-2 %", 1.0, 0.98}}) {
-        const std::vector<Check> rows =
-            TerzaghiRows(RunTerzaghi(kMesh, drainedBottom, 1.0, cvFactor, loadFactor));
-        c.mutations.push_back(
-            {parameter, perturbation, static_cast<int>(rows.size()), FailingRows(rows)});
-    }
+    c.mutations = CvAndLoadMutations([&](double cvFactor, double loadFactor) {
+        return TerzaghiRows(RunTerzaghi(kMesh, drainedBottom, 1.0, cvFactor, loadFactor));
+    });
     return c;
 }
 
@@ -124,27 +133,34 @@ Case TerzaghiCase(bool drainedBottom, TerzaghiRun& run) {
 // the error at Tv 0.197 with 10, 20 and 40 elements. A second-order scheme divides it by 4 when
 // the element count doubles; the ratio is held to 4 within 25 % (the higher-order terms and the
 // remaining time error still move it on meshes this coarse).
+/// The refinement rows; cvFactor and loadFactor scale cv and the load as the engine is given
+/// them (the error stays measured against the stated layer's series).
+std::vector<Check> RefinementRows(double cvFactor, double loadFactor) {
+    double errors[3] = {};
+    const int counts[3] = {10, 20, 40};
+    for (int i = 0; i < 3; ++i) {
+        const TerzaghiMesh mesh{counts[i], 20000};
+        const TerzaghiRun run = RunTerzaghi(mesh, false, 0.2, cvFactor, loadFactor);
+        errors[i] = std::fabs(DegreeAt(run, mesh, 0.197) - TerzaghiDegree(0.197));
+    }
+    return {{"error ratio 10 / 20 elements", 4, errors[0] / errors[1], 1.0},
+            {"error ratio 20 / 40 elements", 4, errors[1] / errors[2], 1.0}};
+}
+
 Case RefinementCase() {
-    Case out = Timed(
-        "Terzaghi refinement (drained top only)",
-        "Ratio of the errors of U at Tv 0.197 when the element count doubles: 4 for a "
-        "second-order scheme, within 1.0 (25 %); 20000 steps per unit Tv keep the time error "
-        "small beside the space error.",
-        [](Case& c) {
-            double errors[3] = {};
-            const int counts[3] = {10, 20, 40};
-            for (int i = 0; i < 3; ++i) {
-                const TerzaghiMesh mesh{counts[i], 20000};
-                const TerzaghiRun run = RunTerzaghi(mesh, false, 0.2);
-                errors[i] = std::fabs(DegreeAt(run, mesh, 0.197) - TerzaghiDegree(0.197));
-            }
-            c.checks.push_back({"error ratio 10 / 20 elements", 4, errors[0] / errors[1], 1.0});
-            c.checks.push_back({"error ratio 20 / 40 elements", 4, errors[1] / errors[2], 1.0});
-        });
+    Case out =
+        Timed("Terzaghi refinement (drained top only)",
+              "Ratio of the errors of U at Tv 0.197 when the element count doubles: 4 for a "
+              "second-order scheme, within 1.0 (25 %); 20000 steps per unit Tv keep the time error "
+              "small beside the space error. A wrong cv or load adds an error that does not fall "
+              "with the mesh (cv off by 2 % moves U there by some 0.003, thirty times the space "
+              "error of 40 elements), and the ratios fall towards 1.",
+              [](Case& c) { c.checks = RefinementRows(1, 1); });
     out.inputs =
         "Built in code: the Terzaghi layer drained at the top only (10 m, mv 0.001 m²/kN, "
         "cv 1 m²/day, q = 10 kN/m²) in 10, 20 and 40 elements, 20000 steps per unit Tv (0.005 "
         "day) to Tv 0.2";
+    out.mutations = CvAndLoadMutations(RefinementRows);
     return out;
 }
 
@@ -284,35 +300,126 @@ Case FinalSettlementCase() {
 // ---- drain cell -------------------------------------------------------------------------
 
 const double kCheckedTh[] = {0.05, 0.1, 0.2, 0.5, 1.0};
+constexpr double kFineCellStep = 0.05;  // [day]
+constexpr double kFineCellTolerance = 0.001;
+
+/// The rows of the hand-built cell: run against Barron's ideal drain, and fine against the
+/// exact solution of the cell's own 30-point line. The fine run's permeability is scaled by
+/// permFactor as the cell is given it (the expected values stay those of the stated ch).
+std::vector<Check> DrainCellRows(const DrainCellRun& run, double permFactor) {
+    std::vector<Check> rows;
+    const auto stepAt = [](const DrainCellRun& r, double th) {
+        std::size_t k = 0;
+        while (k + 1 < r.th.size() && r.th[k] < th) ++k;
+        return k;
+    };
+    for (const double th : kCheckedTh) {
+        const std::size_t k = stepAt(run, th);
+        char label[64];
+        std::snprintf(label, sizeof label, "U at Th %.4g, Barron's ideal drain", run.th[k]);
+        rows.push_back(
+            {label, 1 - std::exp(-8 * run.th[k] / BarronF(run.ratio)), run.degrees[k], 0.025});
+    }
+    const DrainCellRun fine = RunDrainCell(20.0, 1.0, kFineCellStep, permFactor);
+    // tau = ch t / w², w² = R / 30, R = de² n / T(n): tau = 30 Th T(n) / n.
+    const double tauPerTh = 30 * HostSpacingRatio(fine.ratio) / fine.ratio;
+    for (const double th : kCheckedTh) {
+        const std::size_t k = stepAt(fine, th);
+        char label[80];
+        std::snprintf(label, sizeof label, "U at Th %.4g, the cell's line (steps of %g day)",
+                      fine.th[k], kFineCellStep);
+        rows.push_back(
+            {label, DrainCellDegree(tauPerTh * fine.th[k]), fine.degrees[k], kFineCellTolerance});
+    }
+    return rows;
+}
 
 Case DrainCase(DrainCellRun& run) {
     Case out = Timed(
-        "Vertical drain cell, spacing ratio n = 20, against Barron's ideal drain",
-        "U within 0.025: the cell's 30-point line takes its length from the tabulated spacing "
-        "ratio, which approximates n / F(n) within 6 %, and half-day implicit steps lag "
-        "behind the exact decay.",
+        "Vertical drain cell, spacing ratio n = 20, against Barron's ideal drain and its own "
+        "line",
+        "Against Barron's, U within 0.025: the cell's 30-point line takes its length from "
+        "the tabulated spacing ratio, which approximates n / F(n) within 6 %, and half-day "
+        "implicit steps lag behind the exact decay; ch off by up to 6 % passes these rows. "
+        "Against the exact solution of the line's own diffusion equation (the drain and 29 "
+        "widths, sampled at the points and weighted as the cell weighs them), U within 0.001 "
+        "with steps of 0.05 day: the implicit steps lag by dt / 2 times the rate of U (dt = "
+        "1.8e-4 of a unit Th, the rate below 3.6 per unit Th from Th 0.05 on: 3e-4) and the line's "
+        "space "
+        "error stays below 3e-4; ch off by 2 % moves U by up to 0.007 there.",
         [&](Case& c) {
             run = RunDrainCell(20.0, 1.0);
-            for (const double th : kCheckedTh) {
-                std::size_t k = 0;
-                while (k + 1 < run.th.size() && run.th[k] < th) ++k;
-                char label[64];
-                std::snprintf(label, sizeof label, "U at Th %.4g", run.th[k]);
-                c.checks.push_back({label, 1 - std::exp(-8 * run.th[k] / BarronF(run.ratio)),
-                                    run.degrees[k], 0.025});
-            }
+            c.checks = DrainCellRows(run, 1);
         });
     out.inputs =
         "Built in code: one drained element's cell by itself (ApplyDrains on a hand-made "
         "state): permeability 1e-4 m/day, mv 0.001 m²/kN, gw 9.8 (ch = 0.0102 m²/day), square "
-        "pattern of pitch 1.5 m (de = 1.695 m), drain diameter de / 20, a uniform excess "
-        "pressure of 10 kN/m² at the start, steps of 0.5 day to Th 1. These rows hold the "
-        "cell against Barron's answer only; ch off by up to 6 % passes them, and the drains "
-        "are held tightly by the whole calculations of the drain case above";
+        "pattern of pitch 1.5 m (de = 1.695 m, 281.7 days per unit Th), drain diameter de / "
+        "20 (T(n) = 840 from the host's table), a uniform excess pressure of 10 kN/m² at the "
+        "start, steps of 0.5 day (against Barron's) and of 0.05 day (against the line) to Th "
+        "1.";
+    for (const double factor : {1.02, 0.98}) {
+        const std::vector<Check> rows = DrainCellRows(run, factor);
+        out.mutations.push_back({"ch (the cell's permeability)", factor > 1 ? "+2 %" : "-2 %",
+                                 static_cast<int>(rows.size()), FailingRows(rows)});
+    }
     return out;
 }
 
 // ---- corner influence -------------------------------------------------------------------
+
+/// The rows of the stress under rectangles; sideFactor scales the first side of every
+/// rectangle (m, or B) and loadFactor the load as the engine is given them (the expected values
+/// stay those of the stated rectangles).
+std::vector<Check> CornerRows(double sideFactor, double loadFactor) {
+    std::vector<Check> rows;
+    const struct {
+        double m, n, factor;
+    } table[] = {{0.1, 0.1, 0.0047}, {0.2, 0.2, 0.0179}, {0.5, 0.5, 0.0840}, {0.5, 1.0, 0.1202},
+                 {1.0, 1.0, 0.1752}, {1.0, 2.0, 0.1999}, {2.0, 2.0, 0.2325}, {1.0, 1e4, 0.2046},
+                 {2.0, 1e4, 0.2399}, {1e4, 1e4, 0.2500}};
+    const auto side = [](double v) { return v >= 1e4 ? std::string("inf") : plot::ShortNumber(v); };
+    for (const auto& t : table) {
+        const std::string at = "at m " + side(t.m) + ", n " + side(t.n);
+        const double calculated = loadFactor * engine::CornerInfluence(t.m * sideFactor, t.n);
+        rows.push_back({"corner factor " + at + ", published table", t.factor, calculated, 5e-5});
+        rows.push_back({"corner factor " + at + ", exact integral", RectangleStress(0, t.m, 0, t.n),
+                        calculated, 1e-9});
+    }
+    // Rectangles B x L at depth 1 around a point lying dx, dy beyond their far corner: inside,
+    // on an edge, outside on one side and diagonally off.
+    const struct {
+        double B, L, dx, dy;
+        const char* where;
+    } rects[] = {{2, 4, -1, -2, "centre"},           {2, 4, -0.5, -3, "inside, off centre"},
+                 {2, 4, 0, -2, "middle of an edge"}, {2, 4, 1, -2, "beside a side"},
+                 {2, 4, 1.5, 0.5, "diagonally off"}, {6, 1, -4.5, 2, "beyond an end"}};
+    for (const auto& r : rects) {
+        char label[128];
+        std::snprintf(label, sizeof label, "rectangle %g x %g, point %s (dx %g, dy %g)", r.B, r.L,
+                      r.where, r.dx, r.dy);
+        // The rectangle around the point spans x from -(B + dx) to -dx.
+        rows.push_back({label, RectangleStress(-(r.B + r.dx), -r.dx, -(r.L + r.dy), -r.dy),
+                        engine::RectInfluence(loadFactor, -1, r.B * sideFactor, r.L, r.dx, r.dy),
+                        1e-9});
+    }
+    return rows;
+}
+
+/// The +2 % and -2 % perturbations of a side and of the load: rows(sideFactor, loadFactor).
+std::vector<Mutation> SideAndLoadMutations(
+    const std::string& sideName, const std::function<std::vector<Check>(double, double)>& rows) {
+    std::vector<Mutation> out;
+    for (const auto& [parameter, perturbation, sideFactor, loadFactor] :
+         {std::tuple{sideName, "+2 %", 1.02, 1.0}, std::tuple{sideName, "-2 %", 0.98, 1.0},
+          std::tuple{std::string("the load q"), "+2 %", 1.0, 1.02},
+          std::tuple{std::string("the load q"), "-2 %", 1.0, 0.98}}) {
+        const std::vector<Check> perturbed = rows(sideFactor, loadFactor);
+        out.push_back(
+            {parameter, perturbation, static_cast<int>(perturbed.size()), FailingRows(perturbed)});
+    }
+    return out;
+}
 
 Case CornerCase() {
     Case out = Timed(
@@ -320,48 +427,16 @@ Case CornerCase() {
         "Published table: 0.00005, its four decimal places. Exact integral: 1e-9, against "
         "Boussinesq's point solution integrated over the rectangle (in one direction in closed "
         "form, in the other by Simpson's rule on 20000 intervals, whose error is far below "
-        "1e-12); the engine's pi of 3.141592654 is 4e-10 off, a relative 1.3e-10.",
-        [](Case& c) {
-            const struct {
-                double m, n, factor;
-            } table[] = {{0.1, 0.1, 0.0047}, {0.2, 0.2, 0.0179}, {0.5, 0.5, 0.0840},
-                         {0.5, 1.0, 0.1202}, {1.0, 1.0, 0.1752}, {1.0, 2.0, 0.1999},
-                         {2.0, 2.0, 0.2325}, {1.0, 1e4, 0.2046}, {2.0, 1e4, 0.2399},
-                         {1e4, 1e4, 0.2500}};
-            const auto side = [](double v) {
-                return v >= 1e4 ? std::string("inf") : plot::ShortNumber(v);
-            };
-            for (const auto& t : table) {
-                const std::string at = "at m " + side(t.m) + ", n " + side(t.n);
-                c.checks.push_back({"corner factor " + at + ", published table", t.factor,
-                                    engine::CornerInfluence(t.m, t.n), 5e-5});
-                c.checks.push_back({"corner factor " + at + ", exact integral",
-                                    RectangleStress(0, t.m, 0, t.n),
-                                    engine::CornerInfluence(t.m, t.n), 1e-9});
-            }
-            // Rectangles B x L at depth 1 around a point lying dx, dy beyond their far corner:
-            // inside, on an edge, outside on one side and diagonally off.
-            const struct {
-                double B, L, dx, dy;
-                const char* where;
-            } rects[] = {{2, 4, -1, -2, "centre"},           {2, 4, -0.5, -3, "inside, off centre"},
-                         {2, 4, 0, -2, "middle of an edge"}, {2, 4, 1, -2, "beside a side"},
-                         {2, 4, 1.5, 0.5, "diagonally off"}, {6, 1, -4.5, 2, "beyond an end"}};
-            for (const auto& r : rects) {
-                char label[128];
-                std::snprintf(label, sizeof label, "rectangle %g x %g, point %s (dx %g, dy %g)",
-                              r.B, r.L, r.where, r.dx, r.dy);
-                // The rectangle around the point spans x from -(B + dx) to -dx.
-                c.checks.push_back({label,
-                                    RectangleStress(-(r.B + r.dx), -r.dx, -(r.L + r.dy), -r.dy),
-                                    engine::RectInfluence(1, -1, r.B, r.L, r.dx, r.dy), 1e-9});
-            }
-        });
+        "1e-12); the engine's pi of 3.141592654 is 4e-10 off, a relative 1.3e-10. A side or "
+        "the load off by 2 % moves every factor by far more than 1e-9 (the smallest, at m = "
+        "n = 0.1, by 1e-4) except where the side no longer matters: m beyond 1e4 (unbounded).",
+        [](Case& c) { c.checks = CornerRows(1, 1); });
     out.inputs =
         "Built in code: the corner factor I(m, n) of a rectangle m z by n z at depth z, and "
         "the stress per unit load at depth 1 under points around rectangles B x L (lengths in "
         "units of the depth) as the engine computes it for the stress file's rectangles "
         "(RectInfluence, q = 1, z = -1).";
+    out.mutations = SideAndLoadMutations("the side m (B of the rectangles)", CornerRows);
     return out;
 }
 
@@ -371,42 +446,54 @@ Case CornerCase() {
 // crest, as 2000 horizontal slabs of q / 2000 each, every slab a long rectangle (length 2e4
 // times the depth) loaded uniformly and centred on the point, superposed by the engine's
 // rectangle factors. Under the centre line the stress is twice Osterberg's factor.
+/// The strip's rows; slopeFactor scales the slope width a and loadFactor the load as the
+/// engine's rectangles are given them (the expected values stay those of the stated strips).
+std::vector<Check> EmbankmentStripRows(double slopeFactor, double loadFactor) {
+    std::vector<Check> rows;
+    constexpr int kSlabs = 2000;
+    const struct { double a, b; } shapes[] = {{2, 1}, {1, 1}, {1, 0.25}, {3, 2}};
+    for (const auto& shape : shapes) {
+        for (const double z : {0.5, 1.0, 2.0, 5.0}) {
+            // Lengths in units of the depth: the engine's factors take the depth as -1.
+            double sum = 0;
+            for (int k = 1; k <= kSlabs; ++k) {
+                const double height = (k - 0.5) / kSlabs;  // mid-height of the slab
+                const double width = (2 * shape.b + 2 * shape.a * slopeFactor * (1 - height)) / z;
+                const double length = 2e4;
+                sum += engine::RectInfluence(loadFactor / kSlabs, -1, width, length, -width / 2,
+                                             -length / 2);
+            }
+            char label[128];
+            std::snprintf(label, sizeof label,
+                          "slopes a %g, crest 2b = %g, under the centre at depth %g", shape.a,
+                          2 * shape.b, z);
+            rows.push_back({label, 2 * OsterbergFactor(shape.a, shape.b, z), sum, 1e-6});
+        }
+    }
+    return rows;
+}
+
+// A symmetric embankment strip of crest width 2b and slopes of width a, its load q = 1 at the
+// crest, as 2000 horizontal slabs of q / 2000 each, every slab a long rectangle (length 2e4
+// times the depth) loaded uniformly and centred on the point, superposed by the engine's
+// rectangle factors. Under the centre line the stress is twice Osterberg's factor.
 Case EmbankmentStripCase() {
-    Case out =
-        Timed("Stress under an embankment strip (Osterberg), from the engine's rectangles",
-              "1e-6: the slabs make a staircase of the slopes whose mid-height widths give the "
-              "trapezoid's load to second order, an error of about (1 / 2000)² / 12 of the slopes' "
-              "share, below 1e-7; the strip's finite length (1e4 depths each way) leaves less than "
-              "1e-12; each rectangle factor is exact to 1e-9 of itself (the rectangle rows above) "
-              "and those errors, of one sign, add to below 1e-9 over the slabs' total of 1.",
-              [](Case& c) {
-                  constexpr int kSlabs = 2000;
-                  const struct { double a, b; } shapes[] = {{2, 1}, {1, 1}, {1, 0.25}, {3, 2}};
-                  for (const auto& shape : shapes) {
-                      for (const double z : {0.5, 1.0, 2.0, 5.0}) {
-                          // Lengths in units of the depth: the engine's factors take the depth as
-                          // -1.
-                          double sum = 0;
-                          for (int k = 1; k <= kSlabs; ++k) {
-                              const double height = (k - 0.5) / kSlabs;  // mid-height of the slab
-                              const double width = (2 * shape.b + 2 * shape.a * (1 - height)) / z;
-                              const double length = 2e4;
-                              sum += engine::RectInfluence(1.0 / kSlabs, -1, width, length,
-                                                           -width / 2, -length / 2);
-                          }
-                          char label[128];
-                          std::snprintf(label, sizeof label,
-                                        "slopes a %g, crest 2b = %g, under the centre at depth %g",
-                                        shape.a, 2 * shape.b, z);
-                          c.checks.push_back(
-                              {label, 2 * OsterbergFactor(shape.a, shape.b, z), sum, 1e-6});
-                      }
-                  }
-              });
+    Case out = Timed(
+        "Stress under an embankment strip (Osterberg), from the engine's rectangles",
+        "1e-6: the slabs make a staircase of the slopes whose mid-height widths give the "
+        "trapezoid's load to second order, an error of about (1 / 2000)² / 12 of the slopes' "
+        "share, below 1e-7; the strip's finite length (1e4 depths each way) leaves less than "
+        "1e-12; each rectangle factor is exact to 1e-9 of itself (the rectangle rows above) "
+        "and those errors, of one sign, add to below 1e-9 over the slabs' total of 1. The "
+        "load off by 2 % moves every row by 2 % of it (at least 2e-3); the slope width off by "
+        "2 % moves the stress by some 1e-3 at depth 5 and less near the surface under a wide "
+        "crest.",
+        [](Case& c) { c.checks = EmbankmentStripRows(1, 1); });
     out.inputs =
         "Built in code: symmetric strips of slope width a and half crest width b (m), depth z "
         "(m) below the centre line, the load 1 at the crest, as 2000 slabs each a rectangle of "
         "the slab's mid-height width and 2e4 depths' length (RectInfluence, q = 1 / 2000).";
+    out.mutations = SideAndLoadMutations("the slope width a", EmbankmentStripRows);
     return out;
 }
 

@@ -21,11 +21,10 @@ struct ConstantMvModel : ModelDefaults<ConstantMvModel> {
         return 2.0;
     }
 
-    static std::int16_t CheckLayer(const project::ModelRecord& layer,
-                                   DerivedParameters& /*derived*/) {
-        if (const std::int16_t code = CheckValue(Widened(layer.Mv), "MV", false); code != 0)
-            return code;
-        return CheckValue(Widened(layer.Cv), "CV", false);
+    static void CheckLayer(const project::ModelRecord& layer, LayerChecks& checks,
+                           DerivedParameters& /*derived*/) {
+        checks.Value(Widened(layer.Mv), "MV", false, "mv");
+        checks.Value(Widened(layer.Cv), "CV", false, "cv");
     }
 
     static void Increment(const IncrementPass& p, int i, const StepIncrement& x,

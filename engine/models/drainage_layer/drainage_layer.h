@@ -14,6 +14,14 @@ struct DrainageLayerModel : ModelDefaults<DrainageLayerModel> {
                                    const project::ProjectData& /*project*/) {
         return 2.0;
     }
+
+    /// Its mv is not checked (any value calculates), but a layer that swells under a fill or
+    /// does not compress at all is seldom what was meant.
+    static void WarnLayer(const project::ModelRecord& layer, LayerChecks& warnings) {
+        const double mv = Widened(layer.Mv);
+        if (mv < 0) warnings.Warn("mv", ValueText(mv), "負の値では荷重で膨張します");
+        if (mv == 0) warnings.Warn("mv", ValueText(mv), "この層は沈下しません");
+    }
 };
 
 }  // namespace bermwise::engine

@@ -18,19 +18,21 @@ struct MvTableModel : ModelDefaults<MvTableModel> {
         return 2.0;
     }
 
-    static std::int16_t CheckLayer(const project::ModelRecord& layer,
-                                   DerivedParameters& /*derived*/) {
-        std::int16_t code = 0;
-        if (layer.PTable.Count <= 0) return Code(ErrorCode::MvPairs);
+    static void CheckLayer(const project::ModelRecord& layer, LayerChecks& checks,
+                           DerivedParameters& /*derived*/) {
+        if (layer.PTable.Count <= 0) {
+            checks.Add(Code(ErrorCode::MvPairs), "pmv の組数", CountText(layer.PTable.Count),
+                       "1 組以上必要です");
+        }
         for (int j = 1; j <= layer.PTable.Count; ++j) {
-            if ((code = CheckValue(Widened(layer.PTable.Value(j)), "MV", false)) != 0) return code;
+            checks.Value(Widened(layer.PTable.Value(j)), "MV", false,
+                         "pmv " + std::to_string(j) + " 組目の mv");
         }
-        if ((code = CheckValue(Widened(layer.Cvc), "CVC", false)) != 0) return code;
+        checks.Value(Widened(layer.Cvc), "CVC", false, "cvc");
         if (layer.CrMode == 1) {
-            if ((code = CheckValue(Widened(layer.Cvs), "CVS", false)) != 0) return code;
-            if ((code = CheckValue(Widened(layer.Cr), "MVS", false)) != 0) return code;
+            checks.Value(Widened(layer.Cvs), "CVS", false, "cvs");
+            checks.Value(Widened(layer.Cr), "MVS", false, "cr");
         }
-        return 0;
     }
 
     static double Compressibility(const MvPass& p, int i, const project::ModelRecord& layer,

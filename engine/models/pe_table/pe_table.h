@@ -20,9 +20,12 @@ struct PeTableModel : ModelDefaults<PeTableModel> {
         return VoidRatioFromTable(st, i, st.ElemStress(i), project);
     }
 
-    static std::int16_t CheckLayer(const project::ModelRecord& layer,
-                                   DerivedParameters& /*derived*/) {
-        return layer.PTable.Count < 2 ? Code(ErrorCode::VoidRatioPairs) : std::int16_t{0};
+    static void CheckLayer(const project::ModelRecord& layer, LayerChecks& checks,
+                           DerivedParameters& /*derived*/) {
+        if (layer.PTable.Count < 2) {
+            checks.Add(Code(ErrorCode::VoidRatioPairs), "pe の組数", CountText(layer.PTable.Count),
+                       "2 組以上必要です");
+        }
     }
 
     static double Compressibility(const MvPass& p, int i, const project::ModelRecord& layer,

@@ -48,14 +48,17 @@ std::string Project(const char* mv = "1.000E-3") {
 struct CliRun {
     int code;
     std::string out;
+    std::string err;
 };
 
 CliRun RunCli(std::vector<const char*> args) {
     args.insert(args.begin(), "bermwise-cli");
     const Command commands[] = {CheckCommand(), CalcCommand()};
     ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
     const int code = RunCommandLine(commands, static_cast<int>(args.size()), args.data());
-    return {code, ::testing::internal::GetCapturedStdout()};
+    std::string out = ::testing::internal::GetCapturedStdout();
+    return {code, std::move(out), ::testing::internal::GetCapturedStderr()};
 }
 
 TEST(CheckCommand, PrintsTheCodeAndItsMessage) {
@@ -63,8 +66,10 @@ TEST(CheckCommand, PrintsTheCodeAndItsMessage) {
         const char* mv;
         int code;
         const char* out;
-    } cases[] = {{"1.000E-3", kSuccess, "code 0: 正常終了しました。\n"},
-                 {"0.000", kFailure, "code 2001: mvの値が不正です。\n"}};
+    } cases[] = {
+        {"1.000E-3", kSuccess, "code 0: 正常終了しました。\n"},
+        {"0.000", kFailure,
+         "code 2001: mvの値が不正です。 層 1 (粘土): mv = 0 (0 より大きい値が必要です)\n"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mv);
         test::FakePlatform os;
@@ -74,6 +79,98 @@ TEST(CheckCommand, PrintsTheCodeAndItsMessage) {
         EXPECT_EQ(run.out, c.out);
         EXPECT_TRUE(os.text.committed.empty());  // checking writes nothing
     }
+}
+
+// Five mistakes engineers make, one of each kind: a layer whose top lies above the layer over
+// it, a permeability of 0, a layer lighter than water, a drain without a diameter and a stage
+// of negative length.
+constexpr char kFiveMistakes[] = R"(KVP12#
+[PROPERTY]
+    gw=9.800
+[LAYER]
+    lower=-10.000
+    [MODEL]
+        label="Ac1"
+        upper=0.000
+        div=5
+        gt=16.000
+        mdl=1
+        mv=1.000E-3
+        cv=0.000
+    [MODEL]
+        label="As"
+        upper=2.000
+        div=2
+        gt=9.000
+        mdl=0
+        mv=1.000E-4
+    [MODEL]
+        label="Ac2"
+        upper=-5.000
+        div=5
+        gt=16.000
+        mdl=1
+        mv=1.000E-3
+        cv=1.000
+        drn=1
+        rad=0.000
+        ptc=1.000
+[PROCESS]
+    [STAGE]
+        label="盛土"
+        days=30.000
+        divd=10
+    [BANK]
+        gt=19.000
+        h=1.000
+    [STAGE]
+        label="放置"
+        days=-60.000
+        divd=10
+)";
+
+TEST(CheckCommand, ListsEveryMistakeOnALineOfItsOwnWithItsPlace) {
+    test::FakePlatform os;
+    os.text.Put("/p/site.kvp", kFiveMistakes);
+    const CliRun run = RunCli({"check", "/p/site.kvp"});
+    EXPECT_EQ(run.code, kFailure);
+    EXPECT_EQ(
+        run.out,
+        "code 1002: 標高の値が不正です。 層 2 (As): upper = 2 (上の層 1 (Ac1) の upper = 0 "
+        "より低い値が必要です)\n"
+        "code 2101: Cvの値が不正です。 層 1 (Ac1): cv = 0 (0 より大きい値が必要です)\n"
+        "code 5001: γtの値が不正です。 層 2 (As): gt = 9 (水の単位体積重量 gw = 9.8 "
+        "以上の値が必要です)\n"
+        "code 4001: ドレーン径の値が不正です。 層 3 (Ac2): rad = 0 (0 より大きい値が必要です)\n"
+        "code 7006: 施工日数の値が不正です。 ステージ 2 (放置): days = -60 (0 "
+        "以上の値が必要です)\n");
+}
+
+TEST(CheckCommand, WarningsFollowAndLeaveTheExitStatus) {
+    test::FakePlatform os;
+    std::string text = Project();
+    text.replace(text.find("mdl=1"), 5, "mdl=0");  // a drainage layer: its mv is not checked
+    text.replace(text.find("mv=1.000E-3"), 11, "mv=-1.000E-3");
+    os.text.Put("/p/site.kvp", text);
+    const CliRun run = RunCli({"check", "/p/site.kvp", "--target", "-0.5"});
+    EXPECT_EQ(run.code, kSuccess);
+    EXPECT_EQ(run.out,
+              "code 0: 正常終了しました。\n"
+              "警告: 層 1 (粘土): mv = -0.001 (負の値では荷重で膨張します)\n"
+              "警告: 目標標高 = -0.5 (土層の下面標高 lower = 0 より低い値です)\n");
+}
+
+// Half of a project file reads (the reader skips what it lacks) but gives no stage: the check
+// says so, as the calculation would.
+TEST(CheckCommand, AProjectCutShortFailsWithItsPlace) {
+    test::FakePlatform os;
+    const std::string text = Project();
+    os.text.Put("/p/site.kvp", text.substr(0, text.find("[PROCESS]") + 4));
+    const CliRun run = RunCli({"check", "/p/site.kvp"});
+    EXPECT_EQ(run.code, kFailure);
+    EXPECT_EQ(run.out,
+              "code 7005: 計算ステップがありません。 [process]: ステージの数 = 0 (1 "
+              "つ以上必要です)\n");
 }
 
 TEST(CheckCommand, AMissingProjectIsReported) {
@@ -122,6 +219,8 @@ TEST(CalcCommand, AnErrorPrintsItsMessageAndLeavesTheProject) {
     EXPECT_EQ(run.code, kFailure);
     EXPECT_EQ(run.out.rfind("EngineError=2001 SurfaceLevel=", 0), 0u) << run.out;
     EXPECT_NE(run.out.find("\nmvの値が不正です。\n"), std::string::npos) << run.out;
+    // Which value and where goes to the error output, the lines scripts read stay as they were.
+    EXPECT_EQ(run.err, "層 1 (粘土): mv = 0 (0 より大きい値が必要です)\n");
     EXPECT_EQ(os.text.Text("/p/site.kvp"), text);
 }
 
@@ -146,6 +245,9 @@ TEST(CommandLine, AMistakeInTheArgumentsIsSaidInTheSystemsWordsWithTheUsage) {
         {{"calc", "/p/site.kvp", "--csv"}, "--csv", "使い方: bermwise-cli calc [OPTIONS] PROJECT"},
         {{"check"}, "PROJECT を指定して下さい", "使い方: bermwise-cli check [OPTIONS] PROJECT"},
         {{"check", "a", "b"}, "余分な引数があります: b", "使い方: bermwise-cli check"},
+        {{"check", "a", "--target", "abc"},
+         "値を数に変換できません: --target = abc",
+         "使い方: bermwise-cli check"},
         {{}, "コマンドを指定して下さい", "使い方: bermwise-cli [OPTIONS] SUBCOMMAND"},
     };
     for (const auto& c : cases) {

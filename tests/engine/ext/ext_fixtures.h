@@ -91,14 +91,15 @@ inline void SetCell(EngineState& st, int k, int e, double R, double perm, double
 /// square pattern of pitch 1.5 m (cell diameter de = 1.13 x 1.5 m), drain radius de / n,
 /// permeability 1e-4 m/day, mv 1e-3 m²/kN, water 9.8 kN/m³ (ch = k / (mv gw)), an excess
 /// pressure of 10 at every point at first, stepped by dt days until Th = ch t / de² reaches
-/// thEnd.
+/// thEnd. permFactor scales the permeability (so ch) as the cell is given it, the steps and Th
+/// staying those of the stated one, for checks that a wrong ch shows.
 struct DrainCellRun {
     double ratio = 0;             ///< de over the drain radius as stored (32-bit)
     std::vector<double> th;       ///< Th after each step
     std::vector<double> degrees;  ///< the cell's degree of consolidation after each step
 };
 
-inline DrainCellRun RunDrainCell(double n, double thEnd, double dt = 0.5) {
+inline DrainCellRun RunDrainCell(double n, double thEnd, double dt = 0.5, double permFactor = 1) {
     const double gw = 9.8;
     const double perm = 1e-4;  // [m/day]
     const double mv = 1e-3;    // [m^2/kN]
@@ -112,7 +113,7 @@ inline DrainCellRun RunDrainCell(double n, double thEnd, double dt = 0.5) {
     layer.DrainRadius = static_cast<float>(de / n);
     DrainCellRun run;
     run.ratio = de / static_cast<double>(layer.DrainRadius);
-    SetCell(st, 1, 1, DrainFactorOf(layer), perm, mv);
+    SetCell(st, 1, 1, DrainFactorOf(layer), perm * permFactor, mv);
     st.DrainPoreA.Resize(1);
     const double u0 = 10.0;
     for (int j = 1; j <= 30; ++j) st.DrainPoreA(j, 1) = u0;
