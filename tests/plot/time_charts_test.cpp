@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <variant>
 #include <vector>
@@ -202,7 +201,7 @@ TEST(EveryChart, CarriesTheTitleBlockAndNoTextTooSmallForAnA4Print) {
     options.program = "bermwise 1.2.0";
     // 8 pt printed with the sheet's width across 180 mm, in the sheet's units.
     const double smallest = 8 * 25.4 / 72 / (kPrintWidthMm / kChartWidth);
-    const std::regex size("font-size=\"([0-9.]+)\"");
+    const std::string size = "font-size=\"";
     for (const ChartKind kind : kAllCharts) {
         SCOPED_TRACE(std::string(ChartName(kind)));
         const std::string svg = ChartSvg(kind, p, options);
@@ -211,9 +210,9 @@ TEST(EveryChart, CarriesTheTitleBlockAndNoTextTooSmallForAnA4Print) {
             EXPECT_NE(svg.find(field), std::string::npos) << field;
         }
         int texts = 0;
-        for (auto it = std::sregex_iterator(svg.begin(), svg.end(), size);
-             it != std::sregex_iterator(); ++it, ++texts) {
-            EXPECT_GE(std::stod((*it)[1]), smallest) << (*it)[0];
+        for (auto at = svg.find(size); at != std::string::npos; at = svg.find(size, at + 1)) {
+            ++texts;
+            EXPECT_GE(std::stod(svg.substr(at + size.size(), 8)), smallest) << svg.substr(at, 20);
         }
         EXPECT_GT(texts, 5);
     }
