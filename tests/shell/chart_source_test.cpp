@@ -11,6 +11,7 @@
 
 #include "bermwise_version.h"
 #include "engine/control/calculation.h"
+#include "engine/models/file_lines.h"
 #include "plot/result_charts.h"
 #include "project/project.h"
 #include "tests/support/real_platform.h"
@@ -30,7 +31,7 @@ struct StoredExample {
     StoredExample() {
         EXPECT_TRUE(project::ReadProject(BERMWISE_EXAMPLES "/embankment.kvp", project, false));
         engine::RunCalculation(dir.File("site.csv"), project);
-        project::WriteProject(path, project);
+        project::WriteProject(path, project, engine::ModelFileLines);
     }
 };
 
