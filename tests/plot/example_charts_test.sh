@@ -20,8 +20,9 @@ for svg in "$out"/*.svg "$out"/en/*.svg; do
     fi
     count=$((count + 1))
 done
-if [[ $count -ne 10 ]]; then
-    echo "expected 10 charts (five in each language), found $count" >&2
+# The five of the results and the settlement of each layer from the steps of the calculation.
+if [[ $count -ne 12 ]]; then
+    echo "expected 12 charts (six in each language), found $count" >&2
     exit 1
 fi
 grep -q '目標標高 3 m' "$out/embankment-surface.svg"
