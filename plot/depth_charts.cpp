@@ -121,8 +121,9 @@ std::vector<double> ElementColumn(const project::ResultSection& r, int k, int it
     return values;
 }
 
-// Total vertical stress added to the initial state at step k, as effective stress plus excess
-// pressure: sigma' + u.
+// The initial effective stress plus the load at step k, sigma'v0 + delta sigma: the effective
+// stress plus the excess pressure, sigma' + u, since the part of the load the water still
+// carries is not yet in sigma'.
 std::vector<double> LoadedStress(const project::ProjectData& project, int k) {
     const project::ResultSection& r = project.Results;
     const double gw = project.Property.WaterUnitWeight;

@@ -29,6 +29,18 @@ foreach(chart settlement settlement-log surface isochrones stress)
         message(FATAL_ERROR "plot wrote no site-${chart}.svg beside the project")
     endif()
 endforeach()
+# The depth charts of the example: the t = 0 line under the load of the first output step (day
+# 30), the layers named, the stresses with the initial one.
+file(READ "${WORK}/site-isochrones.svg" iso)
+file(READ "${WORK}/site-stress.svg" stress)
+foreach(text "t = 0（30 日の荷重）" "基底粘性土 Dc")
+    if(NOT iso MATCHES "${text}")
+        message(FATAL_ERROR "the isochrones lack \"${text}\"")
+    endif()
+endforeach()
+if(NOT stress MATCHES "初期有効応力" OR NOT stress MATCHES "455 日の荷重")
+    message(FATAL_ERROR "the stress chart lacks the initial or the loaded stress")
+endif()
 expect_run(0 "^${WORK}/out/one.svg\n$" plot "${WORK}/site.kvp" --chart surface --target 2.5
            --lang en --out "${WORK}/out/one.svg")
 file(READ "${WORK}/out/one.svg" one)
