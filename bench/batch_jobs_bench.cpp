@@ -21,6 +21,7 @@
 #include "bench/bench_scratch.h"
 #include "bench/engine_bench_project.h"
 #include "engine/control/calculation.h"
+#include "engine/models/file_lines.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "project/project.h"
@@ -75,7 +76,7 @@ struct Scratch : bench::BenchScratch {
         project::ProjectData p = bench::BenchProject(kSteps, 1);
         for (int e = 1; e <= kLargestBatch; ++e) {
             projects.push_back((folder / ("site" + std::to_string(e) + ".kvp")).string());
-            if (!project::TryWriteProject(projects.back(), p))
+            if (!project::TryWriteProject(projects.back(), p, engine::ModelFileLines))
                 throw std::runtime_error("cannot write a bench project");
         }
         projectLines = platform::Text().ReadLines(projects.front()).value();

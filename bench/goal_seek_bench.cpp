@@ -8,6 +8,7 @@
 #include <string>
 
 #include "bench/engine_bench_project.h"
+#include "engine/models/file_lines.h"
 #include "project/project.h"
 #include "shell/calculation.h"
 #include "shell/entry_run.h"
@@ -22,7 +23,7 @@ constexpr double kOffset = 2.0;  // [m] above the surface of the project as it i
 
 void BM_GoalSeek(benchmark::State& state, shell::SeekMethod method) {
     test::FakePlatform os;
-    if (!project::TryWriteProject(kPath, BenchProject(kSteps, 0))) {
+    if (!project::TryWriteProject(kPath, BenchProject(kSteps, 0), engine::ModelFileLines)) {
         state.SkipWithError("cannot write the bench project");
         return;
     }

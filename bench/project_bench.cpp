@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/models/file_lines.h"
 #include "project/project.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
@@ -75,7 +76,7 @@ struct Files {
     std::string source = dir.File("large.kvp");
     std::string target = dir.File("copy.kvp");
     Files() {
-        if (!project::TryWriteProject(source, LargeProject())) std::abort();
+        if (!project::TryWriteProject(source, LargeProject(), engine::ModelFileLines)) std::abort();
     }
 };
 
@@ -104,7 +105,8 @@ void BM_WriteProject(benchmark::State& state) {
     ProjectData p;
     if (!project::ReadProject(f.source, p, false)) state.SkipWithError("read failed");
     for (auto _ : state) {
-        if (!project::TryWriteProject(f.target, p)) state.SkipWithError("write failed");
+        if (!project::TryWriteProject(f.target, p, engine::ModelFileLines))
+            state.SkipWithError("write failed");
     }
     Report(state);
 }
@@ -115,7 +117,8 @@ void BM_ReadAndWriteProject(benchmark::State& state) {
     for (auto _ : state) {
         ProjectData p;
         if (!project::ReadProject(f.source, p, false)) state.SkipWithError("read failed");
-        if (!project::TryWriteProject(f.target, p)) state.SkipWithError("write failed");
+        if (!project::TryWriteProject(f.target, p, engine::ModelFileLines))
+            state.SkipWithError("write failed");
     }
     Report(state);
 }

@@ -17,6 +17,7 @@
 #include "bench/bench_scratch.h"
 #include "engine/control/calculation.h"
 #include "engine/core/engine_state.h"
+#include "engine/models/file_lines.h"
 #include "platform/platform.h"
 #include "platform/posix/posix_platform.h"
 #include "project/project.h"
@@ -77,7 +78,8 @@ struct Scratch : bench::BenchScratch {
     std::vector<std::string> projectLines;  // the file as first written, for every batch
 
     Scratch() : BenchScratch("bermwise-bench-"), projectPath((folder / "bench.kvp").string()) {
-        const bool written = project::TryWriteProject(projectPath, BenchProject());
+        const bool written =
+            project::TryWriteProject(projectPath, BenchProject(), engine::ModelFileLines);
         if (!written) throw std::runtime_error("cannot write the bench project");
         projectLines = platform::Text().ReadLines(projectPath).value();
     }
@@ -116,11 +118,13 @@ void BM_ReadWrite(benchmark::State& state) {
     project::ReadProject(scratch.projectPath, project, false);
     engine::RunCalculation((scratch.folder / "bench.csv").string(), project);
     const std::string path = (scratch.folder / "readwrite.kvp").string();
-    if (!project::TryWriteProject(path, project)) state.SkipWithError("cannot write");
+    if (!project::TryWriteProject(path, project, engine::ModelFileLines))
+        state.SkipWithError("cannot write");
     for (auto _ : state) {
         project::ProjectData read;
         project::ReadProject(path, read, false);
-        if (!project::TryWriteProject(path, read)) state.SkipWithError("cannot write");
+        if (!project::TryWriteProject(path, read, engine::ModelFileLines))
+            state.SkipWithError("cannot write");
     }
 }
 BENCHMARK(BM_ReadWrite)->Unit(benchmark::kMillisecond);

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "bench/engine_bench_project.h"
+#include "engine/models/file_lines.h"
 #include "platform/posix/posix_platform.h"
 #include "project/project.h"
 
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
     }
     platform::posix::PosixPlatform posix(argc, argv);
     platform::ScopedServices scope(posix.services());
-    if (!project::TryWriteProject(argv[1], bench::BenchProject(steps, flag, elements))) {
+    if (!project::TryWriteProject(argv[1], bench::BenchProject(steps, flag, elements),
+                                  engine::ModelFileLines)) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);
         return 1;
     }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/models/file_lines.h"
 #include "platform/cp932/cp932.h"
 #include "platform/parallel.h"
 #include "platform/platform.h"
@@ -41,7 +42,8 @@ struct Harness {
 
     std::string MakeBody() const {
         const std::string path = dir.File("body.kvp");
-        if (!project::TryWriteProject(path, test::LargeProject("large", 999, 190, 0.0F))) {
+        if (!project::TryWriteProject(path, test::LargeProject("large", 999, 190, 0.0F),
+                                      engine::ModelFileLines)) {
             std::abort();
         }
         std::string bytes = test::ReadBytes(path);
@@ -94,7 +96,8 @@ Reading Read(Harness& h) {
     r.read = project::ReadProject(h.input, data, true);
     r.messages = static_cast<int>(h.dialogs.messages.size()) - before;
     if (r.read) {
-        if (!project::TryWriteProject(h.written, data)) Fail("the write failed");
+        if (!project::TryWriteProject(h.written, data, engine::ModelFileLines))
+            Fail("the write failed");
         r.written = test::ReadBytes(h.written);
     }
     std::optional<platform::TextLines> lines = platform::Text().ReadTextLines(h.input);

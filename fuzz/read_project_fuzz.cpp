@@ -21,6 +21,7 @@
 #include "engine/control/calculation.h"
 #include "engine/core/error_codes.h"
 #include "engine/io/engine_io.h"
+#include "engine/models/file_lines.h"
 #include "platform/platform.h"
 #include "project/project.h"
 #include "tests/support/fakes.h"
@@ -166,10 +167,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     project::ProjectData read;
     if (!project::ReadProject(h.input, read, true)) return 0;
     CheckAndCalculate(read, h.csv);
-    if (!project::TryWriteProject(h.first, read)) Fail("the first write failed");
+    if (!project::TryWriteProject(h.first, read, engine::ModelFileLines))
+        Fail("the first write failed");
     project::ProjectData again;
     if (!project::ReadProject(h.first, again, true)) Fail("the written file was refused");
-    if (!project::TryWriteProject(h.second, again)) Fail("the second write failed");
+    if (!project::TryWriteProject(h.second, again, engine::ModelFileLines))
+        Fail("the second write failed");
     if (!SameFile(test::ReadBytes(h.first), test::ReadBytes(h.second))) {
         Fail("the second write differs from the first");
     }

@@ -17,6 +17,7 @@
 #include "engine/control/calculation.h"
 #include "engine/io/engine_io.h"
 #include "engine/models/parameter_factors.h"
+#include "project/kinds.h"
 
 namespace bermwise::monitoring {
 namespace {
@@ -192,7 +193,9 @@ private:
     ValueType lastValues_;
 };
 
-bool Consolidates(const project::ModelRecord& layer) { return layer.ModelType != 0; }
+bool Consolidates(const project::ModelRecord& layer) {
+    return !project::IsDrainageLayer(layer.ModelType);
+}
 
 }  // namespace
 

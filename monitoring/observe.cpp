@@ -10,6 +10,8 @@
 #include <limits>
 #include <numbers>
 
+#include "project/kinds.h"
+
 namespace bermwise::monitoring {
 namespace {
 
@@ -196,7 +198,7 @@ std::vector<LoadChange> LoadChanges(const project::ProjectData& project) {
         elapsed += static_cast<double>(stage.Days);
         const bool changesLoad =
             std::any_of(stage.Loads.begin(), stage.Loads.end(),
-                        [](const project::LoadRecord& l) { return l.Kind == 0 || l.Kind == 1; });
+                        [](const project::LoadRecord& l) { return project::MovesFill(l.Kind); });
         if (changesLoad) changes.push_back({start, elapsed, stage.Label});
     }
     return changes;
@@ -212,13 +214,13 @@ std::vector<ClayStratum> ClayStrata(const project::ProjectData& project) {
     };
     int b = 1;
     while (b <= count) {
-        if (layers.Models(b).ModelType == 0) {
+        if (project::IsDrainageLayer(layers.Models(b).ModelType)) {
             ++b;
             continue;
         }
         ClayStratum stratum;
         stratum.firstLayer = b;
-        while (b <= count && layers.Models(b).ModelType != 0) {
+        while (b <= count && !project::IsDrainageLayer(layers.Models(b).ModelType)) {
             stratum.drains = stratum.drains || layers.Models(b).Drains != 0;
             ++b;
         }

@@ -26,6 +26,10 @@ constexpr CompressionModel ModelOf(std::int32_t number) noexcept {
 constexpr std::int32_t NumberOf(CompressionModel model) noexcept {
     return static_cast<std::int32_t>(model);
 }
+/// Whether a layer of model number mdl is a drainage layer.
+constexpr bool IsDrainageLayer(std::int32_t mdl) noexcept {
+    return ModelOf(mdl) == CompressionModel::DrainageLayer;
+}
 
 /// An element's consolidation state, the engine's ElemState.
 enum class ElementState : std::int16_t {
@@ -58,5 +62,9 @@ constexpr LoadKind LoadKindOf(std::int32_t number) noexcept {
     return static_cast<LoadKind>(number);
 }
 constexpr std::int32_t NumberOf(LoadKind kind) noexcept { return static_cast<std::int32_t>(kind); }
+/// A load item that places or takes away fill, as against one that changes a water head.
+constexpr bool MovesFill(std::int32_t kind) noexcept {
+    return LoadKindOf(kind) == LoadKind::Fill || LoadKindOf(kind) == LoadKind::Removal;
+}
 
 }  // namespace bermwise::project

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "project/model_lines.h"
 #include "project/result_rows.h"
 #include "project/table.h"
 #include "text/flag.h"
@@ -191,13 +192,15 @@ bool ReadProject(const std::string& path, ProjectData& project, bool showMessage
 /// Writes the project in the writer's form, replacing the file safely: written whole to a
 /// temporary beside it and renamed over it only when complete. Reports nothing; on any failure
 /// the old file is left byte for byte as it was. Texts go between quotes unchanged; where a "#"
-/// in one would start a comment the line is continued so that it reads back whole. A model of
-/// type 2 or 5 without pairs writes "pv={" and "}" alone (zero pairs). Result rows are written
-/// down to the first row that lacks a value for some item; the rows below it stay empty.
-void WriteProject(const std::string& path, const ProjectData& project);
+/// in one would start a comment the line is continued so that it reads back whole. Each layer's
+/// block holds the parameter lines linesOf gives for its model number; a pair list without
+/// pairs writes "pv={" and "}" alone (zero pairs). Result rows are written down to the first
+/// row that lacks a value for some item; the rows below it stay empty.
+void WriteProject(const std::string& path, const ProjectData& project, ModelLinesOf linesOf);
 
 /// WriteProject that tells whether the file was replaced: false when the temporary could not be
 /// created or a write, the flush or the rename failed (the old file is then untouched).
-[[nodiscard]] bool TryWriteProject(const std::string& path, const ProjectData& project);
+[[nodiscard]] bool TryWriteProject(const std::string& path, const ProjectData& project,
+                                   ModelLinesOf linesOf);
 
 }  // namespace bermwise::project

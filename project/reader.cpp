@@ -10,6 +10,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/text_files.h"
+#include "project/kinds.h"
 #include "project/project.h"
 #include "project/result_section.h"
 #include "project/value_conversion.h"
@@ -259,7 +260,7 @@ private:
         }
         StageRecord* stage = Newest(process.StageCount, process.Stages);
         if (stage == nullptr) return;  // loads and stage keys need a stage
-        if (const auto kind = LoadKind(key)) {
+        if (const auto kind = LoadKindOfHeading(key)) {
             AddEntry(stage->LoadCount, stage->Loads).Kind = *kind;
             return;
         }
@@ -270,10 +271,10 @@ private:
         }
     }
 
-    static std::optional<std::int32_t> LoadKind(std::string_view key) {
-        if (key == "[bank]") return 0;
-        if (key == "[bkes]") return 1;
-        if (key == "[head]") return 2;
+    static std::optional<std::int32_t> LoadKindOfHeading(std::string_view key) {
+        if (key == "[bank]") return NumberOf(LoadKind::Fill);
+        if (key == "[bkes]") return NumberOf(LoadKind::Removal);
+        if (key == "[head]") return NumberOf(LoadKind::WaterHead);
         return std::nullopt;
     }
 

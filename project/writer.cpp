@@ -2,7 +2,6 @@
 // [PROPERTY], [LAYER] with one [MODEL] block per layer, [PROCESS] with its stages and loads, and
 // [RESULT] last. The file is replaced only when it has been written whole.
 #include <algorithm>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "platform/text_files.h"
 #include "project/kinds.h"
 #include "project/line_format.h"
+#include "project/model_lines.h"
 #include "project/project.h"
 #include "project/result_section.h"
 #include "text/flag.h"
@@ -99,71 +99,45 @@ void WritePairList(LineWriter& out, const PairTable& table) {
     out.Literal("        }");
 }
 
-// The parameter lines of a model in the host's order, each with the model types that write it.
-struct ParameterLine {
-    unsigned types;  // bit t set: model type t writes the line
+// How each parameter line is written, in the order the lines stand in a block.
+struct ParameterLineWriter {
+    ParameterLine line;
     void (*write)(LineWriter& out, const ModelRecord& m);
 };
 
-constexpr unsigned Types(std::initializer_list<CompressionModel> types) {
-    unsigned bits = 0;
-    for (const CompressionModel t : types) bits |= 1U << NumberOf(t);
-    return bits;
-}
+using enum ParameterLine;
 
-using enum CompressionModel;
-
-constexpr ParameterLine kParameterLines[] = {
-    {Types({DrainageLayer, Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        hd=", m.Hd); }},
-    {Types({MvTable}),
-     [](LineWriter& o, const ModelRecord& m) { o.Integer("        mvi=", m.MviMode); }},
-    {Types({DrainageLayer, ConstantMv}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        mv=", m.Mv); }},
-    {Types({ConstantMv}), [](LineWriter& o, const ModelRecord& m) { o.Real("        cv=", m.Cv); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        e0=", m.E0); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        cc=", m.Cc); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        cs=", m.Cs); }},
-    {Types({MvTable, Cc, CcPrime, PeTable}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        cvc=", m.Cvc); }},
-    {Types({MvTable, Cc, CcPrime, PeTable}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        cvs=", m.Cvs); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Integer("        pci=", m.PcMode); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        pc=", m.Pc); }},
-    {Types({MvTable, Cc, CcPrime, PeTable}),
-     [](LineWriter& o, const ModelRecord& m) { o.Integer("        cri=", m.CrMode); }},
-    {Types({MvTable, Cc, CcPrime, PeTable}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        cr=", m.Cr); }},
-    {Types({Cc, CcPrime}),
+constexpr ParameterLineWriter kParameterLines[] = {
+    {Hd, [](LineWriter& o, const ModelRecord& m) { o.Real("        hd=", m.Hd); }},
+    {MviMode, [](LineWriter& o, const ModelRecord& m) { o.Integer("        mvi=", m.MviMode); }},
+    {Mv, [](LineWriter& o, const ModelRecord& m) { o.Real("        mv=", m.Mv); }},
+    {Cv, [](LineWriter& o, const ModelRecord& m) { o.Real("        cv=", m.Cv); }},
+    {E0, [](LineWriter& o, const ModelRecord& m) { o.Real("        e0=", m.E0); }},
+    {Cc, [](LineWriter& o, const ModelRecord& m) { o.Real("        cc=", m.Cc); }},
+    {Cs, [](LineWriter& o, const ModelRecord& m) { o.Real("        cs=", m.Cs); }},
+    {Cvc, [](LineWriter& o, const ModelRecord& m) { o.Real("        cvc=", m.Cvc); }},
+    {Cvs, [](LineWriter& o, const ModelRecord& m) { o.Real("        cvs=", m.Cvs); }},
+    {PcMode, [](LineWriter& o, const ModelRecord& m) { o.Integer("        pci=", m.PcMode); }},
+    {Pc, [](LineWriter& o, const ModelRecord& m) { o.Real("        pc=", m.Pc); }},
+    {CrMode, [](LineWriter& o, const ModelRecord& m) { o.Integer("        cri=", m.CrMode); }},
+    {Cr, [](LineWriter& o, const ModelRecord& m) { o.Real("        cr=", m.Cr); }},
+    {Secondary,
      [](LineWriter& o, const ModelRecord& m) { o.Integer("        sai=", m.SecondaryMode); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        alp=", m.Alpha); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        v0=", m.V0); }},
-    {Types({MvTable, PeTable}),
-     [](LineWriter& o, const ModelRecord& m) { WritePairList(o, m.PTable); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        limocr=", m.LimitOcr); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Integer("        csepsi=", m.Csepsi); }},
-    {Types({Cc, CcPrime}),
+    {Alpha, [](LineWriter& o, const ModelRecord& m) { o.Real("        alp=", m.Alpha); }},
+    {V0, [](LineWriter& o, const ModelRecord& m) { o.Real("        v0=", m.V0); }},
+    {PairList, [](LineWriter& o, const ModelRecord& m) { WritePairList(o, m.PTable); }},
+    {LimitOcr, [](LineWriter& o, const ModelRecord& m) { o.Real("        limocr=", m.LimitOcr); }},
+    {Csepsi, [](LineWriter& o, const ModelRecord& m) { o.Integer("        csepsi=", m.Csepsi); }},
+    {FlowType,
      [](LineWriter& o, const ModelRecord& m) { o.Integer("        flowtype=", m.FlowType); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        k0=", m.K0); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        ramdak=", m.LambdaK); }},
-    {Types({Cc, CcPrime}),
-     [](LineWriter& o, const ModelRecord& m) { o.Real("        subm=", m.Subm); }},
-    {Types({Cc, CcPrime}),
+    {K0, [](LineWriter& o, const ModelRecord& m) { o.Real("        k0=", m.K0); }},
+    {LambdaK, [](LineWriter& o, const ModelRecord& m) { o.Real("        ramdak=", m.LambdaK); }},
+    {Subm, [](LineWriter& o, const ModelRecord& m) { o.Real("        subm=", m.Subm); }},
+    {CalcType,
      [](LineWriter& o, const ModelRecord& m) { o.Integer("        calctype=", m.CalcType); }},
 };
 
-void WriteModel(LineWriter& out, const ModelRecord& m) {
+void WriteModel(LineWriter& out, const ModelRecord& m, ModelLinesOf linesOf) {
     out.Literal("    [MODEL]");
     out.Quoted("        label=", m.Label);
     out.Real("        upper=", m.TopElevation);
@@ -172,13 +146,11 @@ void WriteModel(LineWriter& out, const ModelRecord& m) {
     out.Real("        gt=", m.UnitWeight);
     out.Literal("        #--- material parameters ---");
     out.Integer("        mdl=", m.ModelType);
-    // A type outside the models writes no parameter lines.
-    if (m.ModelType >= NumberOf(DrainageLayer) && m.ModelType <= NumberOf(PeTable)) {
-        for (const ParameterLine& p : kParameterLines) {
-            if ((p.types >> m.ModelType) & 1U) p.write(out, m);
-        }
+    const ParameterLines lines = linesOf(m.ModelType);
+    for (const ParameterLineWriter& p : kParameterLines) {
+        if (lines.Has(p.line)) p.write(out, m);
     }
-    if (ModelOf(m.ModelType) != DrainageLayer) {
+    if (lines.Has(Drain)) {
         out.Literal("        #--- drain ---");
         out.Flag("        drn=", m.Drains);
         out.Real("        rad=", m.DrainRadius);
@@ -188,7 +160,7 @@ void WriteModel(LineWriter& out, const ModelRecord& m) {
     out.Literal("");
 }
 
-void WriteLayers(LineWriter& out, const LayerSection& layers) {
+void WriteLayers(LineWriter& out, const LayerSection& layers, ModelLinesOf linesOf) {
     out.Literal("[LAYER]");
     out.Real("    wz=", layers.WaterLevel);
     out.Real("    lower=", layers.BottomElevation);
@@ -196,7 +168,7 @@ void WriteLayers(LineWriter& out, const LayerSection& layers) {
     out.Integer("    bottom=", layers.BottomDrainage);
     out.Literal("");
     const int count = std::min(layers.ModelCount, layers.Models.Count());
-    for (int i = 1; i <= count; ++i) WriteModel(out, layers.Models(i));
+    for (int i = 1; i <= count; ++i) WriteModel(out, layers.Models(i), linesOf);
 }
 
 void WriteLoad(LineWriter& out, const LoadRecord& load) {
@@ -241,21 +213,21 @@ void WriteProcess(LineWriter& out, const ProcessSection& process) {
 
 }  // namespace
 
-bool TryWriteProject(const std::string& path, const ProjectData& project) {
+bool TryWriteProject(const std::string& path, const ProjectData& project, ModelLinesOf linesOf) {
     std::unique_ptr<TextSink> sink = platform::Text().CreateReplacement(path);
     if (!sink) return false;
     LineWriter out(*sink);
     WriteHead(out);
     WriteProperty(out, project.Property);
-    WriteLayers(out, project.Layers);
+    WriteLayers(out, project.Layers, linesOf);
     WriteProcess(out, project.Process);
     WriteResultSection(*sink, project.Results, out.Buffer());
     return sink->Commit();
 }
 
-void WriteProject(const std::string& path, const ProjectData& project) {
+void WriteProject(const std::string& path, const ProjectData& project, ModelLinesOf linesOf) {
     // The caller is told nothing; a failed write has left the old file as it was.
-    static_cast<void>(TryWriteProject(path, project));
+    static_cast<void>(TryWriteProject(path, project, linesOf));
 }
 
 }  // namespace bermwise::project

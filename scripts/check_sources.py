@@ -37,8 +37,9 @@ PLAIN = {
     "monitoring": {"monitoring", "engine", "plot", "project", "text", "platform"},
     "uncertainty": {"uncertainty", "engine", "plot", "project", "text", "platform"},
     "design": {"design", "engine", "project", "text", "platform"},
-    "shell": {"shell", "monitoring", "uncertainty", "engine", "plot", "project", "text",
-              "platform"},
+    "report": {"report", "design", "engine", "plot", "project", "text", "platform"},
+    "shell": {"shell", "report", "design", "monitoring", "uncertainty", "engine", "plot",
+              "project", "text", "platform"},
     "installer": {"installer", "text", "platform"},
 }
 # Inside the engine: core below io below control; the compression models beside the core.

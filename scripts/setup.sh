@@ -21,6 +21,9 @@ packages=(
     # The pictures of the Windows window in docs/ (ImageMagick's import), and Wine's own fonts
     # for the frames it draws on its desktop.
     imagemagick fonts-wine
+    # The printable report's test: headless Chromium prints it to PDF, poppler's pdfinfo and
+    # pdftotext read the pages and the text back (pdftoppm draws the page in docs/).
+    chromium poppler-utils
 )
 
 missing=()

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "project/kinds.h"
 #include "text/flag.h"
 
 namespace bermwise::shell {
@@ -14,11 +15,11 @@ using project::LoadRecord;
 using project::ProjectData;
 using project::StageRecord;
 
-constexpr std::int32_t kFill = 0;
-constexpr std::int32_t kRemoval = 1;
+constexpr std::int32_t kFill = project::NumberOf(project::LoadKind::Fill);
+constexpr std::int32_t kRemoval = project::NumberOf(project::LoadKind::Removal);
 constexpr int kLargestNumber = std::numeric_limits<std::int16_t>::max();
 
-bool TakesPart(const LoadRecord& load) { return load.Kind == kFill || load.Kind == kRemoval; }
+bool TakesPart(const LoadRecord& load) { return project::MovesFill(load.Kind); }
 
 // An elevation load below the ground it stands on digs; level with it or above, it fills.
 void DecideByGround(LoadRecord& load, float ground) {

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "engine/models/file_lines.h"
 #include "platform/files.h"
 #include "text/paths.h"
 
@@ -25,8 +26,9 @@ bool HeldProject::Unchanged() const { return platform::Locks().Stamp(path_) == s
 
 HeldProject::WriteOutcome HeldProject::WriteBack(const project::ProjectData& project) const {
     if (!Unchanged()) return WriteOutcome::Changed;
-    return project::TryWriteProject(path_, project) ? WriteOutcome::Written
-                                                    : WriteOutcome::NotWritten;
+    return project::TryWriteProject(path_, project, engine::ModelFileLines)
+               ? WriteOutcome::Written
+               : WriteOutcome::NotWritten;
 }
 
 }  // namespace bermwise::shell

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "apps/bermwise-cli/command.h"
+#include "apps/bermwise-cli/design_arguments.h"
 #include "design/design_figures.h"
 #include "engine/io/engine_io.h"
 #include "project/project.h"
@@ -17,26 +18,20 @@
 namespace bermwise::cli {
 namespace {
 
-struct DesignArguments {
+struct DesignCommandArguments : DesignArguments {
     std::string project;
-    std::optional<double> from;
-    double years = 10;
-    std::optional<double> allowResidual;
 };
 
 // How much later than the project has it a surcharge may come off in the search.
 constexpr double kLongestWaitDays = 10 * design::kDaysPerYear;
 
-int RunDesign(const DesignArguments& args) {
+int RunDesign(const DesignCommandArguments& args) {
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
     // Nothing is written; the definitions file is looked for beside the project.
     const std::string csv = shell::ResultFileOf(args.project);
 
-    design::DesignOptions options;
-    if (args.from) options.FromDay = *args.from;
-    options.Years = args.years;
-    const design::DesignFigures figures = design::CalculateDesignFigures(data, csv, options);
+    const design::DesignFigures figures = design::CalculateDesignFigures(data, csv, args.Options());
     if (figures.EngineError != 0) {
         ReportCalculationError(figures.EngineError, csv, data);
         return kFailure;
@@ -61,19 +56,9 @@ int RunDesign(const DesignArguments& args) {
 }
 
 Action ConfigureDesign(CLI::App& sub) {
-    auto args = std::make_shared<DesignArguments>();
+    auto args = std::make_shared<DesignCommandArguments>();
     sub.add_option("PROJECT", args->project, "project file (format 1.2)")->required();
-    sub.add_option("--from", args->from,
-                   "the day the residual settlement is counted from (the road opens); default "
-                   "the project's last day")
-        ->check(CLI::NonNegativeNumber);
-    sub.add_option("--years", args->years,
-                   "years of residual settlement beside the table's 1, 3, 10 and 30 (default 10)")
-        ->check(CLI::PositiveNumber);
-    sub.add_option("--allow-residual", args->allowResidual,
-                   "the residual settlement allowed over --years after opening [m]: finds the "
-                   "earliest day the surcharge may come off")
-        ->check(CLI::PositiveNumber);
+    AddDesignOptions(sub, *args);
     return [args] { return RunDesign(*args); };
 }
 

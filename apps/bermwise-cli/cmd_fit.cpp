@@ -12,6 +12,7 @@
 
 #include "apps/bermwise-cli/command.h"
 #include "apps/bermwise-cli/readings_argument.h"
+#include "engine/models/file_lines.h"
 #include "monitoring/back_analysis.h"
 #include "platform/platform.h"
 #include "project/project.h"
@@ -115,7 +116,7 @@ int RunFit(const FitArguments& args) {
                   << Number(m.reading.settlement) << '\t' << Number(m.calculated) << '\t'
                   << Number(m.misfit) << '\n';
     }
-    if (!project::TryWriteProject(out, fit.fitted)) {
+    if (!project::TryWriteProject(out, fit.fitted, engine::ModelFileLines)) {
         ReportError("ﾌｧｲﾙに書き込めません。: " + out);
         return kFailure;
     }

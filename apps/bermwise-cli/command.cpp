@@ -94,8 +94,8 @@ std::string ArgumentErrorText(std::string_view what, std::string_view help) {
 }
 
 std::vector<Command> AllCommands() {
-    return {FmtCommand(),  CheckCommand(),   CalcCommand(), SeekCommand(),
-            PlotCommand(), ObserveCommand(), FitCommand(),  DesignCommand()};
+    return {FmtCommand(),     CheckCommand(), CalcCommand(),   SeekCommand(),  PlotCommand(),
+            ObserveCommand(), FitCommand(),   DesignCommand(), ReportCommand()};
 }
 
 void ReportError(const std::string& text) {

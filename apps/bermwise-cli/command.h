@@ -112,6 +112,9 @@ Command FitCommand();
 /// design PROJECT [--from DAY] [--years N] [--allow-residual METRES]: the design figures as a
 /// tab-separated table; exit 1 when the calculation faults or no removal day is found.
 Command DesignCommand();
+/// report PROJECT [--out FILE.html] [--target T] [--lang ja|en] [...]: the printable report as
+/// one HTML file; exit 1 when a calculation faults or the file cannot be written.
+Command ReportCommand();
 
 /// Every command, in the order --help lists them: one list for both systems' main(), so that
 /// a command cannot be missing from one of them.

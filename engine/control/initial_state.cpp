@@ -32,7 +32,11 @@ double MidElevationOf(int b, const project::ProjectData& project) {
     return (static_cast<double>(project.Layers.Models(b).TopElevation) + BottomOf(b, project)) / 2;
 }
 
-bool IsConsolidating(const project::ModelRecord& layer) { return layer.ModelType > 0; }
+// The layers numbered above the drainage layer consolidate; the drainage layer and a number
+// below it do not.
+bool IsConsolidating(const project::ModelRecord& layer) {
+    return layer.ModelType > project::NumberOf(project::CompressionModel::DrainageLayer);
+}
 
 // A new element i with every table of the column cleared, so that nothing of an earlier
 // calculation in the process reaches this one. False, with ElementLimit, beyond the table's size.

@@ -59,7 +59,11 @@ double BilogStrain(const EngineState& st, double p1, double p2, double C, int i,
 
 // ---- time-dependent compression (SecondaryMode 1 and other non-zero values) ----------------
 
-/// Closed form (SecondaryMode 1) for element i of model 3 or 4: writes ElemDSettle(i), the
+/// The lines a model's elastic and plastic strains follow in the time-dependent forms: e - log p
+/// with the indices Cc and Cs (the Cc model), or log(1 + e) - log p (the Cc' model).
+enum class StrainLines { SemiLog, Bilog };
+
+/// Closed form (SecondaryMode 1) for element i along lines: writes ElemDSettle(i), the
 /// step's compression [m] for the effective-stress increment dSigma. The first step whose final
 /// stress reaches ElemYield marks the element yielded (ElemYielded, ElemYieldTime :=
 /// StepTimeNow); from then on the total strain is the elastic strain from the initial stress
@@ -67,14 +71,14 @@ double BilogStrain(const EngineState& st, double p1, double p2, double C, int i,
 /// ElemSettle holds. Before yielding: the swelling line only. No checks: alpha 0, a zero stress
 /// or an overflowing exponential raise the floating-point flags for the caller's phase.
 void ClosedFormCompression(EngineState& st, int i, double dSigma, ElemTable<double>& ElemDSettle,
-                           const project::ProjectData& project);
+                           const project::ProjectData& project, StrainLines lines);
 
-/// Rate form (SecondaryMode other than 0 and 1) for element i of model 3 or 4: writes
+/// Rate form (SecondaryMode other than 0 and 1) for element i along lines: writes
 /// ElemDSettle(i), the elastic compression of the step plus, once yielded (as above),
 /// StepDtNow V0 exp((f - ElemCreepStrain) / alpha) of visco-plastic strain, which it adds to
 /// ElemCreepStrain(i). Faults as for the closed form.
 void RateFormCompression(EngineState& st, int i, double dSigma, ElemTable<double>& ElemDSettle,
-                         const project::ProjectData& project);
+                         const project::ProjectData& project, StrainLines lines);
 
 /// Cc'-model strains of element i at stress p, from its initial stress, initial yield stress,
 /// e0, Cc and Cs: X, the distance between the compression line (from the initial yield stress)

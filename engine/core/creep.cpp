@@ -13,7 +13,7 @@ namespace {
 
 /// What both forms read of element i for the step's increment dSigma.
 struct CreepInputs {
-    int model;     ///< 3 Cc model, 4 Cc' model
+    StrainLines lines;
     double p1;     ///< effective stress before the step
     double p2;     ///< effective stress after the step's increment
     double pc;     ///< present yield stress
@@ -26,10 +26,10 @@ struct CreepInputs {
 };
 
 CreepInputs ReadInputs(const EngineState& st, int i, double dSigma,
-                       const project::ProjectData& project) {
+                       const project::ProjectData& project, StrainLines lines) {
     const project::ModelRecord& layer = project.Layers.Models(st.ElemPropLayer(i));
     CreepInputs in{};
-    in.model = st.ElemModel(i);
+    in.lines = lines;
     in.p1 = st.ElemStress(i);
     in.p2 = in.p1 + dSigma;
     in.pc = st.ElemYield(i);
@@ -58,7 +58,7 @@ double TimeSinceYield(EngineState& st, int i, const CreepInputs& in) {
 
 /// The increment of an element that has not yielded: along the swelling line, in both forms.
 double SwellingLineIncrement(const EngineState& st, int i, const CreepInputs& in) {
-    if (in.model == 3) {
+    if (in.lines == StrainLines::SemiLog) {
         const double kappa = kLog10E * in.cs / (1.0 + in.e0);
         const double pf = in.p2 > kSmallestStress ? in.p2 : kSmallestStress;
         return kappa * Log(pf / in.p1) * in.h0;
@@ -90,8 +90,8 @@ void BilogExcessStrain(const EngineState& st, int i, double p, double& X, double
 }
 
 void ClosedFormCompression(EngineState& st, int i, double dSigma, ElemTable<double>& ElemDSettle,
-                           const project::ProjectData& project) {
-    const CreepInputs in = ReadInputs(st, i, dSigma, project);
+                           const project::ProjectData& project, StrainLines lines) {
+    const CreepInputs in = ReadInputs(st, i, dSigma, project, lines);
     const double t = TimeSinceYield(st, i, in);
     if (st.ElemYielded(i) == 0) {
         ElemDSettle(i) = SwellingLineIncrement(st, i, in);
@@ -102,7 +102,7 @@ void ClosedFormCompression(EngineState& st, int i, double dSigma, ElemTable<doub
     const double accumulated = st.ElemSettle(i) / in.h0;
     double elastic = 0.0;
     double excess = 0.0;  // plastic strain that drives the creep rate
-    if (in.model == 3) {
+    if (in.lines == StrainLines::SemiLog) {
         const double kappa = kLog10E * in.cs / (1.0 + in.e0);
         const double kappaP = kLog10E * (in.cc - in.cs) / (1.0 + in.e0);
         elastic = kappa * Log(in.p2 / st.ElemInitStress(i));
@@ -120,8 +120,8 @@ void ClosedFormCompression(EngineState& st, int i, double dSigma, ElemTable<doub
 }
 
 void RateFormCompression(EngineState& st, int i, double dSigma, ElemTable<double>& ElemDSettle,
-                         const project::ProjectData& project) {
-    const CreepInputs in = ReadInputs(st, i, dSigma, project);
+                         const project::ProjectData& project, StrainLines lines) {
+    const CreepInputs in = ReadInputs(st, i, dSigma, project, lines);
     TimeSinceYield(st, i, in);
     if (st.ElemYielded(i) == 0) {
         ElemDSettle(i) = SwellingLineIncrement(st, i, in);
@@ -129,7 +129,7 @@ void RateFormCompression(EngineState& st, int i, double dSigma, ElemTable<double
     }
     double elastic = 0.0;
     double excess = 0.0;
-    if (in.model == 3) {
+    if (in.lines == StrainLines::SemiLog) {
         const double kappa = kLog10E * in.cs / (1.0 + in.e0);
         const double kappaP = kLog10E * (in.cc - in.cs) / (1.0 + in.e0);
         elastic = kappa * Log(in.p2 / in.p1);

@@ -12,6 +12,15 @@ namespace bermwise::engine {
 template <class Model>
 struct CcFamily : ModelDefaults<Model> {
     static constexpr OverconsolidatedCv kOverconsolidatedCv = OverconsolidatedCv::Always;
+    /// The lines their block of a project file holds after mdl.
+    static constexpr project::ParameterLines kFileLines = {
+        ParameterLine::Hd,       ParameterLine::E0,        ParameterLine::Cc,
+        ParameterLine::Cs,       ParameterLine::Cvc,       ParameterLine::Cvs,
+        ParameterLine::PcMode,   ParameterLine::Pc,        ParameterLine::CrMode,
+        ParameterLine::Cr,       ParameterLine::Secondary, ParameterLine::Alpha,
+        ParameterLine::V0,       ParameterLine::LimitOcr,  ParameterLine::Csepsi,
+        ParameterLine::FlowType, ParameterLine::K0,        ParameterLine::LambdaK,
+        ParameterLine::Subm,     ParameterLine::CalcType,  ParameterLine::Drain};
 
     /// The yield stress input and the indices; the model sets its void ratio after this.
     static void SetMaterial(EngineState& st, int i, const project::ModelRecord& layer,
@@ -74,9 +83,9 @@ struct CcFamily : ModelDefaults<Model> {
         if (layer.SecondaryMode == 0) {
             p.c.dSettle(i) = Model::IncrementWithoutCreep(p, i, x, layer);
         } else if (layer.SecondaryMode == 1) {
-            ClosedFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project);
+            ClosedFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project, Model::kStrainLines);
         } else {
-            RateFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project);
+            RateFormCompression(p.st, i, x.dSigma, p.ElemDSettle, p.project, Model::kStrainLines);
         }
     }
 

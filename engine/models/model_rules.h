@@ -17,12 +17,14 @@
 #include "engine/core/pair_tables.h"
 #include "engine/models/parameter_checks.h"
 #include "project/kinds.h"
+#include "project/model_lines.h"
 #include "project/project.h"
 
 namespace bermwise::engine {
 
 using project::CompressionModel;
 using project::ElementState;
+using project::ParameterLine;
 
 /// The numerical stress step of the derivatives: mv is taken over sigma' +- kHalfStressStep.
 inline constexpr double kHalfStressStep = 0.00005;
@@ -302,10 +304,13 @@ struct ModelDefaults {
     static void ScaleYield(project::ModelRecord& /*layer*/, double /*f*/) {}
 };
 
-/// A compression model: a type with its number that derives from ModelDefaults of itself.
+/// A compression model: a type with its number and the lines of its block in a project file
+/// (no default: a model that gave none would lose its parameters when a project is written),
+/// that derives from ModelDefaults of itself.
 template <class Model>
 concept CompressionModelRules = std::derived_from<Model, ModelDefaults<Model>> && requires {
     { Model::kModel } -> std::convertible_to<CompressionModel>;
+    { Model::kFileLines } -> std::convertible_to<project::ParameterLines>;
 };
 
 /// The scaled value of a parameter the host keeps as a 32-bit float: the product is rounded

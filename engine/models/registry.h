@@ -18,7 +18,15 @@ namespace bermwise::engine {
 /// A number no model has: the defaults (no compression of its own, nothing to check or scale).
 struct NoModel : ModelDefaults<NoModel> {
     static constexpr CompressionModel kModel = project::ModelOf(-1);
+    /// Its block keeps the drain lines every consolidating layer has.
+    static constexpr project::ParameterLines kFileLines = {ParameterLine::Drain};
 };
+
+/// visit called with a value of Model, which must hold to the rules of a model.
+template <CompressionModelRules Model, class Visit>
+decltype(auto) Visited(Visit&& visit) {
+    return visit(Model{});
+}
 
 /// Calls visit with a value of the model type of a model number, and returns what it returns.
 /// The switch is compiled where it is used, so that a loop over the elements calls the
@@ -28,25 +36,20 @@ decltype(auto) WithModel(std::int32_t number, Visit&& visit) {
     // On the number, so that a model the file format has no name for yet is one more case.
     switch (number) {
         case project::NumberOf(DrainageLayerModel::kModel):
-            return visit(DrainageLayerModel{});
+            return Visited<DrainageLayerModel>(visit);
         case project::NumberOf(ConstantMvModel::kModel):
-            return visit(ConstantMvModel{});
+            return Visited<ConstantMvModel>(visit);
         case project::NumberOf(MvTableModel::kModel):
-            return visit(MvTableModel{});
+            return Visited<MvTableModel>(visit);
         case project::NumberOf(CcModel::kModel):
-            return visit(CcModel{});
+            return Visited<CcModel>(visit);
         case project::NumberOf(CcPrimeModel::kModel):
-            return visit(CcPrimeModel{});
+            return Visited<CcPrimeModel>(visit);
         case project::NumberOf(PeTableModel::kModel):
-            return visit(PeTableModel{});
+            return Visited<PeTableModel>(visit);
         default:
-            return visit(NoModel{});
+            return Visited<NoModel>(visit);
     }
 }
-
-static_assert(CompressionModelRules<DrainageLayerModel> && CompressionModelRules<ConstantMvModel> &&
-              CompressionModelRules<MvTableModel> && CompressionModelRules<CcModel> &&
-              CompressionModelRules<CcPrimeModel> && CompressionModelRules<PeTableModel> &&
-              CompressionModelRules<NoModel>);
 
 }  // namespace bermwise::engine

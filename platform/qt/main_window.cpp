@@ -26,6 +26,7 @@
 #include <cassert>
 #include <functional>
 
+#include "platform/main_form.h"
 #include "platform/qt/chart_files.h"
 #include "platform/qt/install_dialog.h"
 
@@ -34,10 +35,8 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-constexpr int kInnerWidth = 6630;  // twips
-constexpr int kInnerHeight = 3150;
-constexpr int kBoxes = 3;
-constexpr int kButtons = 2;
+constexpr int kBoxes = static_cast<int>(form::kBoxes.size());
+constexpr int kButtons = static_cast<int>(form::kButtons.size());
 
 // A twip is 1/1440 inch; the form's numbers become pixels at the screen's logical dpi (15
 // twips to the pixel at 96 dpi).
@@ -47,8 +46,8 @@ public:
         : perTwipX_(widget.logicalDpiX() / 1440.0), perTwipY_(widget.logicalDpiY() / 1440.0) {}
     [[nodiscard]] int X(int twips) const { return qRound(twips * perTwipX_); }
     [[nodiscard]] int Y(int twips) const { return qRound(twips * perTwipY_); }
-    [[nodiscard]] QRect Rect(int left, int top, int width, int height) const {
-        return {X(left), Y(top), X(width), Y(height)};
+    [[nodiscard]] QRect Rect(const form::TwipsRect& r) const {
+        return {X(r.left), Y(r.top), X(r.width), Y(r.height)};
     }
 
 private:
@@ -113,42 +112,35 @@ public:
         setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                        Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                        Qt::WindowCloseButtonHint);
-        setWindowTitle(QStringLiteral("目標標高確保"));
+        setWindowTitle(QString::fromUtf8(form::kTitle));
         setFont(InstallDialogFont());
         const Twips tw(*this);
-        setFixedSize(tw.X(kInnerWidth), tw.Y(kInnerHeight));
+        setFixedSize(tw.X(form::kInnerWidth), tw.Y(form::kInnerHeight));
 
-        Label(4, QStringLiteral("進捗状況"), this, tw.Rect(240, 120, 855, 255));
+        Label(form::kProgressLabel, this, tw);
         progress = new QProgressBar(this);
         progress->setObjectName(QStringLiteral("ProgressBar1"));
         progress->setTextVisible(false);
         progress->setRange(0, 100);
         progress->setValue(0);
-        progress->setGeometry(tw.Rect(1020, 120, 5415, 195));
+        progress->setGeometry(tw.Rect(form::kProgressBar));
 
-        auto* frame = new QGroupBox(QStringLiteral("標高"), this);
+        // The boxes and their captions are the frame's children, placed from its corner.
+        auto* frame = new QGroupBox(QString::fromUtf8(form::kFrameCaption), this);
         frame->setObjectName(QStringLiteral("Frame1"));
-        frame->setGeometry(tw.Rect(240, 480, 3075, 1875));
-        const struct {
-            int label;
-            const char* caption;
-            const char* text;
-            int top;  // of the box; its caption lies 60 twips lower
-        } rows[kBoxes] = {{2, "目標標高", "20.000", 360},
-                          {0, "標高最大許容誤差", "0.100", 840},
-                          {1, "最大繰り返し計算数", "10", 1320}};
+        frame->setGeometry(tw.Rect(form::kFrame));
         for (int i = 0; i < kBoxes; ++i) {
-            Label(rows[i].label, QString::fromUtf8(rows[i].caption), frame,
-                  tw.Rect(120, rows[i].top + 60, 1575, 255));
-            auto* box = new TextBox(QString::fromUtf8(rows[i].text), frame);
+            const form::FormBox& row = form::kBoxes[static_cast<std::size_t>(i)];
+            Label(row.label, frame, tw);
+            auto* box = new TextBox(QString::fromUtf8(row.text), frame);
             box->setObjectName(QStringLiteral("txtLev%1").arg(i));
-            box->setGeometry(tw.Rect(1740, rows[i].top, 1155, 315));
+            box->setGeometry(tw.Rect(row.where));
             boxes[static_cast<std::size_t>(i)] = box;
         }
 
         list = new QTreeWidget(this);
         list->setObjectName(QStringLiteral("ListView1"));
-        list->setGeometry(tw.Rect(3480, 540, 2955, 1875));
+        list->setGeometry(tw.Rect(form::kList));
         list->setRootIsDecorated(false);
         list->setItemsExpandable(false);
         list->setUniformRowHeights(true);
@@ -161,21 +153,19 @@ public:
         rowHeight = qMax(16, list->fontMetrics().height()) + 1;
         list->header()->setFixedHeight(rowHeight + 2);
 
-        const char* captions[kButtons] = {"計算開始", "閉じる"};
-        const int lefts[kButtons] = {3840, 5220};
         for (int i = 0; i < kButtons; ++i) {
-            auto* button = new QPushButton(QString::fromUtf8(captions[i]), this);
+            const form::FormButton& spec = form::kButtons[static_cast<std::size_t>(i)];
+            auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
             button->setObjectName(QStringLiteral("Command1_%1").arg(i));
-            button->setGeometry(tw.Rect(lefts[i], 2640, 1215, 375));
+            button->setGeometry(tw.Rect(spec.where));
             buttons[static_cast<std::size_t>(i)] = button;
         }
         buttons[0]->setDefault(true);
 
-        // グラフ: below the list, left of the start button with the gap the two buttons keep
-        // between them; after them in the focus order, so the form's own order stays.
-        graph = new QPushButton(QStringLiteral("グラフ"), this);
+        // グラフ comes after the buttons in the focus order, so the form's own order stays.
+        graph = new QPushButton(QString::fromUtf8(form::kGraphButton.caption), this);
         graph->setObjectName(QStringLiteral("cmdGraph"));
-        graph->setGeometry(tw.Rect(3840 - 165 - 1215, 2640, 1215, 375));
+        graph->setGeometry(tw.Rect(form::kGraphButton.where));
         graph->setAutoDefault(false);
         graph->setEnabled(false);
 
@@ -279,10 +269,10 @@ public:
     int rowHeight = 0;
 
 private:
-    static void Label(int index, const QString& caption, QWidget* parent, const QRect& where) {
-        auto* label = new QLabel(caption, parent);
-        label->setObjectName(QStringLiteral("Label1_%1").arg(index));
-        label->setGeometry(where);
+    static void Label(const form::FormLabel& spec, QWidget* parent, const Twips& tw) {
+        auto* label = new QLabel(QString::fromUtf8(spec.caption), parent);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(spec.index));
+        label->setGeometry(tw.Rect(spec.where));
     }
 
     std::function<void()> cancel_;

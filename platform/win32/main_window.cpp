@@ -10,6 +10,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "platform/main_form.h"
 #include "platform/win32/chart_window.h"
 #include "platform/win32/resource_ids.h"
 #include "platform/win32/wide_text.h"
@@ -17,12 +18,8 @@
 namespace bermwise::platform::win32 {
 namespace {
 
-constexpr int kInnerWidth = 6630;  // twips
-constexpr int kInnerHeight = 3150;
-constexpr int kFrameLeft = 240;  // Frame1's contents are placed from its corner
-constexpr int kFrameTop = 480;
-constexpr int kBoxes = 3;
-constexpr int kButtons = 2;
+constexpr int kBoxes = static_cast<int>(form::kBoxes.size());
+constexpr int kButtons = static_cast<int>(form::kButtons.size());
 constexpr wchar_t kWindowClass[] = L"bermwise.frmmain";
 // No clipping of the children: Frame1 paints only its border and caption, the window's
 // background shows through it, as in a dialog box.
@@ -51,9 +48,9 @@ class Twips {
 public:
     explicit Twips(UINT dpi) : dpi_(static_cast<int>(dpi)) {}
     [[nodiscard]] int Pixels(int twips) const { return MulDiv(twips, dpi_, 1440); }
-    [[nodiscard]] RECT Rect(int left, int top, int width, int height) const {
-        return {Pixels(left), Pixels(top), Pixels(left) + Pixels(width),
-                Pixels(top) + Pixels(height)};
+    [[nodiscard]] RECT Rect(const form::TwipsRect& r) const {
+        return {Pixels(r.left), Pixels(r.top), Pixels(r.left) + Pixels(r.width),
+                Pixels(r.top) + Pixels(r.height)};
     }
     [[nodiscard]] int Dpi() const { return dpi_; }
 
@@ -180,13 +177,13 @@ Win32MainWindow::Form::Form() {
         if (RegisterClassExW(&kind) == 0) throw std::runtime_error("window class refused");
     }
     window_ = CreateWindowExW(WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kWindowClass,
-                              L"目標標高確保", kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-                              nullptr, nullptr, instance, this);
+                              Widen(form::kTitle).c_str(), kWindowStyle, CW_USEDEFAULT,
+                              CW_USEDEFAULT, 0, 0, nullptr, nullptr, instance, this);
     if (window_ == nullptr)
         throw std::runtime_error("no display for the window (the system refused to create it)");
 
     const Twips tw(WindowDpi(window_));
-    RECT frame{0, 0, tw.Pixels(kInnerWidth), tw.Pixels(kInnerHeight)};
+    RECT frame{0, 0, tw.Pixels(form::kInnerWidth), tw.Pixels(form::kInnerHeight)};
     AdjustWindowRectEx(&frame, kWindowStyle, FALSE, WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT);
     SetWindowPos(window_, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -224,25 +221,20 @@ HWND Win32MainWindow::Form::Child(const wchar_t* kind, const wchar_t* text, DWOR
 
 void Win32MainWindow::Form::CreateControls(const Twips& tw) {
     // Created in the focus order: the dialog manager's Tab walks the tab stops in this order.
-    Child(L"STATIC", L"進捗状況", SS_LEFT, 0, tw.Rect(240, 120, 855, 255), -1);
+    Child(L"STATIC", Widen(form::kProgressLabel.caption).c_str(), SS_LEFT, 0,
+          tw.Rect(form::kProgressLabel.where), -1);
     progress =
-        Child(PROGRESS_CLASSW, L"", 0, 0, tw.Rect(1020, 120, 5415, 195), BERMWISE_IDC_PROGRESSBAR1);
+        Child(PROGRESS_CLASSW, L"", 0, 0, tw.Rect(form::kProgressBar), BERMWISE_IDC_PROGRESSBAR1);
     SendMessageW(progress, PBM_SETRANGE32, 0, 100);
-    Child(L"BUTTON", L"標高", BS_GROUPBOX, 0, tw.Rect(kFrameLeft, kFrameTop, 3075, 1875), -1);
-    const struct {
-        const wchar_t* caption;
-        const wchar_t* text;
-        int top;  // of the box in the frame; its caption lies 60 twips lower
-    } rows[kBoxes] = {{L"目標標高", L"20.000", 360},
-                      {L"標高最大許容誤差", L"0.100", 840},
-                      {L"最大繰り返し計算数", L"10", 1320}};
+    // The group box is no parent: what stands in it is placed in the window from its corner.
+    Child(L"BUTTON", Widen(form::kFrameCaption).c_str(), BS_GROUPBOX, 0, tw.Rect(form::kFrame), -1);
     for (int i = 0; i < kBoxes; ++i) {
-        const auto& row = rows[static_cast<std::size_t>(i)];
-        Child(L"STATIC", row.caption, SS_LEFT, 0,
-              tw.Rect(kFrameLeft + 120, kFrameTop + row.top + 60, 1575, 255), -1);
-        HWND box = Child(L"EDIT", row.text, WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE,
-                         tw.Rect(kFrameLeft + 1740, kFrameTop + row.top, 1155, 315),
-                         BERMWISE_IDC_TXTLEV0 + i);
+        const form::FormBox& row = form::kBoxes[static_cast<std::size_t>(i)];
+        Child(L"STATIC", Widen(row.label.caption).c_str(), SS_LEFT, 0,
+              tw.Rect(form::InWindow(row.label.where)), -1);
+        HWND box =
+            Child(L"EDIT", Widen(row.text).c_str(), WS_TABSTOP | ES_LEFT | ES_AUTOHSCROLL,
+                  WS_EX_CLIENTEDGE, tw.Rect(form::InWindow(row.where)), BERMWISE_IDC_TXTLEV0 + i);
         SetWindowSubclass(box, &Form::BoxProcedure, static_cast<UINT_PTR>(i),
                           reinterpret_cast<DWORD_PTR>(this));
         boxes[static_cast<std::size_t>(i)] = box;
@@ -251,20 +243,19 @@ void Win32MainWindow::Form::CreateControls(const Twips& tw) {
     // A report of the last run, not a control one works in: no tab stop, and clicks do not
     // take the focus from the boxes (see ListProcedure).
     list = Child(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER, WS_EX_CLIENTEDGE,
-                 tw.Rect(3480, 540, 2955, 1875), BERMWISE_IDC_LISTVIEW1);
+                 tw.Rect(form::kList), BERMWISE_IDC_LISTVIEW1);
     SetWindowSubclass(list, &Form::ListProcedure, 0, reinterpret_cast<DWORD_PTR>(this));
     LoadListIcons();
 
-    const wchar_t* captions[kButtons] = {L"計算開始", L"閉じる"};
-    const int lefts[kButtons] = {3840, 5220};
     for (int i = 0; i < kButtons; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        buttons[at] =
-            Child(L"BUTTON", captions[at], WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON),
-                  0, tw.Rect(lefts[at], 2640, 1215, 375), kButtonIds[at]);
+        buttons[at] = Child(L"BUTTON", Widen(form::kButtons[at].caption).c_str(),
+                            WS_TABSTOP | (i == 0 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON), 0,
+                            tw.Rect(form::kButtons[at].where), kButtonIds[at]);
     }
-    graph = Child(L"BUTTON", L"グラフ", WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, 0,
-                  tw.Rect(lefts[0] - 165 - 1215, 2640, 1215, 375), BERMWISE_IDC_CMDGRAPH);
+    graph = Child(L"BUTTON", Widen(form::kGraphButton.caption).c_str(),
+                  WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, 0, tw.Rect(form::kGraphButton.where),
+                  BERMWISE_IDC_CMDGRAPH);
 
     toolTip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
                                WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,

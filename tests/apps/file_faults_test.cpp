@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/io/engine_io.h"
+#include "engine/models/file_lines.h"
 #include "platform/posix/posix_platform.h"
 #include "project/project.h"
 #include "tests/support/child_process.h"
@@ -56,10 +57,10 @@ TEST(FileFaults, AKillAtAnyMomentOfAProjectWriteLeavesTheOldOrTheNewFileWhole) {
     const std::string target = dir.File("site.kvp");
     const project::ProjectData before = LargeProject("old", 300, 60, 0.0F);
     const project::ProjectData after = LargeProject("new", 300, 70, 1.0F);
-    ASSERT_TRUE(project::TryWriteProject(target, before));
+    ASSERT_TRUE(project::TryWriteProject(target, before, engine::ModelFileLines));
     const std::string oldBytes = ReadBytes(target);
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_TRUE(project::TryWriteProject(dir.File("new.kvp"), after));
+    ASSERT_TRUE(project::TryWriteProject(dir.File("new.kvp"), after, engine::ModelFileLines));
     const auto oneWrite = std::chrono::steady_clock::now() - started;
     const std::string newBytes = ReadBytes(dir.File("new.kvp"));
     std::filesystem::remove(dir.File("new.kvp"));
@@ -74,7 +75,8 @@ TEST(FileFaults, AKillAtAnyMomentOfAProjectWriteLeavesTheOldOrTheNewFileWhole) {
     for (int trial = 0; trial < 30; ++trial) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0) ::_exit(project::TryWriteProject(target, after) ? 0 : 1);
+        if (child == 0)
+            ::_exit(project::TryWriteProject(target, after, engine::ModelFileLines) ? 0 : 1);
         ::usleep(static_cast<useconds_t>(moment(random)));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -84,7 +86,7 @@ TEST(FileFaults, AKillAtAnyMomentOfAProjectWriteLeavesTheOldOrTheNewFileWhole) {
             << "trial " << trial << ": " << bytes.size() << " bytes, neither file";
         if (bytes == newBytes) {
             ++news;
-            ASSERT_TRUE(project::TryWriteProject(target, before));
+            ASSERT_TRUE(project::TryWriteProject(target, before, engine::ModelFileLines));
         } else {
             ++olds;
         }
@@ -170,7 +172,8 @@ TEST(FileFaults, RunningOutOfMemoryIsAnAnswerAndLeavesEveryFileAsItWas) {
     TempDir dir;
     test::RealPlatform real;
     const std::string target = dir.File("site.kvp");
-    ASSERT_TRUE(project::TryWriteProject(target, LargeProject("big", 999, 450, 0.0F)));
+    ASSERT_TRUE(project::TryWriteProject(target, LargeProject("big", 999, 450, 0.0F),
+                                         engine::ModelFileLines));
     const std::string bytes = ReadBytes(target);
     ASSERT_GT(bytes.size(), 40'000'000u);
     int answered = 0;

@@ -12,6 +12,7 @@
 #include "bench/engine_bench_project.h"
 #include "engine/control/calculation.h"
 #include "engine/core/engine_state.h"
+#include "engine/models/file_lines.h"
 #include "project/project.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
@@ -63,12 +64,12 @@ TEST(BenchmarkProject, FullOutputKeepsEveryByteAndTheSurfaceLevelBits) {
     // first: a float just above 0.01 is written as "0.010", read back as the float nearest 0.01,
     // which lies below it, and then written in exponent form.
     const std::string kvp = dir.File("bench.kvp");
-    ASSERT_TRUE(project::TryWriteProject(kvp, p));
+    ASSERT_TRUE(project::TryWriteProject(kvp, p, engine::ModelFileLines));
     EXPECT_EQ(FingerprintOf(kvp), (Fingerprint{94191127, 0x482efc47e718bca7ULL}));
     project::ProjectData read;
     ASSERT_TRUE(project::ReadProject(kvp, read, false));
     const std::string again = dir.File("again.kvp");
-    ASSERT_TRUE(project::TryWriteProject(again, read));
+    ASSERT_TRUE(project::TryWriteProject(again, read, engine::ModelFileLines));
     EXPECT_EQ(FingerprintOf(again), (Fingerprint{94191127, 0x13ddb5c8faa6812dULL}));
 }
 

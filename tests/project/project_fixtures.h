@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/models/file_lines.h"
 #include "project/project.h"
 #include "tests/support/fakes.h"
 
@@ -28,17 +29,19 @@ inline ProjectData ReadInline(std::string_view text) {
     return project;
 }
 
-/// The lines WriteProject gives for project, through the in-memory platform.
-inline std::vector<std::string> WrittenLines(const ProjectData& project) {
+/// The lines WriteProject gives for project, through the in-memory platform, with each layer's
+/// parameter lines as linesOf gives them (the models' own unless told).
+inline std::vector<std::string> WrittenLines(const ProjectData& project,
+                                             ModelLinesOf linesOf = engine::ModelFileLines) {
     test::FakePlatform os;
-    EXPECT_TRUE(TryWriteProject("/p/out.kvp", project));
+    EXPECT_TRUE(TryWriteProject("/p/out.kvp", project, linesOf));
     return os.text.Lines("/p/out.kvp");
 }
 
 /// project written and read back through the in-memory platform.
 inline ProjectData WrittenAndReadBack(const ProjectData& project) {
     test::FakePlatform os;
-    EXPECT_TRUE(TryWriteProject("/p/out.kvp", project));
+    EXPECT_TRUE(TryWriteProject("/p/out.kvp", project, engine::ModelFileLines));
     ProjectData back;
     EXPECT_TRUE(ReadProject("/p/out.kvp", back, true));
     return back;

@@ -1,7 +1,8 @@
-// tests/project/project_model_test.cpp - the defaults of a new project and the model types put
-// back after a self-weight run.
+// tests/project/project_model_test.cpp - the defaults of a new project, the model types put
+// back after a self-weight run, and what the file's kind numbers answer.
 #include <gtest/gtest.h>
 
+#include "project/kinds.h"
 #include "project/project.h"
 #include "tests/support/fakes.h"
 
@@ -68,6 +69,25 @@ TEST(RestoreModelTypes, ProjectWithoutLayersIsLeftAlone) {
     const ProjectData before = project;
     RestoreModelTypes(project);
     EXPECT_EQ(project, before);
+}
+
+// A stored number of a load item or a layer's model: whether it moves fill (the fill and
+// removal items, never a water head) and whether it names the drainage layer.
+struct KindNumberCase {
+    std::int32_t number;
+    bool movesFill;
+    bool drainageLayer;
+};
+
+TEST(KindNumbers, FillItemsAndTheDrainageLayer) {
+    const KindNumberCase cases[] = {
+        {-1, false, false}, {0, true, true}, {1, true, false}, {2, false, false}, {3, false, false},
+    };
+    for (const KindNumberCase& c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(MovesFill(c.number), c.movesFill);
+        EXPECT_EQ(IsDrainageLayer(c.number), c.drainageLayer);
+    }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/models/file_lines.h"
 #include "project/project.h"
 #include "tests/project/project_fixtures.h"
 #include "tests/support/fakes.h"
@@ -111,11 +112,11 @@ class ValueExactRoundTrip : public DiskProject,
 TEST_P(ValueExactRoundTrip, WrittenFileReadsBackIntoTheSameProject) {
     const ProjectData first = Read(FixturePath(GetParam()));
     const std::string copy = dir_.File("copy.kvp");
-    ASSERT_TRUE(TryWriteProject(copy, first));
+    ASSERT_TRUE(TryWriteProject(copy, first, engine::ModelFileLines));
     const ProjectData second = Read(copy);
     EXPECT_EQ(second, first);
     const std::string again = dir_.File("again.kvp");
-    ASSERT_TRUE(TryWriteProject(again, second));
+    ASSERT_TRUE(TryWriteProject(again, second, engine::ModelFileLines));
     EXPECT_EQ(test::ReadBytes(again), test::ReadBytes(copy));
 }
 
@@ -131,7 +132,7 @@ class ByteExactRoundTrip : public DiskProject, public ::testing::WithParamInterf
 TEST_P(ByteExactRoundTrip, RewrittenFileHasTheSameBytes) {
     const ProjectData project = Read(GetParam());
     const std::string copy = dir_.File("copy.kvp");
-    ASSERT_TRUE(TryWriteProject(copy, project));
+    ASSERT_TRUE(TryWriteProject(copy, project, engine::ModelFileLines));
     EXPECT_EQ(test::ReadBytes(copy), test::ReadBytes(GetParam()));
 }
 
@@ -146,7 +147,7 @@ TEST_F(DiskProject, UndecodableBytesOfALabelSurvive) {
     EXPECT_EQ(p.Layers.Models(1).Label.rfind("粘土", 0), 0U);
     EXPECT_EQ(p.Layers.Models(1).UnitWeight, 15.0F);  // the quote after the lone lead byte closed
     const std::string copy = dir_.File("copy.kvp");
-    ASSERT_TRUE(TryWriteProject(copy, p));
+    ASSERT_TRUE(TryWriteProject(copy, p, engine::ModelFileLines));
     const std::string bytes = test::ReadBytes(copy);
     EXPECT_NE(bytes.find("label=\"\x94S\x93y\x80\xA0x\xFD\xFF \x81\"\r\n"), std::string::npos);
 }
@@ -159,7 +160,7 @@ TEST_F(DiskProject, QuoteAfterALoneLeadByteKeepsItsCommentCharacter) {
     test::WriteBytes(source, "KVP12#\r\n[property]\r\nstrsf=\x9D\x9D\x9D\"\x89\x9E#2\"\r\n");
     const ProjectData first = Read(source);
     const std::string copy = dir_.File("copy.kvp");
-    ASSERT_TRUE(TryWriteProject(copy, first));
+    ASSERT_TRUE(TryWriteProject(copy, first, engine::ModelFileLines));
     const ProjectData second = Read(copy);
     EXPECT_EQ(second.Property.StressFile, first.Property.StressFile);
     EXPECT_EQ(second, first);
@@ -339,7 +340,7 @@ ProjectData GoldenProject() {
 
 TEST_F(DiskProject, WriterMatchesTheGoldenFileByteForByte) {
     const std::string out = dir_.File("golden.kvp");
-    ASSERT_TRUE(TryWriteProject(out, GoldenProject()));
+    ASSERT_TRUE(TryWriteProject(out, GoldenProject(), engine::ModelFileLines));
     EXPECT_EQ(test::ReadBytes(out), test::ReadBytes(FixturePath("golden.kvp")));
 }
 
@@ -373,7 +374,7 @@ TEST_F(DiskProject, WriteThatFailsPartWayLeavesTheOldFileByteForByte) {
     rlimit limited = saved;
     limited.rlim_cur = 2000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool replaced = TryWriteProject(target, bigger);
+    const bool replaced = TryWriteProject(target, bigger, engine::ModelFileLines);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
     signal(SIGXFSZ, previousHandler);
 

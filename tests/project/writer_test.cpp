@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/models/file_lines.h"
 #include "project/project.h"
 #include "project/result_section.h"
 #include "tests/project/project_fixtures.h"
@@ -62,11 +63,12 @@ TEST(ProjectWriter, ResetProjectIsTheHeadAndThreeShortSections) {
 }
 
 // The keys of the one [MODEL] block, in the order written.
-std::vector<std::string> ModelKeys(const ModelRecord& model) {
+std::vector<std::string> ModelKeys(const ModelRecord& model,
+                                   ModelLinesOf linesOf = engine::ModelFileLines) {
     ProjectData project = ResetOne();
     project.Layers.ModelCount = 1;
     project.Layers.Models.Append(model);
-    const std::vector<std::string> lines = WrittenLines(project);
+    const std::vector<std::string> lines = WrittenLines(project, linesOf);
     std::vector<std::string> keys;
     auto line = std::find(lines.begin(), lines.end(), "    [MODEL]");
     for (++line; line != lines.end() && !line->empty(); ++line) {
@@ -115,7 +117,59 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelKeysCase{3, kConsolidationKeys, true},
                       ModelKeysCase{4, kConsolidationKeys, true},
                       ModelKeysCase{5, {"cvc", "cvs", "cri", "cr", "pv"}, true},
-                      ModelKeysCase{6, {}, true}, ModelKeysCase{-1, {}, true}));
+                      ModelKeysCase{99, {}, true}, ModelKeysCase{-1, {}, true}));
+
+// The writer knows no model: it writes the lines it is handed for the layer's number, in the
+// host's order whatever order they were listed in, and the drain block only when handed it.
+ParameterLines gHandedLines;
+std::int32_t gAskedModel = 0;
+ParameterLines HandedLines(std::int32_t mdl) {
+    gAskedModel = mdl;
+    return gHandedLines;
+}
+
+struct HandedLinesCase {
+    const char* name;
+    ParameterLines lines;
+    std::vector<std::string> keys;  // between "mdl" and the end of the block
+};
+
+class HandedLinesTest : public ::testing::TestWithParam<HandedLinesCase> {};
+
+TEST_P(HandedLinesTest, WritesThemInTheHostsOrder) {
+    ModelRecord model;
+    model.ModelType = 42;
+    model.PTable.Count = 1;
+    model.PTable.P.Append(1);
+    model.PTable.Value.Append(2);
+    gHandedLines = GetParam().lines;
+    gAskedModel = 0;
+    std::vector<std::string> expected = {
+        "label", "upper", "div", "ech", "gt", "#--- material parameters ---", "mdl"};
+    expected.insert(expected.end(), GetParam().keys.begin(), GetParam().keys.end());
+    EXPECT_EQ(ModelKeys(model, HandedLines), expected);
+    EXPECT_EQ(gAskedModel, 42);
+}
+
+using enum ParameterLine;
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HandedLinesTest,
+    ::testing::Values(
+        HandedLinesCase{"None", {}, {}},
+        HandedLinesCase{"OutOfOrder", {CalcType, PairList, Hd}, {"hd", "pv", "calctype"}},
+        HandedLinesCase{"DrainAlone", {Drain}, {"#--- drain ---", "drn", "rad", "ptc", "pos"}},
+        HandedLinesCase{
+            "Every",
+            {Drain, CalcType, Subm,      LambdaK, K0,     FlowType, Csepsi, LimitOcr, PairList,
+             V0,    Alpha,    Secondary, Cr,      CrMode, Pc,       PcMode, Cvs,      Cvc,
+             Cs,    Cc,       E0,        Cv,      Mv,     MviMode,  Hd},
+            {"hd",  "mvi",    "mv",     "cv",       "e0",
+             "cc",  "cs",     "cvc",    "cvs",      "pci",
+             "pc",  "cri",    "cr",     "sai",      "alp",
+             "v0",  "pv",     "limocr", "csepsi",   "flowtype",
+             "k0",  "ramdak", "subm",   "calctype", "#--- drain ---",
+             "drn", "rad",    "ptc",    "pos"}}),
+    [](const ::testing::TestParamInfo<HandedLinesCase>& c) { return c.param.name; });
 
 TEST(ProjectWriter, PairListWithoutPairsReadsBackEmpty) {
     ProjectData project = ResetOne();
@@ -402,14 +456,15 @@ TEST_P(SafeWriteTest, FailedReplacementLeavesTheOldFile) {
     ResetProject(project);
     project.Property.Description = "new";
     os.text.Fail(GetParam().fault, "/p/site.kvp", 3);
-    EXPECT_FALSE(TryWriteProject("/p/site.kvp", project));
+    EXPECT_FALSE(TryWriteProject("/p/site.kvp", project, engine::ModelFileLines));
     EXPECT_EQ(os.text.Text("/p/site.kvp"), old);
-    WriteProject("/p/site.kvp", project);  // reports nothing, changes nothing
+    WriteProject("/p/site.kvp", project,
+                 engine::ModelFileLines);  // reports nothing, changes nothing
     EXPECT_EQ(os.text.Text("/p/site.kvp"), old);
     EXPECT_TRUE(os.text.committed.empty());
 
     os.text.ClearFaults();
-    EXPECT_TRUE(TryWriteProject("/p/site.kvp", project));
+    EXPECT_TRUE(TryWriteProject("/p/site.kvp", project, engine::ModelFileLines));
     EXPECT_EQ(os.text.Lines("/p/site.kvp")[5], "    desc=\"new\"");
 }
 

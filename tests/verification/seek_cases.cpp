@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/models/file_lines.h"
 #include "shell/calculation.h"
 #include "shell/entry_run.h"
 #include "shell/fill_load.h"
@@ -38,7 +39,7 @@ struct Seek {
 Seek RunSeek(const project::ProjectData& project, float target, shell::SeekMethod method) {
     test::TempDir dir;
     const std::string path = dir.File("seek.kvp");
-    project::WriteProject(path, project);
+    project::WriteProject(path, project, engine::ModelFileLines);
     shell::EngineCalculation calculation;
     shell::SeekSettings settings;
     settings.allowedError = static_cast<float>(kSeekAllowed);

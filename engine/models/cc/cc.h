@@ -10,6 +10,8 @@ namespace bermwise::engine {
 
 struct CcModel : CcFamily<CcModel> {
     static constexpr CompressionModel kModel = CompressionModel::Cc;
+    /// Its creep forms follow e - log p.
+    static constexpr StrainLines kStrainLines = StrainLines::SemiLog;
 
     static void SetMaterial(EngineState& st, int i, const project::ModelRecord& layer,
                             std::int16_t& pcMode, double& pcInput) {

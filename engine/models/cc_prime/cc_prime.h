@@ -9,6 +9,8 @@ namespace bermwise::engine {
 
 struct CcPrimeModel : CcFamily<CcPrimeModel> {
     static constexpr CompressionModel kModel = CompressionModel::CcPrime;
+    /// Its creep forms follow log(1 + e) - log p.
+    static constexpr StrainLines kStrainLines = StrainLines::Bilog;
 
     static void SetMaterial(EngineState& st, int i, const project::ModelRecord& layer,
                             std::int16_t& pcMode, double& pcInput) {

@@ -9,6 +9,9 @@ namespace bermwise::engine {
 
 struct ConstantMvModel : ModelDefaults<ConstantMvModel> {
     static constexpr CompressionModel kModel = CompressionModel::ConstantMv;
+    /// The lines its block of a project file holds after mdl.
+    static constexpr project::ParameterLines kFileLines = {ParameterLine::Mv, ParameterLine::Cv,
+                                                           ParameterLine::Drain};
 
     static void SetMaterial(EngineState& st, int i, const project::ModelRecord& layer,
                             std::int16_t& /*pcMode*/, double& /*pcInput*/) {

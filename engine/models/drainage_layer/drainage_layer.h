@@ -8,6 +8,8 @@ namespace bermwise::engine {
 
 struct DrainageLayerModel : ModelDefaults<DrainageLayerModel> {
     static constexpr CompressionModel kModel = CompressionModel::DrainageLayer;
+    /// The lines its block of a project file holds after mdl.
+    static constexpr project::ParameterLines kFileLines = {ParameterLine::Hd, ParameterLine::Mv};
 
     /// Its strains are not counted from a void ratio of its own: the nominal one.
     static double InitialVoidRatio(const EngineState& /*st*/, int /*i*/,

@@ -10,6 +10,10 @@ namespace bermwise::engine {
 
 struct MvTableModel : ModelDefaults<MvTableModel> {
     static constexpr CompressionModel kModel = CompressionModel::MvTable;
+    /// The lines its block of a project file holds after mdl.
+    static constexpr project::ParameterLines kFileLines = {
+        ParameterLine::MviMode, ParameterLine::Cvc,      ParameterLine::Cvs,  ParameterLine::CrMode,
+        ParameterLine::Cr,      ParameterLine::PairList, ParameterLine::Drain};
     static constexpr OverconsolidatedCv kOverconsolidatedCv = OverconsolidatedCv::WithCrMode;
 
     /// Its strains are not counted from a void ratio of its own: the nominal one.

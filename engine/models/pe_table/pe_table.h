@@ -9,6 +9,10 @@ namespace bermwise::engine {
 
 struct PeTableModel : ModelDefaults<PeTableModel> {
     static constexpr CompressionModel kModel = CompressionModel::PeTable;
+    /// The lines its block of a project file holds after mdl.
+    static constexpr project::ParameterLines kFileLines = {
+        ParameterLine::Cvc, ParameterLine::Cvs,      ParameterLine::CrMode,
+        ParameterLine::Cr,  ParameterLine::PairList, ParameterLine::Drain};
     static constexpr OverconsolidatedCv kOverconsolidatedCv = OverconsolidatedCv::WithCrMode;
 
     static void SetMaterial(EngineState& st, int i, const project::ModelRecord& layer,

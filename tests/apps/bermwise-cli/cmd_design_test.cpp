@@ -7,45 +7,11 @@
 #include <vector>
 
 #include "apps/bermwise-cli/command.h"
+#include "tests/apps/bermwise-cli/clay_project.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise::cli {
 namespace {
-
-// 10 m of constant-mv clay drained at both faces (cv 0.05 m²/day: Tv 1 is 500 days), a fill of
-// 2 m at 19 kN/m³ placed over 20 days, then 300 days.
-constexpr char kProject[] = R"(KVP12#
-[PROPERTY]
-    gw=9.800
-    mthsc=1
-[LAYER]
-    wz=0.000
-    lower=0.000
-    top=1
-    bottom=1
-    [MODEL]
-        label="粘土"
-        upper=10.000
-        div=20
-        gt=18.000
-        mdl=1
-        mv=1.000E-3
-        cv=0.050
-[PROCESS]
-    [STAGE]
-        label="盛土"
-        days=20.000
-        divd=20
-        result=1
-    [BANK]
-        gt=19.000
-        h=2.000
-    [STAGE]
-        label="放置"
-        days=300.000
-        divd=150
-        result=1
-)";
 
 struct CliRun {
     int code;
@@ -71,7 +37,7 @@ double Value(const std::string& out, const std::string& quantity) {
 
 TEST(DesignCommand, PrintsTheLayersTextbookFigures) {
     test::FakePlatform os;
-    os.text.Put("/p/clay.kvp", kProject);
+    os.text.Put("/p/clay.kvp", kClayProject);
     const CliRun run = RunCli({"design", "/p/clay.kvp", "--years", "2"});
     ASSERT_EQ(run.code, kSuccess) << run.out;
     EXPECT_EQ(run.out.rfind("quantity\tvalue\tunit\tnote\n", 0), 0u) << run.out;
@@ -100,7 +66,7 @@ TEST(DesignCommand, PrintsTheLayersTextbookFigures) {
 
 TEST(DesignCommand, RefusesWhatItCannotAnswer) {
     test::FakePlatform os;
-    os.text.Put("/p/clay.kvp", kProject);
+    os.text.Put("/p/clay.kvp", kClayProject);
     // No surcharge comes off in this project.
     const CliRun none = RunCli({"design", "/p/clay.kvp", "--allow-residual", "0.05"});
     EXPECT_EQ(none.code, kFailure);

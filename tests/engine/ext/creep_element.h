@@ -7,6 +7,8 @@
 #include <cstdint>
 
 #include "engine/core/compression.h"
+#include "engine/models/cc/cc.h"
+#include "engine/models/cc_prime/cc_prime.h"
 #include "tests/engine/ext/ext_fixtures.h"
 
 namespace bermwise::engine::testing {
@@ -52,10 +54,14 @@ inline double Step(Form form, double tn, double dt, double dSigma,
     st.StepDtNow = dt;
     ElemTable<double> dSettle;
     dSettle(1) = -999.0;
+    // The lines of the element's model, as that model hands them to the forms.
+    const StrainLines lines = project::ModelOf(st.ElemModel(1)) == CcModel::kModel
+                                  ? CcModel::kStrainLines
+                                  : CcPrimeModel::kStrainLines;
     if (form == Form::Closed)
-        ClosedFormCompression(st, 1, dSigma, dSettle, project);
+        ClosedFormCompression(st, 1, dSigma, dSettle, project, lines);
     else
-        RateFormCompression(st, 1, dSigma, dSettle, project);
+        RateFormCompression(st, 1, dSigma, dSettle, project, lines);
     st.ElemStress(1) += dSigma;
     st.ElemSettle(1) += dSettle(1);
     if (st.ElemStress(1) > st.ElemYield(1)) st.ElemYield(1) = st.ElemStress(1);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/control/calculation.h"
+#include "engine/models/file_lines.h"
 #include "project/project.h"
 #include "tests/engine/ext/ext_fixtures.h"
 #include "tests/engine/project_builder.h"
@@ -297,8 +298,8 @@ TEST(SelfWeightCalculation, DepositsLoadByLoadAndPutsTheProjectBack) {
     // results.
     project::ProjectData written = p;
     written.Results = read.Results;
-    project::WriteProject("/site/after.kvp", written);
-    project::WriteProject("/site/read.kvp", read);
+    project::WriteProject("/site/after.kvp", written, engine::ModelFileLines);
+    project::WriteProject("/site/read.kvp", read, engine::ModelFileLines);
     ASSERT_TRUE(os.text.Has("/site/read.kvp"));
     EXPECT_EQ(os.text.Lines("/site/after.kvp"), os.text.Lines("/site/read.kvp"));
 }
