@@ -303,11 +303,11 @@ namespace {
 
 // The message of a file that is no project, with what its first bytes are in place of the tag
 // on a line below it (bytes other than printable ASCII as "?"); the message alone when nothing
-// of the file can be read.
+// of the file can be read, or when it begins with the tag but cannot be read to its end.
 std::string FormatMessageWithPlace(const std::string& path) {
     std::string text = kFormatMessage;
     const auto head = platform::Text().ReadPrefix(path, kProjectTag.size());
-    if (!head) return text;
+    if (!head || HasProjectTag(path)) return text;
     text += "\n先頭 = \"";
     for (const char c : *head) text += c >= 0x20 && c <= 0x7E ? c : '?';
     text += "\" (";
