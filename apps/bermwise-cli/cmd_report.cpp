@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "project/project.h"
 #include "report/report.h"
+#include "shell/chart_source.h"
 #include "shell/entry_run.h"
 #include "shell/fill_load.h"
 #include "shell/messages.h"
@@ -209,9 +210,14 @@ int RunReport(ReportArguments args, const UncertainSeekOptions& uncertain) {
         ReportError(engine::ErrorMessage(code));
         return kFailure;
     }
-    plot::ChartOptions chartOptions;
-    chartOptions.language = request.language;
-    if (args.target) chartOptions.target = *args.target;
+    // Every chart with its title block, through the steps of the design figures' calculation.
+    shell::ChartSource source;
+    source.curves = report::StepCurvesOf(design.figures, data);
+    source.date = request.date;
+    const std::optional<double> target =
+        args.target ? std::optional<double>(*args.target) : std::nullopt;
+    const plot::ChartOptions chartOptions =
+        shell::ChartOptionsFor(source, args.project, target, request.language);
     std::vector<report::ReportChart> charts = report::ReportCharts(data, chartOptions, design);
     charts.insert(charts.end(), uncertainCharts.begin(), uncertainCharts.end());
 
