@@ -9,12 +9,19 @@
 # size of one run, in MiB; syncs are counted with strace. The projects are written by the last
 # build given (the newest, which knows every size). LARGE=1 adds the rows of 999 x 10 000 steps
 # (a CSV of about 1 GB and a project of 0.9 GB: minutes, and 3 GB of room below $TMPDIR).
+# HUGE=1 adds the peak memory of re-reading the largest project a calculation may leave, 999 x
+# 32 767 steps (a project of 3.1 GB and its CSV of 3.3 GB while it is made: 7 GB of room).
 # WINDOWS="build/windows [OTHER ...]" adds the rows of Windows builds under Wine (the first
 # one's prefix, as scripts/wine-prefix.sh made it, through scripts/wine-run.sh), Wine's own
-# start-up taken out. The files go to a scratch folder below $TMPDIR (default /tmp).
+# start-up taken out. The ratios at the end set each time against its floor (the Windows
+# numerics against the newest Linux build's). The files go to a scratch folder below $TMPDIR
+# (default /tmp). Every row at once, as the performance notes give them:
+#
+#   RUNS=5 LARGE=1 HUGE=1 WINDOWS="WIN-BUILD ..." bench/process_timings.sh BUILD ...
 set -euo pipefail
 runs=${RUNS:-5}
 large=${LARGE:-0}
+huge=${HUGE:-0}
 windows=${WINDOWS:-}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/bermwise_timings.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
@@ -57,6 +64,8 @@ syncs() {
 printf '%-34s' "figure [s]"
 for build in "$@"; do printf ' %24s' "$(basename "$(dirname "$build")")/$(basename "$build")"; done
 echo
+# Every figure printed, by "ROW NAME|BUILD", for the ratios at the end.
+declare -A figures
 # row NAME MEASURE ARGS...: MEASURE (median, peak or syncs) of ARGS for every build, @CLI@
 # standing for its bermwise-cli and @FLOOR@ for its floor process
 row() {
@@ -67,7 +76,25 @@ row() {
         local args=("${@//@CLI@/$build/apps/bermwise-cli/bermwise-cli}")
         # The floor is the same program in every build: the newest's, which takes its size.
         args=("${args[@]//@FLOOR@/$newest/bench/floor_process}")
-        printf ' %24s' "$("$measure" "${args[@]}")"
+        local figure
+        figure=$("$measure" "${args[@]}")
+        figures["$name|$build"]=$figure
+        printf ' %24s' "$figure"
+    done
+    echo
+}
+# ratio NAME ROW FLOOR-ROW [FLOOR-BUILD]: ROW / FLOOR-ROW for every build (the floor of
+# FLOOR-BUILD when given, else of the same build)
+ratio() {
+    local name="$1" over="$2" under="$3" floorBuild="${4:-}"
+    printf '%-34s' "$name"
+    for build in "${builds[@]}"; do
+        local a=${figures["$over|$build"]:-} b=${figures["$under|${floorBuild:-$build}"]:-}
+        if [ -n "$a" ] && [ -n "$b" ]; then
+            printf ' %24s' "$(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.1f x", (b > 0 ? a / b : 0)}')"
+        else
+            printf ' %24s' "-"
+        fi
     done
     echo
 }
@@ -111,7 +138,15 @@ if [ "$large" = 1 ]; then
     row "peak MiB, check of 999 x 10000" peak @CLI@ check "$scratch/full10k.kvp"
     row "peak MiB, calc --write of it" peak @CLI@ calc "$scratch/full10k.kvp" --csv \
         "$scratch/f10k.csv" --write
-    rm -f "$scratch/f10k.csv"
+    rm -f "$scratch/f10k.csv" "$scratch/full10k.kvp"
+fi
+
+if [ "$huge" = 1 ]; then
+    write "$scratch/full32k.kvp" 32767 2
+    "$cli" calc "$scratch/full32k.kvp" --csv "$scratch/w.csv" --write >/dev/null
+    rm -f "$scratch/w.csv"
+    row "peak MiB, check of 999 x 32767" peak @CLI@ check "$scratch/full32k.kvp"
+    rm -f "$scratch/full32k.kvp"
 fi
 
 if [ -n "$windows" ]; then
@@ -142,4 +177,20 @@ if [ -n "$windows" ]; then
     printf '%-34s' "read 94 MB (check), less start-up"
     printf ' %24s' "${reads[@]}"
     echo
+    printf '%-34s' "Windows numerics / newest Linux's"
+    for calc in "${calcs[@]}"; do
+        printf ' %24s' "$(awk -v a="$calc" -v b="${figures["calc, no output|$newest"]}" \
+            'BEGIN {printf "%.1f x", (b > 0 ? a / b : 0)}')"
+    done
+    echo
 fi
+
+printf '%-34s' "against the floor"
+for build in "$@"; do printf ' %24s' "$(basename "$(dirname "$build")")/$(basename "$build")"; done
+echo
+ratio "full output, 50 x 10000" "calc 50 x 10000, full output" "floor process, 50 x 10000"
+ratio "full output, 999 x 1000" "calc, full output" "floor process"
+if [ "$large" = 1 ]; then
+    ratio "full output, 999 x 10000" "calc 999 x 10000, full output" "floor process, 999 x 10000"
+fi
+ratio "start-up + calc 50 x 100" "calc 50 x 100, no output" "floor process, 50 x 100"

@@ -1,6 +1,7 @@
 // platform/platform.cpp - the process-wide set of platform interfaces.
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace bermwise::platform {
@@ -63,5 +64,62 @@ TextLines::TextLines(std::vector<std::string> lines) : owned_(std::move(lines)) 
 }
 
 std::vector<std::string> TextLines::Strings() const { return {lines_.begin(), lines_.end()}; }
+
+void TextLines::PutInFront(std::span<const std::string> lines) {
+    if (lines.empty()) return;
+    std::size_t size = 0;
+    for (const std::string& line : lines) size += line.size();
+    // One block for them all, on the heap so that a move of these lines keeps it in place.
+    auto text = std::make_unique<std::string>();
+    text->reserve(size);
+    for (const std::string& line : lines) text->append(line);
+    std::vector<std::string_view> all;
+    all.reserve(lines.size() + lines_.size());
+    std::size_t at = 0;
+    for (const std::string& line : lines) {
+        all.emplace_back(text->data() + at, line.size());
+        at += line.size();
+    }
+    all.insert(all.end(), lines_.begin(), lines_.end());
+    lines_ = std::move(all);
+    inFront_.push_back(std::move(text));
+}
+
+namespace {
+
+/// The lines of a file read whole, handed out in parts of about partBytes.
+class LinesInParts final : public TextParts {
+public:
+    LinesInParts(TextLines lines, std::size_t partBytes)
+        : lines_(std::move(lines)), partBytes_(std::max<std::size_t>(partBytes, 1)) {}
+
+    std::optional<TextLines> Next() override {
+        std::vector<std::string> part;
+        std::size_t bytes = 0;
+        while (next_ < lines_.size() && (part.empty() || bytes < partBytes_)) {
+            part.emplace_back(lines_[next_++]);
+            bytes += part.back().size() + 1;
+        }
+        atEnd_ = next_ >= lines_.size();
+        return TextLines(std::move(part));
+    }
+
+    [[nodiscard]] bool AtEnd() const override { return atEnd_; }
+
+private:
+    TextLines lines_;
+    std::size_t partBytes_;
+    std::size_t next_ = 0;
+    bool atEnd_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<TextParts> TextFiles::ReadTextParts(const std::string& path,
+                                                    std::size_t partBytes) {
+    std::optional<TextLines> lines = ReadTextLines(path);
+    if (!lines) return nullptr;
+    return std::make_unique<LinesInParts>(std::move(*lines), partBytes);
+}
 
 }  // namespace bermwise::platform

@@ -64,12 +64,33 @@ public:
     [[nodiscard]] std::span<const std::string_view> Lines() const noexcept { return lines_; }
     /// Copies of the lines, for readers that keep them.
     [[nodiscard]] std::vector<std::string> Strings() const;
+    /// Puts copies of lines in front of these (the start of a logical line that an earlier part
+    /// of the file left unfinished).
+    void PutInFront(std::span<const std::string> lines);
 
 private:
     std::unique_ptr<char[]> bytes_;         // the file as read
     std::unique_ptr<std::string> decoded_;  // on the heap: a move must not move its characters
     std::vector<std::string> owned_;
+    std::vector<std::unique_ptr<std::string>> inFront_;  // the text of PutInFront, each call's
     std::vector<std::string_view> lines_;
+};
+
+/// How many bytes of a large file a reader of parts holds at once, about: large enough that the
+/// threads a part is read, decoded and converted on have work that pays for their start, small
+/// against the files of a calculation with many output steps (a gigabyte).
+inline constexpr std::size_t kTextPartBytes = std::size_t{32} << 20;
+
+/// A text file read a part at a time, so that the whole file is never held at once. Each part is
+/// whole lines, split and decoded as ReadTextLines splits and decodes the whole file: the parts'
+/// lines one after the other are ReadTextLines' lines.
+class TextParts {
+public:
+    virtual ~TextParts() = default;
+    /// The next part's lines (possibly none); nullopt when the file could not be read on.
+    [[nodiscard]] virtual std::optional<TextLines> Next() = 0;
+    /// Whether the part last given was the file's last (false before the first).
+    [[nodiscard]] virtual bool AtEnd() const = 0;
 };
 
 /// The host's text files (code page 932, CR LF), seen by us as UTF-8 lines.
@@ -86,6 +107,11 @@ struct TextFiles {
         if (!lines) return std::nullopt;
         return TextLines(std::move(*lines));
     }
+    /// The lines of ReadTextLines in parts of about partBytes bytes each (a part holds at least
+    /// one line however long it is); nullptr when the file cannot be opened. This default reads
+    /// the file whole and hands its lines out in parts.
+    virtual std::unique_ptr<TextParts> ReadTextParts(const std::string& path,
+                                                     std::size_t partBytes);
     /// Up to maxBytes raw bytes from the start of the file; nullopt when it cannot be opened.
     virtual std::optional<std::string> ReadPrefix(const std::string& path,
                                                   std::size_t maxBytes) = 0;

@@ -264,7 +264,11 @@ void DrawSeries(Sheet& sheet, const Frame& f, const Series& s, bool xLog, bool y
     const std::optional<MarkerShape> marker = MarkerOf(s, page.size());
     if (s.line) sheet.Polyline(page, Sheet::Pen(s.colour, s.width, s.dash));
     if (!marker) return;
-    for (const Point& p : page) sheet.Marker(p, *marker, s.colour, s.hollowMarkers);
+    const auto every = static_cast<std::size_t>(s.line && s.markerEvery > 1 ? s.markerEvery : 1);
+    const std::size_t first = every > 1 ? static_cast<std::size_t>(std::max(0, s.markerFirst)) : 0;
+    for (std::size_t i = first; i < page.size(); i += every) {
+        sheet.Marker(page[i], *marker, s.colour, s.hollowMarkers);
+    }
 }
 
 void DrawNotes(Sheet& sheet, const Frame& f, const std::vector<Note>& notes, bool xLog, bool yLog) {

@@ -26,8 +26,13 @@ struct Series {
     Colour colour = Rgb(0x1f4e9c);
     std::vector<double> dash;           ///< drawn and blank lengths [px]; empty for a solid line
     std::optional<MarkerShape> marker;  ///< a marker at every point as well
-    bool hollowMarkers = false;         ///< markers outlined over white instead of filled
-    bool line = true;                   ///< false: the markers alone (a lone point is a circle)
+    /// With a marker and its line: markers at every markerEvery-th shown point only, from the
+    /// markerFirst-th (from 0), so that lines of many points sharing their positions (the
+    /// element mid-points of a depth chart) keep their markers apart and readable.
+    int markerEvery = 1;
+    int markerFirst = 0;
+    bool hollowMarkers = false;  ///< markers outlined over white instead of filled
+    bool line = true;            ///< false: the markers alone (a lone point is a circle)
     double width = 2;
 };
 

@@ -65,6 +65,12 @@ std::string_view ChartName(ChartKind kind) noexcept {
             return "isochrones";
         case ChartKind::Stress:
             return "stress";
+        case ChartKind::Consolidation:
+            return "consolidation";
+        case ChartKind::ConsolidationLog:
+            return "consolidation-log";
+        case ChartKind::LayerSettlement:
+            return "layer-settlement";
     }
     return "settlement";
 }
@@ -81,10 +87,29 @@ bool HasResults(const project::ProjectData& project) {
 }
 
 bool CanDraw(ChartKind kind, const project::ProjectData& project) {
+    if (NeedsCurves(kind)) return false;
     if (kind == ChartKind::Isochrones || kind == ChartKind::Stress) {
         return HasElementValues(project);
     }
     return HasResults(project);
+}
+
+bool CanDraw(ChartKind kind, const project::ProjectData& project, const ChartOptions& options) {
+    if (!NeedsCurves(kind)) return CanDraw(kind, project);
+    const StepCurves* curves = options.curves;
+    if (curves == nullptr || curves->Steps() == 0 || curves->settlement.size() != curves->Steps())
+        return false;
+    if (kind == ChartKind::LayerSettlement) {
+        return curves->layerCount > 0 &&
+               curves->layerCompression.size() ==
+                   curves->Steps() * static_cast<std::size_t>(curves->layerCount);
+    }
+    return curves->finalSettlement && *curves->finalSettlement > 0;
+}
+
+bool NeedsCurves(ChartKind kind) noexcept {
+    return kind == ChartKind::Consolidation || kind == ChartKind::ConsolidationLog ||
+           kind == ChartKind::LayerSettlement;
 }
 
 std::vector<Band> StageBands(const project::ProjectData& project, Language language) {
@@ -113,6 +138,10 @@ Chart BuildChart(ChartKind kind, const project::ProjectData& project, const Char
         case ChartKind::Isochrones:
         case ChartKind::Stress:
             return parts::BuildDepthChart(kind, project, options);
+        case ChartKind::Consolidation:
+        case ChartKind::ConsolidationLog:
+        case ChartKind::LayerSettlement:
+            return parts::BuildProgressChart(kind, project, options);
     }
     return {};
 }

@@ -18,15 +18,25 @@ namespace bermwise::plot {
 
 enum class Language { Japanese, English };
 
-enum class ChartKind { Settlement, SettlementLog, Surface, Isochrones, Stress };
+enum class ChartKind {
+    Settlement,
+    SettlementLog,
+    Surface,
+    Isochrones,
+    Stress,
+    Consolidation,     ///< degree of consolidation of the column against time (every step)
+    ConsolidationLog,  ///< the same on a log time axis
+    LayerSettlement,   ///< compression of each layer against time (every step)
+};
 
 /// Every chart, in the order "all" writes them.
-inline constexpr ChartKind kAllCharts[] = {ChartKind::Settlement, ChartKind::SettlementLog,
-                                           ChartKind::Surface, ChartKind::Isochrones,
-                                           ChartKind::Stress};
+inline constexpr ChartKind kAllCharts[] = {ChartKind::Settlement,       ChartKind::SettlementLog,
+                                           ChartKind::Surface,          ChartKind::Isochrones,
+                                           ChartKind::Stress,           ChartKind::Consolidation,
+                                           ChartKind::ConsolidationLog, ChartKind::LayerSettlement};
 
 /// The chart's name on the command line and in file names: "settlement", "settlement-log",
-/// "surface", "isochrones", "stress".
+/// "surface", "isochrones", "stress", "consolidation", "consolidation-log", "layer-settlement".
 [[nodiscard]] std::string_view ChartName(ChartKind kind) noexcept;
 /// The chart of that name (exact, lower case); nullopt for any other text.
 [[nodiscard]] std::optional<ChartKind> ChartNamed(std::string_view name) noexcept;
@@ -38,7 +48,8 @@ struct ChartOptions {
     Language language = Language::Japanese;
     /// The target elevation, drawn on the surface chart as a dashed line [m].
     std::optional<double> target;
-    /// Times of the isochrones [days]; each takes the output step nearest to it. Empty: up to
+    /// Times of the isochrones [days]; each takes the output step nearest to it, and 0 (or
+    /// less) the t = 0 line (InitialExcessPressures). Empty: the t = 0 line and up to
     /// kMostIsochrones steps chosen evenly in log time.
     std::vector<double> isochroneTimes;
     /// Every time step of a calculation of this project, drawn by the time charts instead of
@@ -55,8 +66,17 @@ inline constexpr char kNoResults[] = "結果がありません。";
 /// stress (item 7) for at least one element, on a mesh of at least one element (the depth
 /// charts can be drawn).
 [[nodiscard]] bool HasElementValues(const project::ProjectData& project);
-/// HasResults for the time charts, HasElementValues for the isochrones and the stress chart.
+/// HasResults for the time charts, HasElementValues for the isochrones and the stress chart;
+/// false for the charts of every step (NeedsCurves), which the project alone cannot give.
 [[nodiscard]] bool CanDraw(ChartKind kind, const project::ProjectData& project);
+/// CanDraw with what the options bring: the charts of every step need options.curves with at
+/// least one step, the degree of consolidation also a positive finalSettlement, the settlement
+/// of each layer a compression for every step and layer.
+[[nodiscard]] bool CanDraw(ChartKind kind, const project::ProjectData& project,
+                           const ChartOptions& options);
+/// True for the charts drawn only from a calculation's every step (StepCurves), never from the
+/// stored results: the degree of consolidation and the settlement of each layer.
+[[nodiscard]] bool NeedsCurves(ChartKind kind) noexcept;
 
 /// The output steps (numbers from 1, increasing) that the isochrones show. Without times:
 /// every step of positive time when there are at most `most`, else the steps nearest in log
@@ -66,6 +86,30 @@ inline constexpr char kNoResults[] = "結果がありません。";
 [[nodiscard]] std::vector<int> IsochroneSteps(const project::ResultSection& results,
                                               std::span<const double> times,
                                               int most = kMostIsochrones);
+
+/// The time of the last output step [days]; 0 without output steps.
+[[nodiscard]] double LastResultTime(const project::ResultSection& results);
+
+/// The first of times outside the results: below 0 or after the last output step (beyond a
+/// rounding of the stored time); nullopt when every time lies within them.
+[[nodiscard]] std::optional<double> TimeOutsideResults(const project::ResultSection& results,
+                                                       std::span<const double> times);
+
+/// The initial effective vertical stress at the mid-point of every element of the result mesh
+/// (entry e - 1 for element e) [kN/m²], as the element column starts a calculation: the unit
+/// weight of the layers above times their thickness, less the buoyancy below the water table
+/// (taken at the ground top when the water level stands above it). Empty for a project without
+/// layers or a result mesh. A self-weight deposition and a stress file's initial loads, which
+/// the column does not know, are not in it.
+[[nodiscard]] std::vector<double> InitialEffectiveStresses(const project::ProjectData& project);
+
+/// The t = 0 isochrone: the excess pore-water pressure of the first output step's load placed
+/// at once, before any water drains [kN/m²] (entry e - 1 for element e). That load is the total
+/// stress the first output step adds to the initial effective stress, sigma' + u - sigma'v0;
+/// elements that drain at once (drainage layers, drained boundaries: compression model 0) carry
+/// none. For one load placed in the first step, the classic isochrone of t = 0. Empty when the
+/// depth charts cannot be drawn or InitialEffectiveStresses is empty.
+[[nodiscard]] std::vector<double> InitialExcessPressures(const project::ProjectData& project);
 
 /// The spans of the construction stages in days from the start (stage k from the sum of the
 /// days before it to that sum plus its own days), labelled with the stage's label, or

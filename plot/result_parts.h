@@ -43,6 +43,17 @@ struct CommonWords {
 [[nodiscard]] std::optional<double> ElementValue(const project::ResultSection& r, int k, int e,
                                                  int item);
 
+/// The look of the i-th of several lines of one chart (isochrones, layers), told apart in black
+/// and white by the dash pattern and the marker as well as by the colour: eight looks, the last
+/// four the patterns of the first four with hollow markers; i beyond them repeats.
+struct LineStyle {
+    Colour colour;
+    std::vector<double> dash;
+    MarkerShape marker;
+    bool hollow;
+};
+[[nodiscard]] const LineStyle& DistinctStyle(std::size_t i);
+
 [[nodiscard]] Series MakeSeries(std::string label, Colour colour, std::vector<double> dash = {});
 /// "t = 30 日" ("t = 30 days").
 [[nodiscard]] std::string TimeLabel(double days, Language language);
@@ -51,6 +62,11 @@ struct CommonWords {
 /// (isochrones, stress), each from its own source; a kind of the other family gives {}.
 [[nodiscard]] Chart BuildTimeChart(ChartKind kind, const project::ProjectData& project,
                                    const ChartOptions& options);
+/// The charts of a calculation's every step (options.curves): the degree of consolidation of
+/// the column (linear and log time) and the settlement of each layer; a kind of another family
+/// gives {}.
+[[nodiscard]] Chart BuildProgressChart(ChartKind kind, const project::ProjectData& project,
+                                       const ChartOptions& options);
 [[nodiscard]] Chart BuildDepthChart(ChartKind kind, const project::ProjectData& project,
                                     const ChartOptions& options);
 

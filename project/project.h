@@ -187,7 +187,14 @@ bool HasProjectTag(const std::string& path);
 /// a line without "=" that is no heading of the section. A pair list keeps its first 1000 pairs,
 /// a divlay list its first 1000 boundaries (999 elements). Every table ends with exactly as many
 /// entries as its count (a file without [stage] has no stage left).
+/// The file is read about platform::kTextPartBytes at a time, and of a step's value list only its
+/// numbers are kept; a file that cannot be read on after its first part is refused as an
+/// unreadable one is.
 bool ReadProject(const std::string& path, ProjectData& project, bool showMessage);
+/// ReadProject reading about partBytes at a time (the same project for any size: small parts
+/// put part ends between the lines of every logical line of a small file).
+bool ReadProject(const std::string& path, ProjectData& project, bool showMessage,
+                 std::size_t partBytes);
 
 /// Writes the project in the writer's form, replacing the file safely: written whole to a
 /// temporary beside it and renamed over it only when complete. Reports nothing; on any failure

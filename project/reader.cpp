@@ -2,6 +2,7 @@
 // keys. A line that cannot be applied is skipped and reading goes on; the only message is the
 // file-format message.
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -184,10 +185,10 @@ Record* Newest(std::int32_t count, Table<Record>& table) {
 
 class ProjectFileReader {
 public:
-    ProjectFileReader(ProjectData& project, const text::LineReader& file)
-        : project_(project), results_(project.Results, file) {}
+    explicit ProjectFileReader(ProjectData& project)
+        : project_(project), results_(project.Results) {}
 
-    /// line was read from physical lines [first, last) of the file.
+    /// line was read from physical lines [first, last) of the part being read.
     void Apply(const text::KeyValueLine& line, std::size_t first, std::size_t last) {
         const std::string key = text::AsciiLower(line.Key);
         if (const auto section = SectionOf(key)) {
@@ -217,11 +218,10 @@ public:
         }
     }
 
-    /// Whether the next logical line of file is a step's value list: then it is taken without
-    /// joining it, and file passes over it.
-    bool TakeUnjoined(text::LineReader& file) {
+    /// Whether the next logical line of file, on the lines of span, is a step's value list:
+    /// then it is taken without joining it, and file passes over it.
+    bool TakeUnjoined(text::LineReader& file, const text::LogicalLineSpan& span) {
         if (section_ != Section::Result) return false;
-        const text::LogicalLineSpan span = text::NextLogicalLine(file, "#");
         if (!span.any || span.key.empty()) return false;
         const std::string key = text::AsciiLower(span.key);
         if (SectionOf(key) || !ResultSectionReader::IsValueListKey(key)) return false;
@@ -230,8 +230,8 @@ public:
         return true;
     }
 
-    /// Ends the reading: what was kept for later is converted now.
-    void Finish() { results_.Finish(); }
+    /// Ends the reading of a part: what was kept for later is converted now.
+    void FinishPart(const text::LineReader& part) { results_.ConvertValues(part); }
 
 private:
     void ApplyLayerLine(const std::string& key, bool heading, const std::string& value) {
@@ -300,17 +300,23 @@ bool HasProjectTag(const std::string& path) {
 }
 
 bool ReadProject(const std::string& path, ProjectData& project, bool showMessage) {
+    return ReadProject(path, project, showMessage, platform::kTextPartBytes);
+}
+
+bool ReadProject(const std::string& path, ProjectData& project, bool showMessage,
+                 std::size_t partBytes) {
     ResetProject(project);
-    // The file can still vanish between the tag check and the reading; that is the same
-    // unreadable file to the user.
-    std::optional<platform::TextLines> lines;
-    if (HasProjectTag(path)) lines = platform::Text().ReadTextLines(path);
-    if (!lines) {
+    auto refuse = [&] {
         if (showMessage) {
             platform::Ui().ShowMessage(kProgramTitle, kFormatMessage, platform::MessageIcon::Error);
         }
         return false;
-    }
+    };
+    // The file can still vanish between the tag check and the reading; that is the same
+    // unreadable file to the user.
+    std::unique_ptr<platform::TextParts> parts;
+    if (HasProjectTag(path)) parts = platform::Text().ReadTextParts(path, partBytes);
+    if (!parts) return refuse();
 
     project.Layers.ModelCount = 0;
     project.Process.StageCount = 0;
@@ -318,18 +324,40 @@ bool ReadProject(const std::string& path, ProjectData& project, bool showMessage
     project.Results.Items.Count = 0;
     project.Results.StepCount = 0;
 
-    text::LineReader file(std::move(*lines), "#");
+    // The file is read a part at a time and each part's value lists are converted before the
+    // next part is read: of a project with many steps only the numbers stay, never the whole
+    // text. A logical line that may go on beyond its part (it reaches the part's end) is taken
+    // up again at the start of the next one.
+    ProjectFileReader reader(project);
     text::KeyValueLine line;
-    ProjectFileReader reader(project, file);
-    for (;;) {
-        // The value lists of the steps are most of the file: they are joined and converted
-        // later, on several threads.
-        if (reader.TakeUnjoined(file)) continue;
-        const std::size_t first = file.Position();
-        if (!text::ReadKeyValue(file, line, "#")) break;
-        reader.Apply(line, first, file.Position());
+    std::vector<std::string> unfinished;
+    while (!parts->AtEnd()) {
+        std::optional<platform::TextLines> lines = parts->Next();
+        if (!lines) {
+            // Unreadable half-way: refused as a file unreadable from the start is.
+            ResetProject(project);
+            return refuse();
+        }
+        lines->PutInFront(unfinished);
+        unfinished.clear();
+        const bool last = parts->AtEnd();
+        text::LineReader file(std::move(*lines), "#");
+        for (;;) {
+            const text::LogicalLineSpan span = text::NextLogicalLine(file, "#");
+            if (!last && span.last >= file.LineCount()) {
+                text::LineReader rest = file.Part(span.first, file.LineCount());
+                while (!rest.AtEnd()) unfinished.emplace_back(rest.Next());
+                break;
+            }
+            // The value lists of the steps are most of the file: they are joined and converted
+            // at the end of the part, on several threads.
+            if (reader.TakeUnjoined(file, span)) continue;
+            const std::size_t first = file.Position();
+            if (!text::ReadKeyValue(file, line, "#")) break;
+            reader.Apply(line, first, file.Position());
+        }
+        reader.FinishPart(file);
     }
-    reader.Finish();
     TrimToCounts(project);
     return true;
 }

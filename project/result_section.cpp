@@ -124,15 +124,15 @@ struct ConversionRoom {
 
 }  // namespace
 
-void ResultSectionReader::Finish() {
+void ResultSectionReader::ConvertValues(const text::LineReader& part) {
     const std::vector<ValueList> lists = std::move(valueLists_);
     valueLists_.clear();
     // Fills the list's step with its values: the rows the numbers fill completely, the rest
     // empty. The physical lines are read again as they were the first time, from a state of
     // their own.
     auto convert = [&](const ValueList& list, ConversionRoom& room) {
-        text::LineReader part = file_.Part(list.first, list.last);
-        if (!text::ReadKeyValue(part, room.line, "#")) return;
+        text::LineReader lines = part.Part(list.first, list.last);
+        if (!text::ReadKeyValue(lines, room.line, "#")) return;
         const std::size_t size =
             static_cast<std::size_t>(list.rows) * static_cast<std::size_t>(list.columns);
         if (!RealItems(room.items.Split(room.line.Value, size), room.numbers)) return;

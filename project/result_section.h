@@ -24,25 +24,24 @@ inline constexpr std::size_t kItemListRoom = 500;
 /// be applied (a step key before the first [step], a number that does not convert) leaves
 /// everything as it was.
 ///
-/// The value lists of the steps (nearly all of a project's bytes) are converted by Finish, on
-/// several threads when there are many: each is read again from the physical lines it stood
-/// on, converted with the element and item counts in force where it stood, and fills its step
-/// as it would have there.
+/// The value lists of the steps (nearly all of a project's bytes) are converted by ConvertValues
+/// once the part of the file they stand in has been read, on several threads when there are
+/// many: each is read again from the physical lines it stood on, converted with the element and
+/// item counts in force where it stood, and fills its step as it would have there.
 class ResultSectionReader {
 public:
-    /// Results read from the lines of file, which must outlive Finish.
-    ResultSectionReader(ResultSection& results, const text::LineReader& file)
-        : results_(results), file_(file) {}
-    /// line was read from physical lines [first, last) of the file.
+    explicit ResultSectionReader(ResultSection& results) : results_(results) {}
+    /// line was read from physical lines [first, last) of the part being read.
     void Apply(std::string_view key, bool heading, const text::KeyValueLine& line,
                std::size_t first, std::size_t last);
     /// Whether a line of this key (lower case, with "=") is a step's value list.
     [[nodiscard]] static bool IsValueListKey(std::string_view key) noexcept;
-    /// A step's value list on physical lines [first, last), met before the lines are joined.
+    /// A step's value list on physical lines [first, last) of the part being read, met before
+    /// the lines are joined.
     void NoteValues(std::size_t first, std::size_t last);
-    /// Converts the value lists met so far into their steps; called once the file has been read
-    /// whole. A list that does not convert leaves its step as it was.
-    void Finish();
+    /// Converts the value lists met so far, which stand in part, into their steps; called before
+    /// the part is let go. A list that does not convert leaves its step as it was.
+    void ConvertValues(const text::LineReader& part);
 
 private:
     /// Where a step's value list stood, and the counts in force there.
@@ -57,7 +56,6 @@ private:
     void ReadItems(const std::string& value);
 
     ResultSection& results_;
-    const text::LineReader& file_;
     ListItems items_;
     std::vector<ValueList> valueLists_;
 };

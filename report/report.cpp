@@ -91,7 +91,7 @@ std::vector<ReportChart> ReportCharts(const project::ProjectData& project,
     for (const plot::ChartKind kind : plot::kAllCharts) {
         const plot::Chart chart = plot::BuildChart(kind, project, options);
         ReportChart shown{chart.title, {}, {}};
-        if (plot::CanDraw(kind, project)) {
+        if (plot::CanDraw(kind, project, options)) {
             shown.svg = plot::RenderChart(chart);
         } else {
             shown.note = WordsOf(options.language).noResults;

@@ -102,11 +102,36 @@ int RunPlot(const PlotArguments& args) {
 
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
+    plot::ChartOptions options;
+    options.language = args.lang == "en" ? plot::Language::English : plot::Language::Japanese;
+    options.target = args.target;
+    options.isochroneTimes = args.times;
+    // The charts of every step need a calculation's curves: "all" leaves them out without one.
+    if (args.chart == "all") {
+        std::erase_if(charts, [&](const std::string& chart) {
+            const std::optional<plot::ChartKind> kind = plot::ChartNamed(chart);
+            return kind && plot::NeedsCurves(*kind) && !plot::CanDraw(*kind, data, options);
+        });
+    }
     for (const std::string& chart : charts) {
-        if (!IsReadingsChart(chart) && !plot::CanDraw(*plot::ChartNamed(chart), data)) {
+        if (IsReadingsChart(chart)) continue;
+        const plot::ChartKind kind = *plot::ChartNamed(chart);
+        if (plot::NeedsCurves(kind) && !plot::CanDraw(kind, data, options)) {
+            ReportError("計算の各ステップの結果がないため描けません。: " + chart);
+            return kFailure;
+        }
+        if (!plot::CanDraw(kind, data, options)) {
             ReportError(plot::kNoResults);
             return kFailure;
         }
+    }
+    // A time beyond the calculation would otherwise draw the last step under a wrong label.
+    if (const auto outside = plot::TimeOutsideResults(data.Results, args.times);
+        outside && std::find(charts.begin(), charts.end(),
+                             plot::ChartName(plot::ChartKind::Isochrones)) != charts.end()) {
+        ReportError("--times には 0 から " + plot::ShortNumber(plot::LastResultTime(data.Results)) +
+                    " 日までの時刻を指定して下さい。: " + plot::ShortNumber(*outside));
+        return kFailure;
     }
     monitoring::ReadingsFile readings;
     if (withReadings && !ReadReadingsArgument(args.readings, readings)) return kFailure;
@@ -115,10 +140,6 @@ int RunPlot(const PlotArguments& args) {
         return kFailure;
     }
 
-    plot::ChartOptions options;
-    options.language = args.lang == "en" ? plot::Language::English : plot::Language::Japanese;
-    options.target = args.target;
-    options.isochroneTimes = args.times;
     for (const std::string& name : charts) {
         plot::Chart chart;
         if (IsReadingsChart(name)) {
@@ -161,8 +182,10 @@ Action ConfigurePlot(CLI::App& sub) {
                    "target elevation drawn as a line on the surface chart [m]");
     sub.add_option("--lang", args->lang, "language of the labels: ja (the default) or en")
         ->check(CLI::IsMember({"ja", "en"}));
-    sub.add_option("--times", args->times,
-                   "times of the isochrones [days]; without it up to 8 evenly in log time")
+    sub.add_option(
+           "--times", args->times,
+           "times of the isochrones [days], from 0 (the t = 0 line) to the last output step; "
+           "without it t = 0 and up to 8 evenly in log time")
         ->delimiter(',');
     sub.add_option("--readings", args->readings.path,
                    "settlement-plate readings: points on the settlement charts, and the charts "

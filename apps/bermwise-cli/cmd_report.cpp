@@ -8,13 +8,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "apps/bermwise-cli/command.h"
 #include "apps/bermwise-cli/design_arguments.h"
 #include "bermwise_version.h"
 #include "engine/control/calculation.h"
+#include "engine/core/step_history.h"
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
+#include "plot/step_curves.h"
 #include "project/project.h"
 #include "report/report.h"
 #include "shell/entry_run.h"
@@ -87,6 +90,32 @@ std::optional<report::SeekSummary> Seek(const ReportArguments& args, const std::
     return seek;
 }
 
+// The steps of the project's own days out of the design figures' continued calculation, with
+// the final settlement it reached, for the charts of every step.
+plot::StepCurves CurvesOf(const design::DesignFigures& figures, const project::ProjectData& data) {
+    const engine::StepHistory& h = figures.History;
+    plot::StepCurves curves;
+    std::size_t steps = 0;
+    while (steps < h.Steps() && h.Time[steps] <= figures.LastDay) ++steps;
+    const auto first = [steps](const std::vector<double>& v) {
+        return std::vector<double>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(steps));
+    };
+    curves.time = first(h.Time);
+    curves.settlement = first(h.Settlement);
+    curves.surface = first(h.Surface);
+    curves.fill = first(h.FillThickness);
+    curves.layerCount = h.LayerCount;
+    curves.layerCompression.assign(
+        h.LayerSettlement.begin(),
+        h.LayerSettlement.begin() +
+            static_cast<std::ptrdiff_t>(steps * static_cast<std::size_t>(h.LayerCount)));
+    for (int b = 1; b <= data.Layers.Models.Count(); ++b) {
+        curves.layerNames.push_back(data.Layers.Models(b).Label);
+    }
+    if (figures.FinalSettlement > 0) curves.finalSettlement = figures.FinalSettlement;
+    return curves;
+}
+
 int RunReport(const ReportArguments& args) {
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
@@ -119,6 +148,8 @@ int RunReport(const ReportArguments& args) {
     plot::ChartOptions chartOptions;
     chartOptions.language = request.language;
     if (args.target) chartOptions.target = *args.target;
+    const plot::StepCurves curves = CurvesOf(design.figures, data);
+    chartOptions.curves = &curves;
     const std::vector<report::ReportChart> charts = report::ReportCharts(data, chartOptions);
 
     const std::string path = ReportPath(args);

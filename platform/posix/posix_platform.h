@@ -28,7 +28,9 @@ public:
     [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
 
 protected:
-    std::optional<FileBytes> ReadBytes(const std::string& path, std::size_t maxBytes) override;
+    std::unique_ptr<FileReading> OpenForReading(const std::string& path) override;
+    /// Room of megabytes in large pages where the system has them.
+    std::unique_ptr<char[]> NewFileRoom(std::size_t size) override;
 };
 
 /// Files by name through stat and unlink. Names with a double quote, "*" or "?" never exist

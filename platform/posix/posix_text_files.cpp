@@ -173,27 +173,36 @@ std::unique_ptr<char[]> NewFileBytes(std::size_t size) {
     return bytes;
 }
 
+/// A file open for pread, which takes an offset of its own on every call.
+class PosixFileReading final : public FileReading {
+public:
+    PosixFileReading(Descriptor file, std::size_t size)
+        : FileReading(size), file_(std::move(file)) {}
+
+    long long ReadAt(char* buffer, std::size_t room, std::size_t offset) override {
+        if (offset > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) return -1;
+        for (;;) {
+            const ssize_t got = ::pread(file_.get(), buffer, room, static_cast<off_t>(offset));
+            if (got >= 0 || errno != EINTR) return got;
+        }
+    }
+
+private:
+    Descriptor file_;
+};
+
 }  // namespace
 
-std::optional<FileBytes> PosixTextFiles::ReadBytes(const std::string& path, std::size_t maxBytes) {
+std::unique_ptr<FileReading> PosixTextFiles::OpenForReading(const std::string& path) {
     Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) return std::nullopt;
+    if (!file.valid()) return nullptr;
     struct stat info {};
-    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+    if (::fstat(file.get(), &info) != 0 || S_ISDIR(info.st_mode)) return nullptr;
     const std::size_t expected = info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    return ReadGrowing(
-        expected, maxBytes,
-        [&](char* buffer, std::size_t room, std::size_t offset) -> long long {
-            if (offset > static_cast<std::size_t>(std::numeric_limits<off_t>::max())) {
-                return -1;
-            }
-            for (;;) {
-                const ssize_t got = ::pread(file.get(), buffer, room, static_cast<off_t>(offset));
-                if (got >= 0 || errno != EINTR) return got;
-            }
-        },
-        NewFileBytes);
+    return std::make_unique<PosixFileReading>(std::move(file), expected);
 }
+
+std::unique_ptr<char[]> PosixTextFiles::NewFileRoom(std::size_t size) { return NewFileBytes(size); }
 
 namespace {
 

@@ -32,7 +32,7 @@ public:
     [[nodiscard]] bool ReplaceUtf8(const std::string& path, std::string_view text) override;
 
 protected:
-    std::optional<FileBytes> ReadBytes(const std::string& path, std::size_t maxBytes) override;
+    std::unique_ptr<FileReading> OpenForReading(const std::string& path) override;
 };
 
 /// Files by name through GetFileAttributesW and DeleteFileW. A folder, a hidden or system file,

@@ -62,10 +62,40 @@ private:
     bool durable_ = true;
 };
 
+/// A handle opened for overlapped reads, each read with an offset and an event of its own.
+class Win32FileReading final : public FileReading {
+public:
+    Win32FileReading(FileHandle file, std::size_t size)
+        : FileReading(size), file_(std::move(file)) {}
+
+    long long ReadAt(char* buffer, std::size_t room, std::size_t offset) override {
+        // A read at an offset of its own with an event of its own, so that the parts of a
+        // large file are read on several threads at once through the one handle.
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
+        at.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (at.hEvent == nullptr) return -1;
+        const DWORD request = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
+        DWORD got = 0;
+        BOOL done = ReadFile(file_.get(), buffer, request, &got, &at);
+        if (done == 0 && GetLastError() == ERROR_IO_PENDING) {
+            done = GetOverlappedResult(file_.get(), &at, &got, TRUE);
+        }
+        const DWORD error = done == 0 ? GetLastError() : ERROR_SUCCESS;
+        CloseHandle(at.hEvent);
+        if (done == 0) return error == ERROR_HANDLE_EOF ? 0 : -1;
+        return got;
+    }
+
+private:
+    FileHandle file_;
+};
+
 }  // namespace
 
-std::optional<FileBytes> Win32TextFiles::ReadBytes(const std::string& path, std::size_t maxBytes) {
-    if (path.empty()) return std::nullopt;
+std::unique_ptr<FileReading> Win32TextFiles::OpenForReading(const std::string& path) {
+    if (path.empty()) return nullptr;
     // Others may go on reading, writing or replacing the file while we read it, as they may on
     // POSIX: the host keeps its project open. A folder cannot be opened as a file. The handle is
     // opened for overlapped reads: on a synchronous handle the system takes the reads of a
@@ -74,32 +104,13 @@ std::optional<FileBytes> Win32TextFiles::ReadBytes(const std::string& path, std:
         WidePath(path).c_str(), GENERIC_READ,
         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN | FILE_FLAG_OVERLAPPED, nullptr));
-    if (!file.valid()) return std::nullopt;
+    if (!file.valid()) return nullptr;
     LARGE_INTEGER size{};
     std::size_t expected = 0;
     if (GetFileSizeEx(file.get(), &size) != 0 && size.QuadPart > 0) {
         expected = static_cast<std::size_t>(size.QuadPart);
     }
-    return ReadGrowing(
-        expected, maxBytes, [&](char* buffer, std::size_t room, std::size_t offset) -> long long {
-            // A read at an offset of its own with an event of its own, so that the parts of a
-            // large file are read on several threads at once through the one handle.
-            OVERLAPPED at{};
-            at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
-            at.OffsetHigh = static_cast<DWORD>(static_cast<std::uint64_t>(offset) >> 32);
-            at.hEvent = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-            if (at.hEvent == nullptr) return -1;
-            const DWORD request = static_cast<DWORD>(std::min<std::size_t>(room, 1u << 30));
-            DWORD got = 0;
-            BOOL done = ReadFile(file.get(), buffer, request, &got, &at);
-            if (done == 0 && GetLastError() == ERROR_IO_PENDING) {
-                done = GetOverlappedResult(file.get(), &at, &got, TRUE);
-            }
-            const DWORD error = done == 0 ? GetLastError() : ERROR_SUCCESS;
-            CloseHandle(at.hEvent);
-            if (done == 0) return error == ERROR_HANDLE_EOF ? 0 : -1;
-            return got;
-        });
+    return std::make_unique<Win32FileReading>(std::move(file), expected);
 }
 
 std::unique_ptr<TextSink> Win32TextFiles::CreateReplacement(const std::string& path) {

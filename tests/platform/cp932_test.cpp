@@ -292,6 +292,89 @@ TEST(ReadGrowing, ReadsAFileAsItIsWhileItsPartsAreRead) {
     }
 }
 
+// A ChangingFile as a backend's open file.
+class ChangingReading final : public FileReading {
+public:
+    explicit ChangingReading(ChangingFile& file) : FileReading(file.bytes.size()), file_(file) {}
+    long long ReadAt(char* buffer, std::size_t room, std::size_t offset) override {
+        return file_.ReadAt(buffer, room, offset);
+    }
+
+private:
+    ChangingFile& file_;
+};
+
+struct PartsRead {
+    std::optional<std::vector<std::string>> lines;  // nullopt: a part could not be read
+    std::size_t parts = 0;                          // the parts read before
+};
+
+PartsRead ReadInParts(ChangingFile& file, std::size_t partBytes) {
+    const std::unique_ptr<TextParts> parts =
+        ReadCp932Parts(std::make_unique<ChangingReading>(file), partBytes);
+    PartsRead read;
+    std::vector<std::string> lines;
+    while (!parts->AtEnd()) {
+        const std::optional<TextLines> part = parts->Next();
+        if (!part) return read;
+        ++read.parts;
+        for (const std::string_view line : part->Lines()) lines.emplace_back(line);
+    }
+    EXPECT_EQ(parts->Next().value_or(TextLines({"more"})).size(), 0U) << "a part after the end";
+    read.lines = std::move(lines);
+    return read;
+}
+
+TEST(ReadCp932Parts, GivesTheLinesOfTheWholeFileForEveryPartSize) {
+    // Line ends of every kind and a double-byte character at every offset of the small parts,
+    // a line longer than the part, and no line end at the end.
+    const std::string mixed = "one\r\n\x95\x5C\x94\x5C\r\nthree\r\rfive\n\nseven\r\n" +
+                              std::string(50, 'x') + "\r\n\x83\r\nlast";
+    for (const std::string& bytes :
+         {std::string(), std::string("a"), std::string("a\r\n"), std::string("\r\n\r\n"),
+          std::string("\r"), std::string("\n\r"), std::string("ab\rcd\nef\r\ngh"), mixed}) {
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        const std::vector<std::string> whole = Cp932::Instance().DecodeLines(bytes);
+        for (std::size_t partBytes : {1, 2, 3, 4, 5, 7, 11, 16, 64, 1000}) {
+            ChangingFile file{bytes};
+            EXPECT_EQ(ReadInParts(file, partBytes).lines, whole) << partBytes;
+        }
+    }
+}
+
+TEST(ReadCp932Parts, ReadsALargeFileInPartsEachReadAtOnce) {
+    // 40 MB of lines in parts of 17 MB, each large enough to be read on several threads.
+    std::string large;
+    for (int i = 0; large.size() < (std::size_t{40} << 20); ++i) {
+        large += std::to_string(i) + (i % 3 == 0 ? ",\x95\x5C\r\n" : i % 3 == 1 ? ",x\n" : ",y\r");
+    }
+    const std::vector<std::string> whole = Cp932::Instance().DecodeLines(large);
+    const std::size_t partBytes = (std::size_t{17} << 20) + 1;
+    {
+        ChangingFile file{large};
+        const PartsRead read = ReadInParts(file, partBytes);
+        EXPECT_EQ(read.parts, 3U);
+        EXPECT_TRUE(read.lines == whole);
+    }
+    {
+        // Unreadable once the first part has been read: the next part fails, not the first.
+        ChangingFile file{large};
+        int reads = 0;
+        file.change = [&reads](ChangingFile& f) { f.fail = ++reads > 3; };
+        const PartsRead read = ReadInParts(file, partBytes);
+        EXPECT_EQ(read.lines, std::nullopt);
+        EXPECT_EQ(read.parts, 1U);
+    }
+    {
+        // Cut short while it is read: read as it is now.
+        ChangingFile file{large};
+        file.change = [](ChangingFile& f) { f.bytes.resize(std::size_t{20} << 20); };
+        const PartsRead read = ReadInParts(file, partBytes);
+        EXPECT_TRUE(read.lines ==
+                    Cp932::Instance().DecodeLines(std::string_view(large).substr(0, 20 << 20)));
+    }
+}
+
 TEST(Cp932, ServesManyThreadsFromTheFirstUseOn) {
     const std::string bytes = "\x95\x5C\x94\x5C\x83\x5C abc \xB1\xB2 \x80\xFD";
     const std::string text = "表能ソ abc ｱｲ \uF780\uF7FD";

@@ -31,6 +31,20 @@ mode_t PermissionBits(const std::string& path) {
     return info.st_mode & 07777;
 }
 
+// The lines of every part of the file, one after the other; nullopt when a part failed.
+std::optional<std::vector<std::string>> LinesOfParts(TextFiles& text, const std::string& file,
+                                                     std::size_t partBytes) {
+    const std::unique_ptr<TextParts> parts = text.ReadTextParts(file, partBytes);
+    if (!parts) return std::nullopt;
+    std::vector<std::string> lines;
+    while (!parts->AtEnd()) {
+        const std::optional<TextLines> part = parts->Next();
+        if (!part) return std::nullopt;
+        for (const std::string_view line : part->Lines()) lines.emplace_back(line);
+    }
+    return lines;
+}
+
 struct LineEndCase {
     const char* name;
     std::string bytes;
@@ -50,6 +64,11 @@ TEST_P(ReadLinesTest, SplitsAtEveryKindOfLineEnd) {
     const std::optional<TextLines> views = text.ReadTextLines(file);
     ASSERT_TRUE(views.has_value());
     EXPECT_EQ(views->Strings(), GetParam().lines);
+    // Read in parts of any size, down to a byte, the lines are the same: no part ends inside a
+    // line or between the CR and the LF of a line end.
+    for (std::size_t partBytes = 1; partBytes <= GetParam().bytes.size() + 1; ++partBytes) {
+        EXPECT_EQ(LinesOfParts(text, file, partBytes), GetParam().lines) << partBytes;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -76,6 +95,8 @@ TEST(PosixTextFiles, ReadsNothingFromWhatIsNoFile) {
     EXPECT_EQ(text.ReadLines(dir.File("missing.kvp")), std::nullopt);
     EXPECT_EQ(text.ReadLines(dir.path()), std::nullopt);
     EXPECT_EQ(text.ReadPrefix(dir.File("missing.kvp"), 10), std::nullopt);
+    EXPECT_EQ(text.ReadTextParts(dir.File("missing.kvp"), kTextPartBytes), nullptr);
+    EXPECT_EQ(text.ReadTextParts(dir.path(), kTextPartBytes), nullptr);
 }
 
 TEST(PosixTextFiles, ContinuesLinesOnlyAtARealBackslash) {
@@ -206,6 +227,8 @@ TEST(PosixTextFiles, ReadsALargeFileInPartsByteForByte) {
     const std::optional<TextLines> lines = text.ReadTextLines(file);
     ASSERT_TRUE(lines.has_value());
     EXPECT_EQ(lines->Strings(), text.ReadLines(file));
+    // In parts of 17 MB, each read in parts at once itself.
+    EXPECT_EQ(LinesOfParts(text, file, part), text.ReadLines(file));
 }
 
 class Replacement : public ::testing::Test {

@@ -29,6 +29,18 @@ foreach(chart settlement settlement-log surface isochrones stress)
         message(FATAL_ERROR "plot wrote no site-${chart}.svg beside the project")
     endif()
 endforeach()
+# The depth charts of the example: the t = 0 line under the load of the first output step (day
+# 30), the layers named, the stresses with the initial one.
+file(READ "${WORK}/site-isochrones.svg" iso)
+file(READ "${WORK}/site-stress.svg" stress)
+foreach(text "t = 0（30 日の荷重）" "基底粘性土 Dc")
+    if(NOT iso MATCHES "${text}")
+        message(FATAL_ERROR "the isochrones lack \"${text}\"")
+    endif()
+endforeach()
+if(NOT stress MATCHES "初期有効応力" OR NOT stress MATCHES "455 日の荷重")
+    message(FATAL_ERROR "the stress chart lacks the initial or the loaded stress")
+endif()
 expect_run(0 "^${WORK}/out/one.svg\n$" plot "${WORK}/site.kvp" --chart surface --target 2.5
            --lang en --out "${WORK}/out/one.svg")
 file(READ "${WORK}/out/one.svg" one)
@@ -45,6 +57,14 @@ endif()
 
 set(EXPECT_RUN_STREAM ERROR)
 expect_run(1 "フォルダを指定して下さい" plot "${WORK}/site.kvp" --out "${WORK}/out/all.svg")
+# Times outside the calculation (0 to day 455) are refused, not moved to the nearest step.
+foreach(times 5000 -1 "30,456")
+    expect_run(1 "--times には 0 から 455 日までの時刻を指定して下さい。" plot "${WORK}/site.kvp"
+               --chart isochrones --times ${times} --out "${WORK}/refused")
+endforeach()
+if(EXISTS "${WORK}/refused")
+    message(FATAL_ERROR "plot with refused times wrote ${WORK}/refused")
+endif()
 expect_run(1 "ﾌｧｲﾙに書き込めません。" plot "${WORK}/site.kvp" --chart stress
            --out "${WORK}/no/such/folder/")
 file(REMOVE_RECURSE "${WORK}")

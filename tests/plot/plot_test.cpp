@@ -13,6 +13,7 @@
 #include "plot/chart.h"
 #include "plot/result_charts.h"
 #include "plot/svg_writer.h"
+#include "tests/plot/step_curves_fixture.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise::plot {
@@ -197,12 +198,17 @@ TEST(CanDraw, TimeChartsNeedStepsDepthChartsNeedElementValues) {
     project::ProjectData surfaceOnly = ResultProject({1, 2});
     for (project::ResultStep& step : surfaceOnly.Results.Steps) step.Values.Clear();
     const project::ProjectData full = ResultProject({1, 2});
+    const StepCurves curves = fixtures::ThreeSteps();
+    ChartOptions withCurves;
+    withCurves.curves = &curves;
     for (const ChartKind kind : kAllCharts) {
         SCOPED_TRACE(std::string(ChartName(kind)));
         const bool depth = kind == ChartKind::Isochrones || kind == ChartKind::Stress;
+        const bool everyStep = NeedsCurves(kind);
         EXPECT_FALSE(CanDraw(kind, none));
-        EXPECT_EQ(CanDraw(kind, surfaceOnly), !depth);
-        EXPECT_TRUE(CanDraw(kind, full));
+        EXPECT_EQ(CanDraw(kind, surfaceOnly), !depth && !everyStep);
+        EXPECT_EQ(CanDraw(kind, full), !everyStep) << "the charts of every step need curves";
+        EXPECT_TRUE(CanDraw(kind, full, withCurves));
         EXPECT_EQ(ChartNamed(ChartName(kind)), kind);
     }
     EXPECT_FALSE(ChartNamed("Settlement"));
@@ -235,11 +241,14 @@ TEST(BuildChart, SeriesCarryTheResultValues) {
     EXPECT_EQ(iso.panels[0].series[1].label, "t = 20 日");
 
     options.language = Language::English;
+    for (int e = 1; e <= 3; ++e) p.Results.Divisions.ModelNo(e) = 3;  // a Cc layer: pc drawn
     const Chart stress = BuildChart(ChartKind::Stress, p, options);
     EXPECT_EQ(stress.title, "Effective stress and consolidation yield stress (t = 20 days)");
-    ASSERT_EQ(stress.panels[0].series.size(), 2u);
-    EXPECT_EQ(stress.panels[0].series[0].points[0].x, 10);
-    EXPECT_EQ(stress.panels[0].series[1].points[1].x, 25);
+    // Without layers no initial stress: sigma'v0 + delta sigma, sigma' and the yield stress.
+    ASSERT_EQ(stress.panels[0].series.size(), 3u);
+    EXPECT_EQ(stress.panels[0].series[0].points[1].x, 20 + 20) << "sigma' + u at element 2";
+    EXPECT_EQ(stress.panels[0].series[1].points[0].x, 10);
+    EXPECT_EQ(stress.panels[0].series[2].points[1].x, 25);
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -268,9 +277,12 @@ TEST(RenderChart, MatchesTheGoldenPictureOfASmallChart) {
 
 TEST(RenderChart, EveryChartIsOneDocumentWithItsTexts) {
     const project::ProjectData p = ResultProject({1, 10, 100});
+    const StepCurves curves = fixtures::ThreeSteps();
+    ChartOptions options;
+    options.curves = &curves;
     for (const ChartKind kind : kAllCharts) {
         SCOPED_TRACE(std::string(ChartName(kind)));
-        const std::string svg = ChartSvg(kind, p, ChartOptions{});
+        const std::string svg = ChartSvg(kind, p, options);
         EXPECT_EQ(svg.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg ", 0), 0u);
         EXPECT_EQ(svg.find("</svg>"), svg.size() - 7);
         EXPECT_NE(svg.find("<polyline"), std::string::npos) << "a line of data";

@@ -25,6 +25,13 @@ inline ProjectData ReadInline(std::string_view text) {
     os.text.Put("/p/site.kvp", text);
     ProjectData project;
     EXPECT_TRUE(ReadProject("/p/site.kvp", project, true));
+    // Read in parts of a line or of a few, so that parts end inside every logical line, the
+    // file gives the same project.
+    for (const std::size_t partBytes : {1, 20, 200}) {
+        ProjectData inParts;
+        EXPECT_TRUE(ReadProject("/p/site.kvp", inParts, true, partBytes));
+        EXPECT_TRUE(inParts == project) << "read in parts of " << partBytes << " bytes";
+    }
     EXPECT_TRUE(os.dialogs.messages.empty());
     return project;
 }

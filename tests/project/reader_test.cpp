@@ -576,5 +576,67 @@ TEST(ResultSection, EveryValueListFillsItsStepAsWhereItStood) {
     }
 }
 
+// Many steps, read in parts of a line or a few (ReadInline): what cannot be applied in the
+// last parts is skipped there as anywhere, and the steps around it are read as written.
+TEST(ResultSection, ALineThatCannotBeAppliedInALatePartIsSkippedThere) {
+    std::string file = "KVP12#\n[result]\ndivlay={0,1,-1,1}\nitem={a,0,b,1}\n";
+    constexpr int kSteps = 40;
+    for (int s = 1; s <= kSteps; ++s) {
+        const std::string n = std::to_string(s);
+        file += "[step]\n";
+        if (s == 36) {
+            // One number a line: the list goes on across the ends of the parts.
+            file += "time=" + n + "\nvalues={   \\\n  " + n + ",  \\\n  -" + n + "  \\\n}\n";
+        } else if (s == 37) {
+            file += "time=1e39\nvalues={" + n + ",-" + n + "}\n";  // a time out of range
+        } else if (s == 38) {
+            file += "time=" + n + "\nvalues={" + n + ",1e39}\n";  // a value out of range
+        } else if (s == 39) {
+            // A continued list with a number out of range on its second line.
+            file += "time=" + n + "\nvalues={   \\\n  " + n + ",  \\\n  -1e40  \\\n}\n";
+        } else {
+            file += "time=" + n + "\nvalues={" + n + ",-" + n + "}\n";
+        }
+    }
+    ASSERT_GT(file.size(), 900U);  // the last steps lie beyond every part the fixture reads
+    const ProjectData p = ReadInline(file);
+    ASSERT_EQ(p.Results.StepCount, kSteps);
+    for (int s = 1; s <= kSteps; ++s) {
+        SCOPED_TRACE(s);
+        const ResultStep& step = p.Results.Steps(s);
+        EXPECT_EQ(step.Time, s == 37 ? 0.0F : static_cast<float>(s));
+        ASSERT_EQ(step.Values.Count(), 1);
+        if (s == 38 || s == 39) {
+            EXPECT_TRUE(step.Values(1).Empty());
+            continue;
+        }
+        ASSERT_EQ(step.Values(1).Count(), 2);
+        EXPECT_EQ(step.Values(1)(1), static_cast<float>(s));
+        EXPECT_EQ(step.Values(1)(2), -static_cast<float>(s));
+    }
+}
+
+// A file that the disk stops giving half-way is refused as an unreadable one: the message (when
+// asked for), false, and the defaults, not the steps read before the failure.
+TEST(ResultSection, AFileUnreadableAfterItsFirstPartsIsRefusedWhole) {
+    std::string file = "KVP12#\n[property]\ndesc=read\n[result]\ndivlay={0,1,-1,1}\nitem={a,0}\n";
+    for (int s = 1; s <= 30; ++s) file += "[step]\ntime=" + std::to_string(s) + "\nvalues={1}\n";
+    test::FakePlatform os;
+    os.text.Put("/p/site.kvp", file);
+    os.text.MakeUnreadableAfter("/p/site.kvp", 60);
+    ProjectData reset;
+    ResetProject(reset);
+    for (const bool showMessage : {false, true}) {
+        SCOPED_TRACE(showMessage);
+        ProjectData project;
+        EXPECT_FALSE(ReadProject("/p/site.kvp", project, showMessage, 50));
+        EXPECT_EQ(project, reset);
+    }
+    const test::FakeDialogs::Message expected{kProgramTitle, "ﾌｧｲﾙの形式が不正です。",
+                                              platform::MessageIcon::Error};
+    ASSERT_EQ(os.dialogs.messages.size(), 1U);
+    EXPECT_EQ(os.dialogs.messages[0], expected);
+}
+
 }  // namespace
 }  // namespace bermwise::project

@@ -105,6 +105,42 @@ void FakeTextFiles::ClearFaults() { faults_.clear(); }
 
 void FakeTextFiles::MakeUnreadable(const std::string& path) { unreadable_.insert(path); }
 
+void FakeTextFiles::MakeUnreadableAfter(const std::string& path, std::size_t lines) {
+    readableLines_[path] = lines;
+}
+
+namespace {
+
+/// Parts of a file that fail once they would go beyond its readable lines.
+class FailingParts final : public platform::TextParts {
+public:
+    FailingParts(std::unique_ptr<platform::TextParts> parts, std::size_t readable)
+        : parts_(std::move(parts)), readable_(readable) {}
+
+    std::optional<platform::TextLines> Next() override {
+        std::optional<platform::TextLines> part = parts_->Next();
+        given_ += part ? part->size() : 0;
+        if (given_ > readable_) return std::nullopt;
+        return part;
+    }
+    [[nodiscard]] bool AtEnd() const override { return parts_->AtEnd(); }
+
+private:
+    std::unique_ptr<platform::TextParts> parts_;
+    std::size_t readable_;
+    std::size_t given_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::TextParts> FakeTextFiles::ReadTextParts(const std::string& path,
+                                                                  std::size_t partBytes) {
+    std::unique_ptr<platform::TextParts> parts = TextFiles::ReadTextParts(path, partBytes);
+    const auto readable = readableLines_.find(path);
+    if (!parts || readable == readableLines_.end()) return parts;
+    return std::make_unique<FailingParts>(std::move(parts), readable->second);
+}
+
 std::optional<FakeTextFiles::Fault> FakeTextFiles::FaultFor(const std::string& path) const {
     if (const auto own = faults_.find(path); own != faults_.end()) return own->second;
     if (const auto any = faults_.find(std::string()); any != faults_.end()) return any->second;

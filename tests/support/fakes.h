@@ -61,6 +61,9 @@ public:
     void ClearFaults();
     /// Makes ReadLines and ReadPrefix of path give nullopt (an unreadable file).
     void MakeUnreadable(const std::string& path);
+    /// Makes a reading of path in parts (ReadTextParts) fail at the first part that would go
+    /// beyond its first `lines` lines (a disk that fails half-way through a file).
+    void MakeUnreadableAfter(const std::string& path, std::size_t lines);
 
     /// Paths of the successful commits, in order (one entry per replacement).
     std::vector<std::string> committed;
@@ -70,6 +73,8 @@ public:
     std::optional<std::vector<std::string>> ReadLines(const std::string& path) override;
     std::optional<std::string> ReadPrefix(const std::string& path, std::size_t maxBytes) override;
     std::string DecodeAnsi(std::string_view bytes) override;
+    std::unique_ptr<platform::TextParts> ReadTextParts(const std::string& path,
+                                                       std::size_t partBytes) override;
     std::unique_ptr<platform::TextSink> CreateReplacement(const std::string& path) override;
     [[nodiscard]] bool ReplaceLines(const std::string& path,
                                     std::span<const std::string> lines) override;
@@ -93,6 +98,7 @@ private:
     std::map<std::string, std::string> utf8_;  // the exact bytes of ReplaceUtf8
     std::map<std::string, Fault> faults_;      // "" applies to every path
     std::set<std::string> unreadable_;
+    std::map<std::string, std::size_t> readableLines_;  // of MakeUnreadableAfter
 };
 
 /// Files by name: the FakeTextFiles' files (when given one) and the names added here.

@@ -67,8 +67,8 @@ std::vector<Perturbation> LayerFieldByTwoPercent(const std::string& parameter, i
 std::vector<Perturbation> FillLoadByTwoPercent();
 
 /// The cases of the record read from project files, in the record's order; notes receives the
-/// kept behaviours they measure, findings what they found that is not yet settled.
-std::vector<Case> FileCases(std::vector<Note>& notes, std::vector<Note>& findings);
+/// kept behaviours they measure.
+std::vector<Case> FileCases(std::vector<Note>& notes);
 
 /// The goal seek end to end, from project files through the add-in's run of one entry.
 std::vector<Case> SeekCases();

@@ -390,9 +390,19 @@ int main(int argc, char** argv) {
         platform::Text().ReplaceUtf8(folder + "verification-monitoring.md",
                                      "# Verification record: settlement plates\n\n" + section);
     if (!into.empty()) {
-        const std::optional<std::vector<std::string>> lines = platform::Text().ReadLines(into);
+        // The record is UTF-8, not the host's code page: read as its bytes, or every ² in it
+        // would come back as two half-width kana.
+        const std::optional<std::string> bytes = platform::Text().ReadPrefix(into, 1u << 26);
+        std::vector<std::string> lines;
+        if (bytes) {
+            std::istringstream in(*bytes);
+            for (std::string line; std::getline(in, line);) {
+                if (!line.empty() && line.back() == '\r') line.pop_back();
+                lines.push_back(line);
+            }
+        }
         written =
-            written && lines && platform::Text().ReplaceUtf8(into, WithSection(*lines, section));
+            written && bytes && platform::Text().ReplaceUtf8(into, WithSection(lines, section));
     }
     if (!written) {
         std::cerr << "monitoring_verification: cannot write the record\n";

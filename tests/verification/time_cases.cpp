@@ -248,7 +248,8 @@ FileCase CcInTimeCase() {
         "the step's start and integrates the strain exactly, which adds a lag of the order of "
         "the implicit steps' (dt / 2 times the rate of U, below 3e-4). Cc off by 2 % moves U "
         "by 2 % of U, cvc by up to 0.006. The passage from over- to normally consolidated is "
-        "under the open findings: the engine's answer there depends on the step length.";
+        "under the compatibility notes: the engine's answer there depends on the step length "
+        "and the mesh, by the host's own rules.";
     c.inputs =
         "`cc_time_nc.kvp`: 5 m of sand (model 0, unit weight 19.8, mv 0, one element) over 5 m "
         "of clay (model 3, unit weight 9.8 = gw, so the initial effective stress is 5 x (19.8 "
@@ -273,54 +274,109 @@ FileCase CcInTimeCase() {
     return c;
 }
 
-/// The over-consolidated clay at three step lengths, with cvs = cvc (whose exact answer is
-/// Terzaghi's: the strain then diffuses with one cv throughout) and with cvs = 5 cvc (the
-/// fine mesh).
-Note OverToNormallyFinding() {
+/// cc_time_oc.kvp with the clay's cvs as given, its 5 m split into `elements` layers of one
+/// element each (the same mesh and the same answer as one layer of that many elements, but each
+/// element's compression is then recorded in every step), stepped `perTv` times per unit Tv to
+/// Tv 1.
+project::ProjectData SplitOcClay(double cvs, int elements, int perTv) {
+    project::ProjectData p = ReadCase("cc_time_oc.kvp");
+    project::ModelRecord clay = p.Layers.Models(2);
+    clay.Cvs = static_cast<float>(cvs);
+    clay.Divisions = 1;
+    p.Layers.Models(2) = clay;
+    const double thickness = kOcClay.thickness / elements;
+    for (int k = 1; k < elements; ++k) {
+        clay.TopElevation = static_cast<float>(-5 - thickness * k);
+        p.Layers.Models.Append(clay);
+    }
+    p.Layers.ModelCount = p.Layers.Models.Count();
+    const double dt = kCcDaysPerTv / perTv;
+    p.Process.Stages(1).Days = static_cast<float>(dt);
+    p.Process.Stages(2).Days = static_cast<float>(kCcDaysPerTv - dt);
+    p.Process.Stages(2).TimeDivisions = perTv - 1;
+    return p;
+}
+
+/// The steps in which an element of the clay (layers 2 on) swells, summed over the elements.
+long SwellingSteps(const EngineRun& run) {
+    const engine::StepHistory& h = run.history;
+    long count = 0;
+    for (std::size_t s = 1; s < h.Steps(); ++s) {
+        for (int b = 2; b <= h.LayerCount; ++b) count += h.LayerAt(s, b) < h.LayerAt(s - 1, b);
+    }
+    return count;
+}
+
+/// The over-consolidated clay on three meshes at three step lengths, with cvs = cvc (whose
+/// exact answer is Terzaghi's: the strain then diffuses with one cv throughout) and with cvs =
+/// 5 cvc (the fine mesh).
+Note OverToNormallyNote() {
     std::string table =
-        "| cvs | step [day] | steps per unit Tv | U at Tv 0.1: exact | engine | U at Tv 0.5: "
-        "exact | engine | U at Tv 1: exact | engine |\n|---|---|---|---|---|---|---|---|---|\n";
+        "| cvs | elements | steps per unit Tv | U at Tv 0.1: exact | engine | U at Tv 0.5: exact "
+        "| engine | U at Tv 1: exact | engine | steps in which an element swells "
+        "|\n|---|---|---|---|---|---|---|---|---|---|\n";
+    const std::vector<double> times = {0.1 * kCcDaysPerTv, 0.5 * kCcDaysPerTv, 1.0 * kCcDaysPerTv};
+    double split = 0;  // the largest change of the settlement by the split into layers
     for (const double cvs : {0.05, 0.25}) {
         CcClay clay = kOcClay;
         clay.cvs = cvs;
-        const std::vector<double> times = {0.1 * kCcDaysPerTv, 0.5 * kCcDaysPerTv,
-                                           1.0 * kCcDaysPerTv};
         const std::vector<double> exact = CcClaySettlements(clay, kCcLoad, 250, times);
         const double final = clay.thickness * clay.Strain(clay.s0 + kCcLoad);
-        for (const int perTv : {2000, 4000, 16000}) {
-            project::ProjectData p = ReadCase("cc_time_oc.kvp");
-            p.Layers.Models(2).Cvs = static_cast<float>(cvs);
-            const double dt = kCcDaysPerTv / perTv;
-            p.Process.Stages(1).Days = static_cast<float>(dt);
-            p.Process.Stages(2).Days = static_cast<float>(kCcDaysPerTv - dt);
-            p.Process.Stages(2).TimeDivisions = perTv - 1;
-            const EngineRun run = Calculate(p);
-            table += Format("| %g | %g | %d |", cvs, dt, perTv);
-            for (std::size_t k = 0; k < times.size(); ++k)
-                table +=
-                    Format(" %.4f | %.4f |", exact[k] / final, run.SettlementAt(times[k]) / final);
-            table += "\n";
+        for (const int elements : {50, 100, 200}) {
+            for (const int perTv : {2000, 4000, 16000}) {
+                const EngineRun run = Calculate(SplitOcClay(cvs, elements, perTv));
+                if (elements == 50) {
+                    project::ProjectData whole = SplitOcClay(cvs, 1, perTv);
+                    whole.Layers.Models(2).Divisions = 50;
+                    const EngineRun one = Calculate(whole);
+                    for (std::size_t k = 0; k < one.history.Steps(); ++k) {
+                        split = std::max(split, std::fabs(one.history.Settlement[k] -
+                                                          run.history.Settlement[k]));
+                    }
+                }
+                table += Format("| %g | %d | %d |", cvs, elements, perTv);
+                for (std::size_t k = 0; k < times.size(); ++k) {
+                    table += Format(" %.4f | %.4f |", exact[k] / final,
+                                    run.SettlementAt(times[k]) / final);
+                }
+                table += Format(" %ld |\n", SwellingSteps(run));
+            }
         }
     }
-    return {"The passage from over- to normally consolidated depends on the step length",
-            "A Cc clay whose load carries it past its yield stress does not converge in the engine "
-            "as its steps are refined: with cvs = cvc it consolidates far more slowly than the "
-            "consolidation equation says (at Tv 0.1 about half the exact U) and falls further "
-            "behind with shorter steps; with cvs = 5 cvc it is close at 2000 steps per unit Tv "
-            "and runs ahead with shorter steps. With cvs = cvc the strain diffuses with one cv "
-            "on both sides of the yield stress, so the exact U is Terzaghi's whatever the "
-            "yield stress; with cvs = 5 cvc the reference is the fine-mesh solution of the "
-            "strain's diffusion. The engine takes a step's mv and k from the state at the "
-            "step's start (the over-consolidated mv, ten times smaller, in the step in which "
-            "the yield stress is passed), and an element whose stress falls by more than "
-            "0.0001 in a step is over-consolidated again in the next; which of these drives "
-            "it has not been "
-            "isolated. Not settled whether the host's calculation does the same; the record "
-            "keeps it out of its checks until it is.",
-            "`cc_time_oc.kvp` (yield stress 1.5 x the initial 50 kN/m², 50 elements, loaded to "
-            "100 kN/m²), its cvs as listed, calculated to Tv 1 with the steps listed; exact: "
-            "Terzaghi's U for cvs = cvc, the fine mesh (250 intervals) for cvs = 0.25:\n\n" +
-                table};
+    return {
+        "The passage from over- to normally consolidated: coefficients of the step's start",
+        "The flow equations of a step take each element's mv and k from its state at the "
+        "step's start, and an element is over-consolidated again as soon as its stress "
+        "falls 0.0001 below its yield stress. In the step in which an element passes its "
+        "yield stress it still consolidates with the over-consolidated mv, ten times "
+        "smaller than the normally consolidated one (Cs against Cc), so its pore pressure "
+        "falls as that of a stiff element while its compression follows the compression "
+        "line; in the next step, now normally consolidated, it lies below its neighbours' "
+        "pressure, takes water back, swells, and is over-consolidated again, with the "
+        "small mv and a k of cvs / cvc times a tenth of the normally consolidated one. "
+        "Under a load that only rises every element should compress in every step; here "
+        "the elements flicker between the two states (the last column), more often the "
+        "shorter the steps, and U departs "
+        "from the solution of the consolidation equation, slower or faster, without "
+        "converging to it as the steps or the elements are refined. With cvs = 5 cvc "
+        "(k falls only by half with the state), 2000 steps per unit Tv and 100 or 200 "
+        "elements no element swells and U is within 1e-3 of the fine mesh. The reference is right: "
+        "with cvs = cvc the strain diffuses with one cv on both sides of the yield stress, "
+        "so the exact U is Terzaghi's whatever the yield stress (the fine mesh, 250 "
+        "intervals, gives it to 4 decimals); and the case's inputs are those stated. Kept: "
+        "these are the rules of the host's calculation (the coefficients of the step's "
+        "start, the state's tolerance of 0.0001, the exact increments of the Cc law), and "
+        "a fill height found for an over-consolidated clay loaded past its yield stress "
+        "is the one the host finds.",
+        "`cc_time_oc.kvp` (yield stress 1.5 x the initial 50 kN/m², loaded to 100 kN/m²) "
+        "with its cvs as listed, its clay split into one layer per element so that each "
+        "element's compression is recorded in every step (the settlement of 50 layers of "
+        "one element and of one layer of 50 elements differ by at most " +
+            Format("%.1e", split) +
+            " m), calculated to Tv 1; exact: the fine mesh of the strain's diffusion (250 "
+            "intervals). The last column counts, over the elements, the steps in which an "
+            "element's compression fell:\n\n" +
+            table};
 }
 
 // ---- secondary compression --------------------------------------------------------------
@@ -791,7 +847,7 @@ Note VerticalFlowNote() {
 
 }  // namespace
 
-std::vector<Case> FileCases(std::vector<Note>& notes, std::vector<Note>& findings) {
+std::vector<Case> FileCases(std::vector<Note>& notes) {
     std::vector<Case> cases;
     notes.push_back(SpacingRatioNote());
     notes.push_back(VerticalFlowNote());
@@ -800,7 +856,7 @@ std::vector<Case> FileCases(std::vector<Note>& notes, std::vector<Note>& finding
     cases.push_back(RunFileCase(LayeredCase()));
     cases.push_back(RunFileCase(DrainCase()));
     cases.push_back(RunFileCase(CcInTimeCase()));
-    findings.push_back(OverToNormallyFinding());
+    notes.push_back(OverToNormallyNote());
     cases.push_back(RunFileCase(SecondaryInTimeCase()));
     cases.push_back(RunFileCase(WaterCase()));
     cases.push_back(RunFileCase(SelfWeightCase()));

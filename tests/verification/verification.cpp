@@ -696,8 +696,10 @@ void Notes(std::ostringstream& md, const std::vector<Note>& notes) {
 }
 
 std::string Record(const std::vector<Case>& cases, const std::vector<Note>& notes,
-                   const std::vector<Note>& findings) {
+                   const std::vector<Note>& findings, double seconds) {
     const Tally tally = Count(cases);
+    char took[32];
+    std::snprintf(took, sizeof took, "%.1f", seconds);
     std::ostringstream md;
     md << "# Verification record\n\n"
        << "Textbook cases calculated by the engine and held against their closed forms, "
@@ -707,7 +709,8 @@ std::string Record(const std::vector<Case>& cases, const std::vector<Note>& note
           "same program and fails when a row fails or a perturbation of a case's input fails "
           "none of its rows. The cases read from project files take them from "
           "`tests/verification/cases/` through the project reader.\n\n"
-       << "Machine: " << Machine() << ".\n\n"
+       << "Machine: " << Machine() << ". The whole run, every case with its perturbations "
+       << "and notes, took " << took << " s.\n\n"
        << "Result: " << tally.checks << " checks, " << tally.passes << " pass; " << tally.mutations
        << " perturbations of the input, " << tally.caught << " of them failing at least one row; "
        << notes.size() << " compatibility notes; " << findings.size()
@@ -755,6 +758,7 @@ std::string Record(const std::vector<Case>& cases, const std::vector<Note>& note
     md << "## Open findings\n\n"
        << "What the cases found that is neither a check the engine passes nor a behaviour "
           "known to be kept from the host: measured here, to be settled.\n\n";
+    if (findings.empty()) md << "None.\n\n";
     Notes(md, findings);
     md << "## Charts\n\n"
        << "![Terzaghi against the series solution](verification-terzaghi.svg)\n\n"
@@ -779,6 +783,7 @@ int main(int argc, char** argv) {
     }
     try {
         using namespace verification;
+        const auto start = std::chrono::steady_clock::now();
         test::RealPlatform os;  // the case projects are read from disk
         engine::testing::TerzaghiRun both;
         engine::testing::TerzaghiRun top;
@@ -794,7 +799,7 @@ int main(int argc, char** argv) {
         cases.push_back(SecondaryCase());
         std::vector<Note> notes;
         std::vector<Note> findings;
-        for (Case& c : FileCases(notes, findings)) cases.push_back(std::move(c));
+        for (Case& c : FileCases(notes)) cases.push_back(std::move(c));
         for (Case& c : SeekCases()) cases.push_back(std::move(c));
         notes.push_back(FirstStepNote());
 
@@ -814,9 +819,11 @@ int main(int argc, char** argv) {
             }
         }
         const bool allPass = Count(cases).AllGood();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const std::string folder = out + "/";
         if (!platform::Text().ReplaceUtf8(folder + "verification.md",
-                                          Record(cases, notes, findings)) ||
+                                          Record(cases, notes, findings, seconds)) ||
             !plot::WriteChartFile(folder + "verification-terzaghi.svg", TerzaghiChart(both, top)) ||
             !plot::WriteChartFile(folder + "verification-drain.svg", DrainChart(drain))) {
             std::cerr << "verification: cannot write into " << out << "\n";
