@@ -2,6 +2,7 @@
 // reads, and the events it raises.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -23,6 +24,14 @@ struct MainViewRow {
     friend bool operator==(const MainViewRow&, const MainViewRow&) = default;
 };
 
+/// One design figure the chart window shows beside the charts: its caption and its value with
+/// the unit ("最終沈下量", "1.4295 m").
+struct FigureRow {
+    std::string caption;
+    std::string value;
+    friend bool operator==(const FigureRow&, const FigureRow&) = default;
+};
+
 /// The events of the window, as it names them. The view calls them on its own thread, one at a
 /// time, and only while the window is open.
 struct MainViewEvents {
@@ -41,6 +50,9 @@ struct MainViewEvents {
     /// The button グラフ (cmdGraph) was pressed (clicked, or Space while it has the focus).
     /// Never called while it is disabled.
     virtual void cmdGraph_Click() = 0;
+    /// The chart window's button 報告書を保存 (cmdReport) was pressed (clicked, or Space while
+    /// it has the focus).
+    virtual void cmdReport_Click() = 0;
 };
 
 /// The window's controls as its presenter sees them. Indexes outside the ranges above are our
@@ -85,11 +97,18 @@ struct MainView {
     /// touch it.
     virtual void SetGraphEnabled(bool enabled) = 0;
     /// Opens the chart window beside the add-in window (not modal: both take input) showing
-    /// these charts one below the other, each scaled to its share of it; a chart window already
-    /// open shows the new ones instead and comes to the front. Each chart can be copied to the
-    /// clipboard as a picture and saved as SVG or PNG. It closes with its own close box, or
-    /// with the add-in window.
-    virtual void ShowCharts(std::span<const ChartSheet> charts) = 0;
+    /// these charts one below the other, each scaled to its share of it, and to their right the
+    /// design figures, one row each (caption, value), under the button 報告書を保存; a chart
+    /// window already open shows the new ones instead and comes to the front. Each chart can be
+    /// copied to the clipboard as a picture and saved as SVG or PNG. It closes with its own
+    /// close box, or with the add-in window.
+    virtual void ShowCharts(std::span<const ChartSheet> charts,
+                            std::span<const FigureRow> figures) = 0;
+    /// The system's dialog that asks where to save the report, over the chart window:
+    /// suggested is the file name it offers (UTF-8). The chosen path, with ".html" added when
+    /// the name has no extension, or nullopt when the user cancelled. The dialog asks before a
+    /// file is replaced.
+    virtual std::optional<std::string> ChooseReportPath(const std::string& suggested) = 0;
 };
 
 }  // namespace bermwise::platform

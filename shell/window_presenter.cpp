@@ -8,11 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "bermwise_version.h"
+#include "engine/io/engine_io.h"
 #include "platform/main_view.h"
+#include "platform/platform.h"
 #include "plot/result_charts.h"
 #include "shell/messages.h"
+#include "shell/project_files.h"
 #include "shell/result_list.h"
 #include "text/number_text.h"
+#include "text/paths.h"
 #include "text/utf8.h"
 
 namespace bermwise::shell {
@@ -53,8 +58,50 @@ void MainPresenter::Command1_Click(int index) {
     }
 }
 
+namespace {
+
+// The years of residual settlement the window and its report mark: the design figures' default.
+constexpr double kMarkedYears = design::DesignOptions{}.Years;
+
+}  // namespace
+
+const report::DesignPart& MainPresenter::Design() {
+    if (!design_) {
+        design_ = report::CalculateDesignPart(charted_, ResultFileOf(entry_.projectFile),
+                                              design::DesignOptions{}, std::nullopt);
+    }
+    return *design_;
+}
+
 void MainPresenter::cmdGraph_Click() {
-    if (!charts_.empty()) view_.ShowCharts(charts_);
+    if (charts_.empty()) return;
+    std::vector<platform::FigureRow> figures;
+    const report::DesignPart& design = Design();
+    if (const std::int16_t code = report::DesignError(design); code != 0) {
+        figures.push_back({"設計値", engine::ErrorMessage(code)});
+    } else {
+        for (const report::FigureRow& row :
+             report::DesignFigureRows(design, charted_, kMarkedYears, report::Language::Japanese))
+            figures.push_back({row.caption, row.value});
+    }
+    view_.ShowCharts(charts_, figures);
+}
+
+void MainPresenter::cmdReport_Click() {
+    if (charts_.empty()) return;
+    const std::optional<std::string> path =
+        view_.ChooseReportPath(text::SplitPath(entry_.projectFile, 1) + "-report.html");
+    if (!path) return;
+    const report::DesignPart& design = Design();
+    if (const std::int16_t code = report::DesignError(design); code != 0) {
+        ShowError(engine::ErrorMessage(code));
+        return;
+    }
+    plot::ChartOptions options;  // Japanese, as the window
+    options.target = chartedTarget_;
+    const std::string html = report::ReportHtml(charted_, chartedRequest_, design, kMarkedYears,
+                                                report::ReportCharts(charted_, options));
+    if (!platform::Text().ReplaceUtf8(*path, html)) ShowError("ﾌｧｲﾙに書き込めません。: " + *path);
 }
 
 void MainPresenter::NormalizeField(std::string_view kind, int index) {
@@ -83,14 +130,35 @@ void MainPresenter::Fail(const std::string& message) {
     ShowError(message);
 }
 
-void MainPresenter::KeepCharts() {
+void MainPresenter::KeepCharts(const EntryOutcome& outcome) {
     charts_.clear();
+    design_.reset();
     if (!plot::HasResults(project_)) return;
     plot::ChartOptions options;  // Japanese, as the window
     options.target = entry_.target;
     for (const plot::ChartKind kind : {plot::ChartKind::Settlement, plot::ChartKind::Surface}) {
         charts_.push_back(plot::ChartSheetOf(kind, project_, options));
     }
+    charted_ = project_;
+    chartedTarget_ = entry_.target;
+    report::ReportRequest& request = chartedRequest_;
+    request.projectName = text::SplitPath(entry_.projectFile, 3);
+    request.date = platform::WallClock().NowGeneralDate();
+    request.program = std::string(project::kProgramTitle) + " " + BERMWISE_VERSION_TEXT;
+    report::SeekSummary seek;
+    seek.target = entry_.target;
+    seek.allowedError = seek_.allowedError;
+    seek.converged = outcome.Converged();
+    seek.unreachable = outcome.message == kTargetUnreachable;
+    seek.surface = outcome.surface;
+    seek.stage = outcome.fill.stage;
+    if (outcome.fill.Found()) {
+        seek.height =
+            SignedHeight(project_.Process.Stages(outcome.fill.stage).Loads(outcome.fill.load));
+    }
+    for (const SeekPoint& point : outcome.history)
+        seek.history.push_back({point.height, point.surface});
+    request.seek = std::move(seek);
 }
 
 void MainPresenter::StartCommand() {
@@ -138,7 +206,7 @@ void MainPresenter::StartCommand() {
         }
         view_.SetButtonsEnabled(true);
         ShowResults(outcome);
-        KeepCharts();
+        KeepCharts(outcome);
         view_.SetGraphEnabled(!charts_.empty());
         view_.SetWaitCursor(false);
     } catch (...) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,6 +21,7 @@
 #include "platform/dialogs.h"
 #include "platform/main_view.h"
 #include "project/project.h"
+#include "report/report.h"
 #include "shell/calculation.h"
 #include "shell/entry_run.h"
 #include "shell/fill_load.h"
@@ -70,8 +72,18 @@ public:
     /// 0: the start command; 1: closes the window (nothing is saved).
     void Command1_Click(int index) override;
     /// Opens the chart window with the settlement and the surface chart of the last run that
-    /// ended with results (the target elevation of that run drawn as a line).
+    /// ended with results (the target elevation of that run drawn as a line), and beside them
+    /// the design figures of that run's project (report::DesignFigureRows, residual settlement
+    /// over ten years marked; calculated in memory the first time they are shown). A design
+    /// calculation that faults shows one row "設計値" with the engine's message.
     void cmdGraph_Click() override;
+    /// Saves the report of the last run that ended with results (report::ReportHtml: its
+    /// project, its seek, the design figures and every chart) where the user chooses
+    /// (MainView::ChooseReportPath, offering "<project name>-report.html"), replaced whole
+    /// through the platform. Nothing happens when the user cancels or before such a run; a
+    /// design calculation that faults, or a file that cannot be written ("ﾌｧｲﾙに書き込めませ
+    /// ん。: <path>"), is an error message and writes nothing.
+    void cmdReport_Click() override;
 
     /// Replaces the text of box index by NormalizedText(kind, its text).
     void NormalizeField(std::string_view kind, int index);
@@ -84,7 +96,8 @@ public:
 private:
     void StartCommand();
     void ShowResults(const EntryOutcome& outcome);
-    void KeepCharts();
+    void KeepCharts(const EntryOutcome& outcome);
+    const report::DesignPart& Design();
     void Busy(bool busy);
     void Fail(const std::string& message);
 
@@ -96,8 +109,13 @@ private:
     double lastSurface_ = 0;
     project::ProjectData project_;  // the project of the current run, read anew by every start
     // The charts of the last run that was stored with results; a failed run keeps them, as
-    // the list keeps its rows.
+    // the list keeps its rows, and with them what its report shows: the project as that run
+    // left it, its seek, the time it ran, and its design figures once they were calculated.
     std::vector<platform::ChartSheet> charts_;
+    project::ProjectData charted_;
+    report::ReportRequest chartedRequest_;
+    float chartedTarget_ = 0;
+    std::optional<report::DesignPart> design_;
 };
 
 }  // namespace bermwise::shell

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
@@ -25,6 +26,8 @@
 #include <array>
 #include <cassert>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/main_form.h"
 #include "platform/qt/chart_files.h"
@@ -190,20 +193,15 @@ public:
         QObject::connect(graph, &QPushButton::clicked, this,
                          [&events] { events.cmdGraph_Click(); });
         cancel_ = [&events] { events.Command1_Click(1); };
+        report_ = [&events] { events.cmdReport_Click(); };
     }
 
     // The chart window: made on first use, a child of the form so that it closes with it and
-    // takes input while the form runs as the program's modal window.
-    void ShowCharts(std::span<const ChartSheet> sheets) {
-        if (charts == nullptr) {
-            charts = new QDialog(this, Qt::Window);
-            charts->setObjectName(QStringLiteral("ChartWindow"));
-            charts->setWindowTitle(QStringLiteral("グラフ"));
-            charts->setModal(false);
-            new QVBoxLayout(charts);
-        }
-        QLayout* layout = charts->layout();
-        while (QLayoutItem* item = layout->takeAt(0)) {
+    // takes input while the form runs as the program's modal window. The charts in a column on
+    // the left; on the right 報告書を保存 above the design figures.
+    void ShowCharts(std::span<const ChartSheet> sheets, std::span<const FigureRow> rows) {
+        if (charts == nullptr) MakeChartWindow();
+        while (QLayoutItem* item = chartColumn->takeAt(0)) {
             delete item->widget();
             delete item;
         }
@@ -215,11 +213,59 @@ public:
             // The charts' own aspect, at three quarters of their drawn size.
             picture->setMinimumSize(600, 360);
             AddChartMenu(picture, sheet);
-            layout->addWidget(picture);
+            chartColumn->addWidget(picture);
         }
+        figures->clear();
+        for (const FigureRow& row : rows) {
+            auto* item = new QTreeWidgetItem(figures);
+            item->setText(0, Q(row.caption));
+            item->setText(1, Q(row.value));
+            item->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        }
+        figures->resizeColumnToContents(0);
+        figures->resizeColumnToContents(1);
         charts->show();
         charts->raise();
         charts->activateWindow();
+    }
+
+    void MakeChartWindow() {
+        charts = new QDialog(this, Qt::Window);
+        charts->setObjectName(QStringLiteral("ChartWindow"));
+        charts->setWindowTitle(QStringLiteral("グラフ"));
+        charts->setModal(false);
+        auto* sides = new QHBoxLayout(charts);
+        chartColumn = new QVBoxLayout;
+        sides->addLayout(chartColumn, 1);
+        auto* side = new QVBoxLayout;
+        auto* save = new QPushButton(QStringLiteral("報告書を保存"), charts);
+        save->setObjectName(QStringLiteral("cmdReport"));
+        save->setAutoDefault(false);
+        QObject::connect(save, &QPushButton::clicked, this, [this] {
+            if (report_) report_();
+        });
+        side->addWidget(save);
+        figures = new QTreeWidget(charts);
+        figures->setObjectName(QStringLiteral("DesignFigures"));
+        figures->setColumnCount(2);
+        figures->setHeaderLabels({QStringLiteral("設計値"), QStringLiteral("値")});
+        figures->setRootIsDecorated(false);
+        figures->setSelectionMode(QAbstractItemView::NoSelection);
+        figures->setFocusPolicy(Qt::NoFocus);
+        figures->setMinimumWidth(280);
+        side->addWidget(figures, 1);
+        sides->addLayout(side);
+    }
+
+    // Where the report goes: the system's save dialog over the chart window.
+    std::optional<std::string> ChooseReportPath(const std::string& suggested) {
+        QWidget* over = charts != nullptr ? static_cast<QWidget*>(charts) : this;
+        QString path =
+            QFileDialog::getSaveFileName(over, QStringLiteral("報告書を保存"), Q(suggested),
+                                         QStringLiteral("HTML 文書 (*.html)"));
+        if (path.isEmpty()) return std::nullopt;  // cancelled
+        if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".html");
+        return path.toStdString();
     }
 
     // A right click on a chart: copy it to the clipboard as an image, or save it as SVG or PNG.
@@ -263,6 +309,8 @@ public:
     std::array<QPushButton*, kButtons> buttons{};
     QPushButton* graph = nullptr;
     QDialog* charts = nullptr;
+    QVBoxLayout* chartColumn = nullptr;  // of the chart window
+    QTreeWidget* figures = nullptr;      // of the chart window
     QTreeWidget* list = nullptr;
     QProgressBar* progress = nullptr;
     bool waiting = false;
@@ -276,6 +324,7 @@ private:
     }
 
     std::function<void()> cancel_;
+    std::function<void()> report_;
 };
 
 namespace {
@@ -401,7 +450,14 @@ void QtMainWindow::SetButtonsEnabled(bool enabled) {
 
 void QtMainWindow::SetGraphEnabled(bool enabled) { form_->graph->setEnabled(enabled); }
 
-void QtMainWindow::ShowCharts(std::span<const ChartSheet> charts) { form_->ShowCharts(charts); }
+void QtMainWindow::ShowCharts(std::span<const ChartSheet> charts,
+                              std::span<const FigureRow> figures) {
+    form_->ShowCharts(charts, figures);
+}
+
+std::optional<std::string> QtMainWindow::ChooseReportPath(const std::string& suggested) {
+    return form_->ChooseReportPath(suggested);
+}
 
 void QtMainWindow::SetWaitCursor(bool waiting) {
     if (waiting == form_->waiting) return;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -20,7 +21,9 @@ namespace bermwise::platform::qt {
 ///   Command1_0 "計算開始" (the default button: Enter from any box) and Command1_1 "閉じる" (the
 ///   cancel button: Esc, and the close box) below it, and cmdGraph "グラフ" left of them (disabled
 ///   until SetGraphEnabled; last in the focus order), which opens the chart window
-///   "ChartWindow" titled "グラフ" with one QSvgWidget "Chart0", "Chart1" ... per chart.
+///   "ChartWindow" titled "グラフ" with one QSvgWidget "Chart0", "Chart1" ... per chart in a
+///   column, and to their right the button cmdReport "報告書を保存" above the design figures,
+///   the QTreeWidget "DesignFigures" (columns "設計値" and "値", one row a figure).
 /// Caption "目標標高確保", inner area 6630 x 3150 twips, fixed; focus order txtLev0, txtLev1,
 /// txtLev2, Command1_0, Command1_1; the Japanese Gothic of the installer's dialog. The row icons
 /// of ImageList1 ("error", "standard", "file", "success", 16 x 16) are compiled in.
@@ -56,7 +59,10 @@ public:
     void SetProgressValue(int value) override;
     void SetButtonsEnabled(bool enabled) override;
     void SetGraphEnabled(bool enabled) override;
-    void ShowCharts(std::span<const ChartSheet> charts) override;
+    void ShowCharts(std::span<const ChartSheet> charts,
+                    std::span<const FigureRow> figures) override;
+    /// QFileDialog's save dialog over the chart window, "HTML 文書 (*.html)".
+    std::optional<std::string> ChooseReportPath(const std::string& suggested) override;
     /// QApplication's override cursor Qt::WaitCursor while waiting; set once, restored once.
     void SetWaitCursor(bool waiting) override;
     /// Repaints the window at once and handles the pending events that are no user input.

@@ -58,18 +58,72 @@ ChartWindow::ChartWindow(HWND owner) {
         kind.lpszClassName = kWindowClass;
         if (RegisterClassExW(&kind) == 0) throw std::runtime_error("chart window class refused");
     }
-    window_ = CreateWindowExW(0, kWindowClass, L"グラフ", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                              CW_USEDEFAULT, 640, 480, owner, nullptr, instance, this);
+    // Clipping the children: the charts' painting leaves the button and the figures alone.
+    window_ =
+        CreateWindowExW(0, kWindowClass, L"グラフ", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                        CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, owner, nullptr, instance, this);
     if (window_ == nullptr) throw std::runtime_error("the system refused the chart window");
+    // The add-in window's Japanese Gothic at 9 points.
+    font_ = CreateFontW(-MulDiv(9, Dpi(window_), 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                        SHIFTJIS_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                        DEFAULT_PITCH | FF_DONTCARE, L"ＭＳ Ｐゴシック");
+    const auto child = [&](const wchar_t* windowClass, const wchar_t* text, DWORD style, int id) {
+        HWND control = CreateWindowExW(
+            0, windowClass, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, window_,
+            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        if (control != nullptr) {
+            SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+        }
+        return control;
+    };
+    reportButton_ =
+        child(L"BUTTON", L"報告書を保存", WS_TABSTOP | BS_PUSHBUTTON, BERMWISE_IDC_CMDREPORT);
+    captions_ = child(L"STATIC", L"", SS_LEFT | SS_NOPREFIX, BERMWISE_IDC_FIGURE_CAPTIONS);
+    values_ = child(L"STATIC", L"", SS_RIGHT | SS_NOPREFIX, BERMWISE_IDC_FIGURE_VALUES);
+    if (reportButton_ == nullptr || captions_ == nullptr || values_ == nullptr) {
+        DestroyWindow(window_);
+        DeleteObject(font_);
+        throw std::runtime_error("the system refused the chart window's controls");
+    }
 }
 
 ChartWindow::~ChartWindow() {
     if (window_ != nullptr) DestroyWindow(window_);
+    if (font_ != nullptr) DeleteObject(font_);
 }
 
-void ChartWindow::Show(std::span<const ChartSheet> charts) {
+int ChartWindow::SideWidth() const {
+    return static_cast<int>(kFiguresWidth * Dpi(window_) / 96.0 + 0.5);
+}
+
+void ChartWindow::PlaceFigures() {
+    RECT client{};
+    GetClientRect(window_, &client);
+    const double pixels = Dpi(window_) / 96.0;
+    const int gap = static_cast<int>(kGap * pixels + 0.5);
+    const int left = std::max<int>(0, client.right - SideWidth());
+    const int width = client.right - left - gap;
+    const int buttonHeight = static_cast<int>(28 * pixels + 0.5);
+    MoveWindow(reportButton_, left, gap, width, buttonHeight, TRUE);
+    const int top = gap + buttonHeight + gap;
+    const int height = std::max<int>(0, client.bottom - top - gap);
+    // The captions take three fifths of the column, the values the rest.
+    const int captionWidth = width * 3 / 5;
+    MoveWindow(captions_, left, top, captionWidth, height, TRUE);
+    MoveWindow(values_, left + captionWidth, top, width - captionWidth, height, TRUE);
+}
+
+void ChartWindow::Show(std::span<const ChartSheet> charts, std::span<const FigureRow> figures) {
     const bool first = !IsWindowVisible(window_);
     charts_.assign(charts.begin(), charts.end());
+    std::wstring captions;
+    std::wstring values;
+    for (const FigureRow& row : figures) {
+        captions += Widen(row.caption) + L"\r\n";
+        values += Widen(row.value) + L"\r\n";
+    }
+    SetWindowTextW(captions_, captions.c_str());
+    SetWindowTextW(values_, values.c_str());
     if (first) {
         // Three quarters of the charts' size beside the add-in window, smaller where the work
         // area is smaller.
@@ -88,13 +142,13 @@ void ChartWindow::Show(std::span<const ChartSheet> charts) {
         const double roomY = (area.bottom - area.top) - (frame.bottom - frame.top);
         const double gap = kGap * pixels;
         double scale = kFirstScale * pixels;
-        scale = std::min(scale, (roomX - 2 * gap) / WidestChart(charts_));
+        scale = std::min(scale, (roomX - 2 * gap - SideWidth()) / WidestChart(charts_));
         const double unscaled = StackHeight(charts_, 1, 0);
         const double gaps = StackHeight(charts_, 0, gap);
         if (unscaled > 0) scale = std::min(scale, (roomY - gaps) / unscaled);
         scale = std::max(scale, 0.1);
         const int width = static_cast<int>(WidestChart(charts_) * scale + 2 * gap + 0.5) +
-                          (frame.right - frame.left);
+                          SideWidth() + (frame.right - frame.left);
         const int height =
             static_cast<int>(StackHeight(charts_, scale, gap) + 0.5) + (frame.bottom - frame.top);
         RECT beside{area.left, area.top, area.left, area.top};
@@ -105,6 +159,7 @@ void ChartWindow::Show(std::span<const ChartSheet> charts) {
             std::clamp<int>(beside.top, area.top, std::max<int>(area.top, area.bottom - height));
         SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
     }
+    PlaceFigures();
     InvalidateRect(window_, nullptr, TRUE);
     ShowWindow(window_, first ? SW_SHOWNORMAL : SW_SHOW);
     SetForegroundWindow(window_);
@@ -119,7 +174,7 @@ RECT ChartWindow::ChartRect(int index) const {
     RECT client{};
     GetClientRect(window_, &client);
     const double gap = kGap * Dpi(window_) / 96.0;
-    const double width = client.right - client.left;
+    const double width = std::max<double>(client.right - client.left - SideWidth(), 1);
     const double height = client.bottom - client.top;
     // The widest chart fills the width, unless the stack would then be taller than the window.
     double scale = (width - 2 * gap) / WidestChart(charts_);
@@ -240,6 +295,12 @@ LRESULT ChartWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CLOSE:
             Hide();
             return 0;
+        case WM_SIZE:
+            PlaceFigures();
+            break;
+        case WM_CTLCOLORSTATIC:  // the figures on the window's own face
+            SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+            return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
         case WM_CONTEXTMENU: {
             POINT at{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
             POINT client = at;
@@ -263,6 +324,10 @@ LRESULT ChartWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         case WM_COMMAND: {
             const int id = LOWORD(wParam);
+            if (id == BERMWISE_IDC_CMDREPORT && HIWORD(wParam) == BN_CLICKED) {
+                if (report_) report_();
+                return 0;
+            }
             const int count = static_cast<int>(charts_.size());
             if (id >= BERMWISE_IDM_CHART_COPY && id < BERMWISE_IDM_CHART_COPY + count) {
                 Copy(id - BERMWISE_IDM_CHART_COPY);

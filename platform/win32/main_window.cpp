@@ -4,11 +4,15 @@
 #include <windows.h>
 // The common controls need the types of windows.h first.
 #include <commctrl.h>
+#include <commdlg.h>
 
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <exception>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 #include "platform/main_form.h"
 #include "platform/win32/chart_window.h"
@@ -101,6 +105,10 @@ public:
     void SetButtonsEnabled(bool enabled);
     void SetWaitCursor(bool waiting);
     [[nodiscard]] HWND Window() const noexcept { return window_; }
+    // The chart window's 報告書を保存, heard like the form's own buttons.
+    void ReportClicked() {
+        Raise([](MainViewEvents& e) { e.cmdReport_Click(); });
+    }
     void Close() {
         closed_ = true;
         PostMessageW(window_, WM_NULL, 0, 0);  // wakes the loop, which then ends
@@ -630,9 +638,31 @@ void Win32MainWindow::SetGraphEnabled(bool enabled) {
     EnableWindow(form_->graph, enabled ? TRUE : FALSE);
 }
 
-void Win32MainWindow::ShowCharts(std::span<const ChartSheet> charts) {
-    if (form_->charts == nullptr) form_->charts = std::make_unique<ChartWindow>(form_->Window());
-    form_->charts->Show(charts);
+void Win32MainWindow::ShowCharts(std::span<const ChartSheet> charts,
+                                 std::span<const FigureRow> figures) {
+    if (form_->charts == nullptr) {
+        form_->charts = std::make_unique<ChartWindow>(form_->Window());
+        form_->charts->OnReport([form = form_.get()] { form->ReportClicked(); });
+    }
+    form_->charts->Show(charts, figures);
+}
+
+std::optional<std::string> Win32MainWindow::ChooseReportPath(const std::string& suggested) {
+    std::wstring path = Widen(suggested);
+    path.resize(std::max<std::size_t>(path.size() + 1, 32768), L'\0');
+    constexpr wchar_t kFilter[] = L"HTML 文書 (*.html)\0*.html\0";
+    OPENFILENAMEW ask{};
+    ask.lStructSize = sizeof ask;
+    ask.hwndOwner = form_->charts != nullptr ? form_->charts->Handle() : form_->Window();
+    ask.lpstrFilter = kFilter;
+    ask.nFilterIndex = 1;
+    ask.lpstrFile = path.data();
+    ask.nMaxFile = static_cast<DWORD>(path.size());
+    ask.lpstrDefExt = L"html";  // a name without an extension becomes an HTML file
+    ask.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (!GetSaveFileNameW(&ask)) return std::nullopt;  // cancelled
+    path.resize(wcslen(path.c_str()));
+    return Narrow(path);
 }
 
 void Win32MainWindow::Repaint() {

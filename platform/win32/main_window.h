@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -56,7 +57,10 @@ public:
     /// The system's wait cursor over the window and its controls while waiting.
     void SetWaitCursor(bool waiting) override;
     void SetGraphEnabled(bool enabled) override;
-    void ShowCharts(std::span<const ChartSheet> charts) override;
+    void ShowCharts(std::span<const ChartSheet> charts,
+                    std::span<const FigureRow> figures) override;
+    /// The system's save dialog (GetSaveFileNameW) over the chart window, "HTML 文書 (*.html)".
+    std::optional<std::string> ChooseReportPath(const std::string& suggested) override;
     /// Paints the window and its controls at once and handles the pending paint and sent
     /// messages; keys, clicks and posted messages wait until the busy work has returned.
     void Repaint() override;

@@ -28,6 +28,11 @@
 #define BERMWISE_IDC_PROGRESSBAR1 311
 #define BERMWISE_IDC_CMDGRAPH 312
 
+// The chart window's button 報告書を保存 and the two columns of its design figures.
+#define BERMWISE_IDC_CMDREPORT 320
+#define BERMWISE_IDC_FIGURE_CAPTIONS 321
+#define BERMWISE_IDC_FIGURE_VALUES 322
+
 // The chart window's menu commands for chart k (from 0): copy and save.
 #define BERMWISE_IDM_CHART_COPY 400 /* 400 + k */
 #define BERMWISE_IDM_CHART_SAVE 450 /* 450 + k */

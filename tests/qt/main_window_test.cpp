@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -56,6 +58,7 @@ public:
         if (index == 1) view_.Close();
     }
     void cmdGraph_Click() override { log << QStringLiteral("Graph"); }
+    void cmdReport_Click() override { log << QStringLiteral("Report"); }
 
 private:
     QtMainWindow& view_;
@@ -482,6 +485,10 @@ private slots:
         bool exposed = false;
         QList<QSvgWidget*> pictures;
         QImage copied;
+        QStringList captions;
+        // 報告書を保存 asks where, over the chart window, and the report goes there.
+        const QString reportPath = QDir::tempPath() + QStringLiteral("/site-report.html");
+        QString offered;
         QTimer::singleShot(0, &view.Widget(), [&] {
             enabledBefore = graph->isEnabled();
             QTest::keyClick(view.Widget().findChild<QLineEdit*>(QStringLiteral("txtLev0")),
@@ -500,6 +507,24 @@ private slots:
                         copy->trigger();
                         copied = QApplication::clipboard()->image();
                     }
+                }
+            }
+            if (chartWindow != nullptr) {
+                if (auto* figures =
+                        chartWindow->findChild<QTreeWidget*>(QStringLiteral("DesignFigures"))) {
+                    for (int r = 0; r < figures->topLevelItemCount(); ++r)
+                        captions << figures->topLevelItem(r)->text(0);
+                }
+                if (auto* save =
+                        chartWindow->findChild<QPushButton*>(QStringLiteral("cmdReport"))) {
+                    WhenModal(chartWindow, [&](QWidget* modal) {
+                        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                            offered = dialog->selectedFiles().value(0);
+                            dialog->selectFile(reportPath);
+                            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                        }
+                    });
+                    QTest::mouseClick(save, Qt::LeftButton);
                 }
             }
             // The add-in window still takes keys: Esc closes it (and the charts with it).
@@ -534,6 +559,13 @@ private slots:
         }
         QVERIFY2(dark > 200, qPrintable(QString::number(dark)));
         QVERIFY(!view.Widget().isVisible());
+        // Beside the charts the design figures, the final settlement first.
+        QVERIFY2(captions.size() >= 8, qPrintable(captions.join(QStringLiteral(", "))));
+        QCOMPARE(captions[0], QStringLiteral("最終沈下量"));
+        QVERIFY(captions.contains(QStringLiteral("残留沈下量 10年 (指定)")));
+        QVERIFY2(offered.endsWith(QStringLiteral("site-report.html")), qPrintable(offered));
+        const std::string report = os.text.Utf8(reportPath.toStdString());
+        QVERIFY2(report.starts_with("<!DOCTYPE html>"), qPrintable(reportPath));
     }
 
     // The chart window's files: SVG as the document's own text, PNG by the name's ending (any

@@ -56,6 +56,9 @@ public:
     std::vector<bool> graphWhilePainted;  // at each Repaint
     std::vector<std::vector<std::string>> chartWindows;  // the SVG of what each ShowCharts showed
     std::vector<std::vector<std::string>> chartNames;    // and the names of those charts
+    std::vector<platform::FigureRow> figures;            // what the last ShowCharts showed
+    std::optional<std::string> reportPath;  // the save dialog's answer (nullopt: cancelled)
+    std::vector<std::string> reportAsked;   // the names the save dialog offered
     bool waiting = false;
     bool closed = false;
     int calls = 0;  // of the methods that change what the window shows
@@ -120,8 +123,10 @@ public:
         ++calls;
         graphEnabled = enabled;
     }
-    void ShowCharts(std::span<const platform::ChartSheet> charts) override {
+    void ShowCharts(std::span<const platform::ChartSheet> charts,
+                    std::span<const platform::FigureRow> shownFigures) override {
         ++calls;
+        figures.assign(shownFigures.begin(), shownFigures.end());
         chartWindows.emplace_back();
         chartNames.emplace_back();
         for (const platform::ChartSheet& chart : charts) {
@@ -130,6 +135,10 @@ public:
             chartWindows.back().push_back(chart.svg);
             chartNames.back().push_back(chart.name);
         }
+    }
+    std::optional<std::string> ChooseReportPath(const std::string& suggested) override {
+        reportAsked.push_back(suggested);
+        return reportPath;
     }
     void Repaint() override {
         painted.push_back({progressValue, waiting, buttonsEnabled});
@@ -349,6 +358,77 @@ TEST(MainPresenter, GraphOpensTheChartsOfTheLastRunWithResults) {
     window.presenter.cmdGraph_Click();
     ASSERT_EQ(window.view.chartWindows.size(), 3U);
     EXPECT_EQ(window.view.chartWindows[2], window.view.chartWindows[1]);
+}
+
+// The number at the start of a figure's value ("0.3600 m").
+double FigureNumber(const std::vector<platform::FigureRow>& figures, const std::string& caption) {
+    for (const platform::FigureRow& row : figures) {
+        if (row.caption == caption) return std::stod(row.value);
+    }
+    ADD_FAILURE() << "no figure " << caption;
+    return 0;
+}
+
+TEST(MainPresenter, TheChartWindowShowsTheDesignFiguresOfTheRun) {
+    Window window({{0, 12.02}}, kSiteWithResults);
+    window.presenter.PrepareWindow();
+    window.Start("12", "0.05", "10");
+    window.presenter.cmdGraph_Click();
+    const std::vector<platform::FigureRow>& figures = window.view.figures;
+    ASSERT_GE(figures.size(), 8U);
+    std::vector<std::string> captions;
+    for (const platform::FigureRow& row : figures) captions.push_back(row.caption);
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"最終沈下量", "t50 (圧密度 50 %)", "t90 (圧密度 90 %)",
+                                        "t95 (圧密度 95 %)", "残留沈下量 1年", "残留沈下量 3年",
+                                        "残留沈下量 10年 (指定)", "残留沈下量 30年"}));
+    // 10 m of clay of mv 0.001 m²/kN under 2 m of fill at 18 kN/m³: mv H q = 0.36 m, from the
+    // engine's own calculation of the project in memory (the scripted one only seeks).
+    EXPECT_NEAR(FigureNumber(figures, "最終沈下量"), 0.36, 0.36 * 0.01);
+    EXPECT_EQ(figures[0].value.substr(figures[0].value.size() - 2), " m");
+    EXPECT_EQ(figures[1].value.substr(figures[1].value.size() - 4), " 日");
+}
+
+TEST(MainPresenter, TheReportIsSavedWhereTheUserChooses) {
+    Window window({{0, 12.5}, {0, 12.02}}, kSiteWithResults);
+    window.presenter.PrepareWindow();
+    window.presenter.cmdReport_Click();
+    EXPECT_TRUE(window.view.reportAsked.empty()) << "no run, no report";
+
+    window.Start("12", "0.05", "10");
+    const std::string path = "/w/out/site-report.html";
+    window.view.reportPath = path;
+    window.presenter.cmdReport_Click();
+    EXPECT_EQ(window.view.reportAsked, std::vector<std::string>{"site-report.html"});
+    const std::string html = window.os.text.Utf8(path);
+    // The run's seek (the height corrected once by the full difference), its target, its
+    // design figures and every chart there is.
+    for (const char* shown :
+         {"<td>1.500 m (ステージ 1)</td>", "<td>12.000 m</td>", "<td>12.020 m</td>",
+          "<td>収束</td>", "<td>site.kvp</td>", "残留沈下量 10年 (指定)"}) {
+        EXPECT_NE(html.find(shown), std::string::npos) << shown;
+    }
+    std::size_t figures = 0;
+    for (std::size_t at = html.find("<figure>"); at != std::string::npos;
+         at = html.find("<figure>", at + 1))
+        ++figures;
+    EXPECT_EQ(figures, std::size(plot::kAllCharts));
+    EXPECT_TRUE(window.os.dialogs.messages.empty());
+
+    // Cancelled: nothing more is written.
+    const std::vector<std::string> committed = window.os.text.committed;
+    window.view.reportPath.reset();
+    window.presenter.cmdReport_Click();
+    EXPECT_EQ(window.os.text.committed, committed);
+
+    // A file that cannot be written is said, and the old one stays.
+    window.view.reportPath = path;
+    window.os.text.Fail(WriteFault::CannotCreate, path);
+    window.presenter.cmdReport_Click();
+    EXPECT_EQ(window.os.text.committed, committed);
+    EXPECT_EQ(window.os.dialogs.messages,
+              std::vector<FakeDialogs::Message>{Error("ﾌｧｲﾙに書き込めません。: " + path)});
+    EXPECT_EQ(window.os.text.Utf8(path), html);
 }
 
 TEST(MainPresenter, GraphStaysDisabledAfterARunWithoutResults) {

@@ -75,6 +75,70 @@ double DepositDegree(double t, bool drainedBottom) {
     return 1 - remaining;
 }
 
+std::vector<double> LiftedSettlements(const std::vector<Lift>& lifts, double mv, double cv,
+                                      double w, double nodesPerMetre, double dt,
+                                      const std::vector<double>& times) {
+    double total = 0;
+    for (const Lift& l : lifts) total += l.thickness;
+    const auto nodes = static_cast<std::size_t>(std::lround(total * nodesPerMetre)) + 1;
+    const double h = total / static_cast<double>(nodes - 1);
+    std::vector<double> u(nodes, 0.0);  // node j at j h above the base
+    std::size_t top = 0;                // the drained node at the top; 0 before the first lift
+    double height = 0;
+    bool any = false;
+    std::size_t next = 0;
+    const auto deposit = [&](const Lift& l) {
+        const double raised = height + l.thickness;
+        const auto newTop = static_cast<std::size_t>(std::lround(raised / h));
+        for (std::size_t j = 0; j <= newTop; ++j) {
+            const double x = static_cast<double>(j) * h;
+            // Below the old top the whole lift's weight; inside the lift its weight above x.
+            u[j] += any && j < top ? w * l.thickness : w * (raised - x);
+        }
+        height = raised;
+        top = newTop;
+        u[top] = 0;
+        any = true;
+    };
+    const auto step = [&](double length) {
+        if (!any || top == 0) return;
+        const double r = cv * length / (h * h);
+        std::vector<double> lower(top, -r);
+        std::vector<double> diag(top, 1 + 2 * r);
+        std::vector<double> upper(top, -r);
+        std::vector<double> rhs(u.begin(), u.begin() + static_cast<std::ptrdiff_t>(top));
+        upper[0] = -2 * r;  // the closed base: a mirror node below it
+        // The top node is held at 0, so it adds nothing to the last row's right side.
+        SolveTridiagonal(lower, diag, upper, rhs);
+        std::copy(rhs.begin(), rhs.end(), u.begin());
+    };
+    const auto settlement = [&] {
+        // Trapezoidal rule over the nodes of the layer.
+        double s = 0;
+        for (std::size_t j = 0; j <= top && any; ++j) {
+            const double x = static_cast<double>(j) * h;
+            const double gained = w * (height - x) - u[j];
+            s += (j == 0 || j == top ? 0.5 : 1.0) * gained * h;
+        }
+        return mv * s;
+    };
+    std::vector<double> out;
+    double t = 0;
+    for (const double target : times) {
+        if (target < t) throw std::invalid_argument("times must increase");
+        while (t < target - 1e-12) {
+            while (next < lifts.size() && lifts[next].time <= t + 1e-12) deposit(lifts[next++]);
+            double until = target;
+            if (next < lifts.size()) until = std::min(until, lifts[next].time);
+            const double length = std::min(dt, until - t);
+            step(length);
+            t += length;
+        }
+        out.push_back(settlement());
+    }
+    return out;
+}
+
 std::vector<double> ColumnSettlements(const std::vector<ColumnLayer>& layers, bool drainedBottom,
                                       double q, double gw, double nodesPerMetre, double dt,
                                       const std::vector<double>& times) {

@@ -23,6 +23,25 @@ double RampDegree(double tv, double tc);
 /// whole thickness whatever the drainage; 0 for t <= 0.
 double DepositDegree(double t, bool drainedBottom);
 
+/// One lift of a layer deposited in lifts: at `time` [days] the layer's top rises by `thickness`
+/// [m] of fresh material.
+struct Lift {
+    double time;
+    double thickness;
+};
+
+/// The settlement [m] at each of `times` (days, increasing) of a layer built up in lifts on a
+/// closed base, drained at its top, of compressibility mv, cv and submerged unit weight w: at a
+/// lift the fresh material starts with the excess pressure of its own weight above each point
+/// (w times the depth below the new top) and everything below it gains w times the lift's
+/// thickness; between lifts the excess pressure diffuses with cv, held 0 at the top. Solved by
+/// backward-Euler steps of dt days on nodes `1 / nodesPerMetre` apart from the base up, a node
+/// joining the layer when the top passes it; the settlement is mv times the integral of the
+/// effective stress gained, w times the depth less the excess pressure.
+std::vector<double> LiftedSettlements(const std::vector<Lift>& lifts, double mv, double cv,
+                                      double w, double nodesPerMetre, double dt,
+                                      const std::vector<double>& times);
+
 /// A consolidating layer of a column for the fine-mesh solution.
 struct ColumnLayer {
     double thickness;  ///< [m]

@@ -541,6 +541,14 @@ constexpr double kDepositMv = 1e-3;
 constexpr double kDepositWeight = (2.6 - 1.0) * kWaterGw / 2.0;
 const std::string kSelfWeightFolder = "self_weight";
 
+/// cv and mv of the deposited clay (layer 1) by 2 %; the deposit's weight enters only as mv w.
+std::vector<Perturbation> DepositPerturbations() {
+    std::vector<Perturbation> out =
+        LayerFieldByTwoPercent("cv of the deposited clay", 1, &project::ModelRecord::Cv);
+    Append(out, LayerFieldByTwoPercent("mv of the deposited clay", 1, &project::ModelRecord::Mv));
+    return out;
+}
+
 FileCase SelfWeightCase() {
     FileCase c;
     c.name = "Self-weight consolidation of a layer deposited at once (Gibson, small strain)";
@@ -561,11 +569,9 @@ FileCase SelfWeightCase() {
         "deposit's 10 m and lowered by the settlement after the first step, within 1e-6 m "
         "(32-bit elevations). cv off by 2 % moves U by up to 0.004, mv by 2 % of U; the "
         "deposit's unit weight w enters only as mv w (the excess pressure w z dissipates "
-        "into a strain mv w z), so mv stands for it in the perturbations. Not "
-        "held: a layer growing while it consolidates (Gibson's moving boundary), which the "
-        "engine can only approach by whole elements deposited at their due times, nor the "
-        "large strains of Gibson's later theory, which the constant-mv model (fixed element "
-        "thickness) does not take.";
+        "into a strain mv w z), so mv stands for it in the perturbations. A layer growing "
+        "while it consolidates is the next case. Not held: the large strains of Gibson's "
+        "later theory, which the constant-mv model (fixed element thickness) does not take.";
     c.inputs =
         "`self_weight/zizyucons.def` (CALCZIZYU 1, INILEVEL -10, one material: e0 2.0, curve "
         "0.5 3.0, weight coefficients 2.6 and 1.0, so w = (2.6 - 1.0) x 9.8 / 2.0 = 7.84 "
@@ -605,10 +611,121 @@ FileCase SelfWeightCase() {
         }
         return rows;
     };
-    Append(c.perturbations,
-           LayerFieldByTwoPercent("cv of the deposited clay", 1, &project::ModelRecord::Cv));
-    Append(c.perturbations,
-           LayerFieldByTwoPercent("mv of the deposited clay", 1, &project::ModelRecord::Mv));
+    c.perturbations = DepositPerturbations();
+    return c;
+}
+
+// Layers deposited in lifts on the stiff base: four of 2.5 m ten days apart, and forty of one
+// element (0.25 m) a day, a deposit growing at Gibson's constant rate m = 0.25 m/day in the
+// element's steps.
+std::vector<Lift> EvenLifts(int count, double thickness, double every) {
+    std::vector<Lift> lifts;
+    for (int k = 0; k < count; ++k) lifts.push_back({k * every, thickness});
+    return lifts;
+}
+
+struct LiftedDeposit {
+    const char* name;
+    const char* folder;
+    const char* file;
+    std::vector<Lift> lifts;
+    std::vector<double> times;
+};
+
+const LiftedDeposit kLiftedDeposits[] = {{"four lifts",
+                                          "self_weight_lifts",
+                                          "lifts.kvp",
+                                          EvenLifts(4, 2.5, 10),
+                                          {5, 9.9, 12, 15, 22, 25, 32, 35, 50, 100, 150}},
+                                         {"one element a day",
+                                          "self_weight_rate",
+                                          "rate.kvp",
+                                          EvenLifts(40, 0.25, 1),
+                                          {2.5, 5, 10, 20, 30, 39.5, 50, 100, 150}}};
+
+/// The fine-mesh settlements of a deposit at its times: 40 nodes per metre and steps of 0.005
+/// day, or twice as fine.
+std::vector<double> LiftsReference(const LiftedDeposit& d, bool finer) {
+    return LiftedSettlements(d.lifts, kDepositMv, kDepositCv, kDepositWeight, finer ? 80 : 40,
+                             finer ? 0.0025 : 0.005, d.times);
+}
+
+/// The largest difference of U between forty lifts of 0.25 m a day and a deposit growing
+/// continuously at the same rate (2000 lifts of 5 mm every 0.02 day, one node each).
+double LumpedAgainstContinuous() {
+    const LiftedDeposit& d = kLiftedDeposits[1];
+    const std::vector<double> lumped = LiftsReference(d, false);
+    const std::vector<double> continuous = LiftedSettlements(
+        EvenLifts(2000, 0.005, 0.02), kDepositMv, kDepositCv, kDepositWeight, 200, 0.002, d.times);
+    double largest = 0;
+    for (std::size_t k = 0; k < lumped.size(); ++k)
+        largest = std::max(largest, std::fabs(lumped[k] - continuous[k]));
+    return largest / (kDepositMv * kDepositWeight * kDepositH * kDepositH / 2);
+}
+
+FileCase LiftsCase() {
+    FileCase c;
+    c.name = "Self-weight consolidation of a layer deposited in lifts, and at a constant rate";
+    c.tolerances =
+        "U within 0.002 (of the final settlement mv w H² / 2). The reference is a fine-mesh "
+        "solution of the consolidation equation on a layer that grows by each lift (written "
+        "apart from the engine: nodes from the closed base up, 40 per metre, each joining "
+        "the layer when the top passes it, backward-Euler steps of 0.005 day); halving its "
+        "node spacing and steps moves it by less than 2e-4 (its own rows). A lift gives its "
+        "fresh material the excess pressure of its own weight above each point and adds its "
+        "whole weight to everything below, so the pressure stays continuous at the old top "
+        "and no front forms: the engine's 40 elements and implicit steps of 0.025 day leave "
+        "the errors of the layer deposited at once. cv off by 2 % moves U by up to 0.004. "
+        "The engine grows a deposit by whole elements arriving at their due times; one "
+        "element a day is Gibson's deposit growing at m = 0.25 m/day (m² t / cv = 2.5 at the "
+        "end of the deposition) in lumps of 0.25 m. Not held: Gibson's continuous growth "
+        "itself, from which forty lumps depart by " +
+        Format("%.4f", LumpedAgainstContinuous()) +
+        " in U at most (the fine mesh with 2000 lifts of 5 mm), a departure of the "
+        "element size, not of the scheme; nor the large strains of Gibson's later theory.";
+    c.inputs =
+        "The material of the layer deposited at once (w = 7.84 kN/m³), INILEVEL -10, and the "
+        "clay of `deposit_closed_bottom.kvp` (10 m, model 1, mv 0.001 m²/kN, cv 1 m²/day, 40 "
+        "elements of 0.25 m, on 1 m of stiff, nearly impermeable base, bottom closed), 6000 "
+        "steps of 0.025 day to 150 days. `self_weight_lifts/lifts.kvp` with its "
+        "`zizyucons.def`: four deposition loads up to the elevations -7.5, -5, -2.5 and 1.0, "
+        "due at 0, 10.0125, 20.0125 and 30.0125 days, so that each arrives with the step that "
+        "starts on day 0, 10, 20 and 30. `self_weight_rate/rate.kvp` with its "
+        "`zizyucons.def`: forty loads, one element each (up to -9.75, -9.5, ..., the last up "
+        "to 1.0), due at 0, 1.0125, 2.0125, ..., 39.0125 days. U = settlement / (mv w H² / "
+        "2) = settlement / 0.392 m, H = 10 m the whole deposit.";
+    for (const LiftedDeposit& d : kLiftedDeposits)
+        c.files.push_back(std::string(d.folder) + "/" + d.file);
+    c.rows = [](std::vector<project::ProjectData>& projects) {
+        std::vector<Check> rows;
+        const double final = kDepositMv * kDepositWeight * kDepositH * kDepositH / 2;
+        for (std::size_t p = 0; p < projects.size(); ++p) {
+            const LiftedDeposit& d = kLiftedDeposits[p];
+            const std::string prefix = std::string(d.name) + ": ";
+            // The references are the same for every perturbation of the engine's input.
+            static std::vector<double> references[2];
+            static std::vector<double> finer[2];
+            if (references[p].empty()) {
+                references[p] = LiftsReference(d, false);
+                finer[p] = LiftsReference(d, true);
+            }
+            double moved = 0;
+            for (std::size_t k = 0; k < d.times.size(); ++k)
+                moved = std::max(moved, std::fabs(finer[p][k] - references[p][k]));
+            rows.push_back({prefix + "fine-mesh reference, largest change of U when halved", 0,
+                            moved / final, 2e-4});
+            const EngineRun run =
+                Calculate(projects[p], CasesFolder() + "/" + std::string(d.folder));
+            rows.push_back(ErrorRow(prefix, run));
+            for (std::size_t k = 0; k < d.times.size(); ++k) {
+                rows.push_back({prefix + Format("U at %g days", d.times[k]),
+                                references[p][k] / final, run.SettlementAt(d.times[k]) / final,
+                                0.002});
+            }
+        }
+        return rows;
+    };
+    c.perturbations = DepositPerturbations();
     return c;
 }
 
@@ -860,6 +977,7 @@ std::vector<Case> FileCases(std::vector<Note>& notes) {
     cases.push_back(RunFileCase(SecondaryInTimeCase()));
     cases.push_back(RunFileCase(WaterCase()));
     cases.push_back(RunFileCase(SelfWeightCase()));
+    cases.push_back(RunFileCase(LiftsCase()));
     notes.push_back(UnderConsolidatedNote());
     notes.push_back(CcHeadNote());
     return cases;

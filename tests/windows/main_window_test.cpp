@@ -52,6 +52,7 @@ struct RecordingEvents final : platform::MainViewEvents {
         heard.push_back("Graph");
         if (onGraph) onGraph();
     }
+    void cmdReport_Click() override { heard.push_back("Report"); }
 };
 
 // The test's one add-in window (hidden until Run()).
@@ -219,6 +220,7 @@ TEST(Win32MainWindow, AClickIntoABoxEntersItAfterTheCaretIsPlaced) {
         void txtLev_LostFocus(int index) override { record.txtLev_LostFocus(index); }
         void Command1_Click(int index) override { record.Command1_Click(index); }
         void cmdGraph_Click() override { record.cmdGraph_Click(); }
+        void cmdReport_Click() override { record.cmdReport_Click(); }
     } selecting(events, window);
     window.SetEvents(selecting);
     HWND box = GetDlgItem(Form(), BERMWISE_IDC_TXTLEV0 + 1);
@@ -506,8 +508,10 @@ TEST(Win32MainWindow, GraphOpensTheChartWindowAndACopyPutsBothPictureForms) {
     HWND chartWindow = nullptr;
     bool shown = false;
     bool copied = false;
+    const std::vector<platform::FigureRow> figures = {{"最終沈下量", "1.4295 m"},
+                                                      {"t90 (圧密度 90 %)", "2474.2 日"}};
     events.onGraph = [&] {
-        window.ShowCharts(charts);
+        window.ShowCharts(charts, figures);
         chartWindow = FindWindowW(L"bermwise.charts", L"グラフ");
         shown = chartWindow != nullptr && IsWindowVisible(chartWindow);
         // The second chart's menu command, as its context menu gives it.
@@ -526,6 +530,37 @@ TEST(Win32MainWindow, GraphOpensTheChartWindowAndACopyPutsBothPictureForms) {
     ASSERT_TRUE(shown) << "the chart window is shown";
     EXPECT_EQ(GetWindow(chartWindow, GW_OWNER), form) << "owned by the add-in window";
     ASSERT_TRUE(copied);
+
+    // Right of the charts: 報告書を保存 above the figures, captions and values side by side,
+    // line by line; the button is heard as the form's own are.
+    HWND report = GetDlgItem(chartWindow, BERMWISE_IDC_CMDREPORT);
+    ASSERT_NE(report, nullptr);
+    wchar_t reportCaption[16] = {};
+    GetWindowTextW(report, reportCaption, 16);
+    EXPECT_STREQ(reportCaption, L"報告書を保存");
+    const auto textOf = [&](int id) {
+        wchar_t text[256] = {};
+        GetWindowTextW(GetDlgItem(chartWindow, id), text, 256);
+        return std::wstring(text);
+    };
+    EXPECT_EQ(textOf(BERMWISE_IDC_FIGURE_CAPTIONS), L"最終沈下量\r\nt90 (圧密度 90 %)\r\n");
+    EXPECT_EQ(textOf(BERMWISE_IDC_FIGURE_VALUES), L"1.4295 m\r\n2474.2 日\r\n");
+    RECT client{};
+    GetClientRect(chartWindow, &client);
+    RECT button{};
+    GetWindowRect(report, &button);
+    MapWindowPoints(nullptr, chartWindow, reinterpret_cast<POINT*>(&button), 2);
+    RECT values{};
+    GetWindowRect(GetDlgItem(chartWindow, BERMWISE_IDC_FIGURE_VALUES), &values);
+    MapWindowPoints(nullptr, chartWindow, reinterpret_cast<POINT*>(&values), 2);
+    EXPECT_GE(button.left, client.right - Pixels(platform::win32::ChartWindow::kFiguresWidth * 15));
+    EXPECT_LE(button.bottom, values.top) << "the button above the figures";
+    EXPECT_LE(values.right, client.right);
+    events.heard.clear();
+    PostMessageW(chartWindow, WM_COMMAND, MAKEWPARAM(BERMWISE_IDC_CMDREPORT, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(report));
+    RunUntilQuiet(window);
+    EXPECT_EQ(events.heard, std::vector<std::string>{"Report"});
 
     // Read back: an enhanced metafile of the picture's frame and a bitmap at twice its size
     // with the block in its colour where the picture has it; the system offers a DIB as well.
