@@ -41,6 +41,10 @@ struct SeekSummary {
     double surface = 0;        ///< final surface of the last calculation [m]
     int stage = 0;             ///< the stage of the fill load the seek corrected (from 1)
     std::vector<SeekRow> history;
+    /// Under uncertain ground: the probability with which the surface reaches the target and
+    /// the number of samples; the surfaces are then the samples' quantile at that probability.
+    std::optional<double> probability;
+    std::size_t samples = 0;
 };
 
 /// The design figures as the report and the chart window show them.
