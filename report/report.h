@@ -18,6 +18,7 @@
 
 #include "design/design_figures.h"
 #include "plot/result_charts.h"
+#include "plot/step_curves.h"
 #include "project/project.h"
 
 namespace bermwise::report {
@@ -96,9 +97,17 @@ struct FigureRow {
                                                       const project::ProjectData& project,
                                                       double years, Language language);
 
-/// Every chart of plot::kAllCharts drawn from the project's results, in that order.
+/// The steps of the project's own days out of the design figures' continued calculation, with
+/// the final settlement it reached, for the charts of every step.
+[[nodiscard]] plot::StepCurves StepCurvesOf(const design::DesignFigures& figures,
+                                            const project::ProjectData& project);
+
+/// Every chart of plot::kAllCharts drawn from the project's results, in that order; the charts
+/// of every step from options.curves, or when it is not set from the steps of the design
+/// part's calculation (StepCurvesOf).
 [[nodiscard]] std::vector<ReportChart> ReportCharts(const project::ProjectData& project,
-                                                    const plot::ChartOptions& options);
+                                                    plot::ChartOptions options,
+                                                    const DesignPart& design);
 
 /// The day the project's last removal stage starts (the sum of the days before it); nullopt
 /// for a project that takes no fill away after its first stage.

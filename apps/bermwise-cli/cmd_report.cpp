@@ -16,10 +16,8 @@
 #include "apps/bermwise-cli/probabilistic_seek.h"
 #include "bermwise_version.h"
 #include "engine/control/calculation.h"
-#include "engine/core/step_history.h"
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
-#include "plot/step_curves.h"
 #include "project/project.h"
 #include "report/report.h"
 #include "shell/entry_run.h"
@@ -91,32 +89,6 @@ std::optional<report::SeekSummary> Seek(const ReportArguments& args, const std::
     }
     seek.surface = result.history.empty() ? 0 : result.history.back().surface;
     return seek;
-}
-
-// The steps of the project's own days out of the design figures' continued calculation, with
-// the final settlement it reached, for the charts of every step.
-plot::StepCurves CurvesOf(const design::DesignFigures& figures, const project::ProjectData& data) {
-    const engine::StepHistory& h = figures.History;
-    plot::StepCurves curves;
-    std::size_t steps = 0;
-    while (steps < h.Steps() && h.Time[steps] <= figures.LastDay) ++steps;
-    const auto first = [steps](const std::vector<double>& v) {
-        return std::vector<double>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(steps));
-    };
-    curves.time = first(h.Time);
-    curves.settlement = first(h.Settlement);
-    curves.surface = first(h.Surface);
-    curves.fill = first(h.FillThickness);
-    curves.layerCount = h.LayerCount;
-    curves.layerCompression.assign(
-        h.LayerSettlement.begin(),
-        h.LayerSettlement.begin() +
-            static_cast<std::ptrdiff_t>(steps * static_cast<std::size_t>(h.LayerCount)));
-    for (int b = 1; b <= data.Layers.Models.Count(); ++b) {
-        curves.layerNames.push_back(data.Layers.Models(b).Label);
-    }
-    if (figures.FinalSettlement > 0) curves.finalSettlement = figures.FinalSettlement;
-    return curves;
 }
 
 // The seek under uncertain ground, as seek --uncertain runs it without --write: the project
@@ -202,9 +174,7 @@ int RunReport(const ReportArguments& args, const UncertainSeekOptions& uncertain
     plot::ChartOptions chartOptions;
     chartOptions.language = request.language;
     if (args.target) chartOptions.target = *args.target;
-    const plot::StepCurves curves = CurvesOf(design.figures, data);
-    chartOptions.curves = &curves;
-    std::vector<report::ReportChart> charts = report::ReportCharts(data, chartOptions);
+    std::vector<report::ReportChart> charts = report::ReportCharts(data, chartOptions, design);
     charts.insert(charts.end(), uncertainCharts.begin(), uncertainCharts.end());
 
     const std::string path = ReportPath(args);

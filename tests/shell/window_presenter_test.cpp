@@ -413,6 +413,8 @@ TEST(MainPresenter, TheReportIsSavedWhereTheUserChooses) {
          at = html.find("<figure>", at + 1))
         ++figures;
     EXPECT_EQ(figures, std::size(plot::kAllCharts));
+    // The charts of every step too, from the design figures' calculation.
+    EXPECT_EQ(html.find("結果がありません。"), std::string::npos);
     EXPECT_TRUE(window.os.dialogs.messages.empty());
 
     // Cancelled: nothing more is written.
