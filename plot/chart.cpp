@@ -15,22 +15,28 @@
 namespace bermwise::plot {
 namespace {
 
-constexpr double kTitleSize = 16;
-constexpr double kLabelSize = 12;
-constexpr double kBandLabelSize = 10;
-constexpr double kTop = 44;     // below the title
-constexpr double kLeft = 84;    // tick labels and the vertical axis title
-constexpr double kBottom = 56;  // tick labels and the horizontal axis title
+// Every text at least kSmallestText, so that it stays readable printed on an A4 sheet.
+constexpr double kTitleSize = 18;
+constexpr double kLabelSize = 14;
+constexpr double kBandLabelSize = kSmallestText;
+constexpr double kTop = 44;          // below the title
+constexpr double kSubtitleTop = 60;  // below the title and its subtitle
+constexpr double kLeft = 84;         // tick labels and the vertical axis title
+constexpr double kBottom = 56;       // tick labels and the horizontal axis title
 constexpr double kPanelGap = 24;
 constexpr double kLegendLine = 24;  // the sample line in a legend row
-constexpr double kLegendRow = 18;
+constexpr double kLegendRow = 20;
 constexpr Colour kFrameColour = Rgb(0x333333);
 constexpr Colour kGridColour = Rgb(0xd9d9d9);
 constexpr Colour kMinorGridColour = Rgb(0xeeeeee);
-constexpr Colour kBandEdgeColour = Rgb(0xa0a8b8);
+constexpr Colour kBandEdgeColour = Rgb(0x8a94a6);
+constexpr Colour kHatchColour = Rgb(0xc3cbd8);
 constexpr Colour kBandTextColour = Rgb(0x4a5568);
 constexpr Colour kBlack = Rgb(0x000000);
-constexpr Colour kBandTones[] = {Rgb(0xe8eef7), Rgb(0xf6f1e4)};
+// Alternate bands differ in lightness (and the second is hatched), not in hue alone, so that
+// they stay apart printed in black and white.
+constexpr Colour kBandTones[] = {Rgb(0xf7f9fc), Rgb(0xdfe5ee)};
+constexpr double kHatchPitch = 9;
 
 // The picture being laid out, in the few strokes the layout uses.
 class Sheet {
@@ -94,8 +100,10 @@ bool Shown(double v, bool log) { return std::isfinite(v) && (!log || v > 0); }
 
 AxisScale ScaleFor(const AxisSpec& axis, Range range) {
     if (axis.includeZero && !axis.log) range.Add(0);
-    if (range.Empty()) return axis.log ? LogScale(1, 10) : LinearScale(0, 1);
-    return axis.log ? LogScale(range.lo, range.hi) : LinearScale(range.lo, range.hi);
+    if (range.Empty()) return axis.log ? LogScale(1, 10) : LinearScale(0, 1, axis.ticks);
+    if (axis.log) return LogScale(range.lo, range.hi);
+    const double room = (range.hi - range.lo) * std::max(axis.headroom, 0.0);
+    return LinearScale(range.lo, range.hi + room, axis.ticks);
 }
 
 // A frame on the page and the scales that map data into it.
@@ -162,6 +170,16 @@ std::pair<double, double> BandSpan(const Frame& f, const Band& band) {
     return {std::clamp(f.X(from), f.left, f.Right()), std::clamp(f.X(to), f.left, f.Right())};
 }
 
+// Thin diagonal lines across the band [x0, x1] of the frame, clipped to it.
+void Hatch(Sheet& sheet, double x0, double x1, const Frame& f) {
+    sheet.BeginClip(sheet.DeclareClip(x0, f.top, x1 - x0, f.height));
+    const platform::Pen pen = Sheet::Pen(kHatchColour, 1);
+    for (double x = x0 - f.height; x < x1; x += kHatchPitch) {
+        sheet.Line({x, f.Bottom()}, {x + f.height, f.top}, pen);
+    }
+    sheet.EndClip();
+}
+
 // Draws the bands; with labels, writes their labels (or numbers, keyed) and returns the bands
 // that are numbered.
 std::vector<std::size_t> DrawBands(Sheet& sheet, const Frame& f, const std::vector<Band>& bands,
@@ -172,17 +190,17 @@ std::vector<std::size_t> DrawBands(Sheet& sheet, const Frame& f, const std::vect
         const auto [x0, x1] = BandSpan(f, band);
         if (x1 <= x0) continue;
         sheet.Fill(x0, f.top, x1 - x0, f.height, kBandTones[i % 2]);
-        if (i > 0)
-            sheet.Line({x0, f.top}, {x0, f.Bottom()}, Sheet::Pen(kBandEdgeColour, 1, {2, 3}));
+        if (i % 2 == 1) Hatch(sheet, x0, x1, f);
+        if (i > 0) sheet.Line({x0, f.top}, {x0, f.Bottom()}, Sheet::Pen(kBandEdgeColour, 1));
         if (!labels || band.label.empty()) continue;
         const double room = x1 - x0 - 6;
         if (FitsAcross(band, x0, x1)) {
-            sheet.Text({x0 + 3, f.top + 13}, band.label, kBandLabelSize, Anchor::Start,
-                       kBandTextColour);
+            sheet.Text({x0 + 3, f.top + 4 + kBandLabelSize}, band.label, kBandLabelSize,
+                       Anchor::Start, kBandTextColour);
         } else if (keyed) {
             // A number never vanishes: centred on the band, however narrow, and named in the key.
-            sheet.Text({(x0 + x1) / 2, f.top + 13}, std::to_string(i + 1), kBandLabelSize,
-                       Anchor::Middle, kBandTextColour, true);
+            sheet.Text({(x0 + x1) / 2, f.top + 4 + kBandLabelSize}, std::to_string(i + 1),
+                       kBandLabelSize, Anchor::Middle, kBandTextColour, true);
             numbered.push_back(i);
         } else if (room >= kBandLabelSize &&
                    TextWidth(band.label, kBandLabelSize) <= f.height - 8) {
@@ -274,8 +292,8 @@ void DrawSeries(Sheet& sheet, const Frame& f, const Series& s, bool xLog, bool y
 void DrawNotes(Sheet& sheet, const Frame& f, const std::vector<Note>& notes, bool xLog, bool yLog) {
     for (const Note& note : notes) {
         if (!Shown(note.at.x, xLog) || !Shown(note.at.y, yLog)) continue;
-        sheet.Text({f.X(note.at.x), f.Y(note.at.y)}, note.text, kBandLabelSize, note.anchor,
-                   note.colour);
+        sheet.Text({f.X(note.at.x) + note.offset.x, f.Y(note.at.y) + note.offset.y}, note.text,
+                   kBandLabelSize, note.anchor, note.colour);
     }
 }
 
@@ -370,6 +388,11 @@ platform::Picture LayOutChart(const Chart& chart) {
     const double height = kChartHeight + (chart.titleBlock ? kTitleBlockHeight : 0);
     Sheet sheet(kChartWidth, height);
     sheet.Text({kChartWidth / 2, 26}, chart.title, kTitleSize, Anchor::Middle, kBlack, true);
+    if (!chart.subtitle.empty()) {
+        sheet.Text({kChartWidth / 2, 26 + kTitleSize}, chart.subtitle, kBandLabelSize,
+                   Anchor::Middle, kBandTextColour);
+    }
+    const double frameTop = chart.subtitle.empty() ? kTop : kSubtitleTop;
     if (chart.titleBlock) DrawTitleBlock(sheet, *chart.titleBlock, kChartHeight);
     if (chart.panels.empty()) return sheet.Done();
 
@@ -382,9 +405,9 @@ platform::Picture LayOutChart(const Chart& chart) {
     const double gaps = kPanelGap * static_cast<double>(chart.panels.size() - 1);
     double shares = 0;
     for (const Panel& panel : chart.panels) shares += std::max(panel.heightShare, 0.01);
-    const double available = kChartHeight - kTop - kBottom - gaps;
+    const double available = kChartHeight - frameTop - kBottom - gaps;
 
-    double top = kTop;
+    double top = frameTop;
     for (std::size_t i = 0; i < chart.panels.size(); ++i) {
         const Panel& panel = chart.panels[i];
         const double panelHeight = available * std::max(panel.heightShare, 0.01) / shares;

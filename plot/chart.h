@@ -37,12 +37,16 @@ struct Series {
 };
 
 /// An axis as the chart asks for it: its title (with the unit), log or linear, reversed
-/// (values grow downwards, as settlement is drawn), and whether 0 must lie on it.
+/// (values grow downwards, as settlement is drawn), whether 0 must lie on it, about how many
+/// ticks a linear axis has, and the room a linear axis leaves above the largest value as a
+/// fraction of the data's span (so that a line at the data's top stays off the frame).
 struct AxisSpec {
     std::string title;
     bool log = false;
     bool reversed = false;
     bool includeZero = false;
+    int ticks = 6;
+    double headroom = 0;
 };
 
 /// A shaded span of the horizontal axis with its label (a construction stage in time).
@@ -70,6 +74,8 @@ struct Note {
     std::string text;
     Anchor anchor = Anchor::Start;
     Colour colour = Rgb(0x000000);
+    Point offset = {0,
+                    0};  ///< moved by this on the sheet [px, y down], to stand clear of the point
 };
 
 /// One plot area with its vertical axis and series; heightShare is its part of the height.
@@ -93,6 +99,7 @@ struct TitleBlock {
 
 struct Chart {
     std::string title;
+    std::string subtitle;  ///< a line in smaller text below the title (what the chart shows)
     AxisSpec x;
     std::vector<Panel> panels;
     std::vector<Band> bands;  ///< drawn in every panel; labelled in the top one
@@ -107,7 +114,14 @@ struct Chart {
 inline constexpr double kChartWidth = 800;
 inline constexpr double kChartHeight = 480;
 /// The height a title block adds below the chart.
-inline constexpr double kTitleBlockHeight = 30;
+inline constexpr double kTitleBlockHeight = 32;
+/// The charts are drawn to be printed kChartWidth wide across kPrintWidthMm, an A4 sheet less
+/// its margins, where no text is smaller than kSmallestTextPt: no text of a chart is smaller
+/// than kSmallestText user units.
+inline constexpr double kPrintWidthMm = 180;
+inline constexpr double kSmallestTextPt = 8;
+inline constexpr double kSmallestText = 13;
+static_assert(kSmallestText * kPrintWidthMm / kChartWidth >= kSmallestTextPt * 25.4 / 72);
 
 /// The chart laid out as a picture for any painter: white background, the title on top, each
 /// panel with a frame, grid lines at the ticks of its axes, tick labels and axis titles, its

@@ -86,12 +86,14 @@ bool HasResults(const project::ProjectData& project) {
     return parts::OutputSteps(project.Results) > 0;
 }
 
+bool IsTimeChart(ChartKind kind) noexcept {
+    return kind == ChartKind::Settlement || kind == ChartKind::SettlementLog ||
+           kind == ChartKind::Surface;
+}
+
 bool CanDraw(ChartKind kind, const project::ProjectData& project) {
     if (NeedsCurves(kind)) return false;
-    if (kind == ChartKind::Isochrones || kind == ChartKind::Stress) {
-        return HasElementValues(project);
-    }
-    return HasResults(project);
+    return IsTimeChart(kind) ? HasResults(project) : HasElementValues(project);
 }
 
 bool CanDraw(ChartKind kind, const project::ProjectData& project, const ChartOptions& options) {
@@ -129,21 +131,40 @@ std::vector<Band> StageBands(const project::ProjectData& project, Language langu
     return bands;
 }
 
+std::optional<TitleBlock> TitleBlockOf(const ChartOptions& options) {
+    if (options.projectFile.empty() && options.calculationDate.empty() && options.program.empty()) {
+        return std::nullopt;
+    }
+    const bool english = options.language == Language::English;
+    TitleBlock block;
+    block.project = options.projectFile;
+    block.target = std::string(english ? "Target " : "目標標高 ") +
+                   (options.target ? ShortNumber(*options.target) + " m" : "-");
+    block.date = options.calculationDate;
+    block.program = options.program;
+    return block;
+}
+
 Chart BuildChart(ChartKind kind, const project::ProjectData& project, const ChartOptions& options) {
+    Chart chart;
     switch (kind) {
         case ChartKind::Settlement:
         case ChartKind::SettlementLog:
         case ChartKind::Surface:
-            return parts::BuildTimeChart(kind, project, options);
+            chart = parts::BuildTimeChart(kind, project, options);
+            break;
         case ChartKind::Isochrones:
         case ChartKind::Stress:
-            return parts::BuildDepthChart(kind, project, options);
+            chart = parts::BuildDepthChart(kind, project, options);
+            break;
         case ChartKind::Consolidation:
         case ChartKind::ConsolidationLog:
         case ChartKind::LayerSettlement:
-            return parts::BuildProgressChart(kind, project, options);
+            chart = parts::BuildProgressChart(kind, project, options);
+            break;
     }
-    return {};
+    chart.titleBlock = TitleBlockOf(options);
+    return chart;
 }
 
 platform::ChartSheet ChartSheetOf(ChartKind kind, const project::ProjectData& project,

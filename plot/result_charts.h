@@ -55,6 +55,15 @@ struct ChartOptions {
     /// Every time step of a calculation of this project, drawn by the time charts instead of
     /// the stored output steps; null: the charts draw the project's result section. Not owned.
     const StepCurves* curves = nullptr;
+    /// Set when the project could not be calculated again for its charts: the time charts then
+    /// say under their title that they show the stored output steps only.
+    bool storedStepsOnly = false;
+    /// The title block's texts as shown: the project file's name, the date and time of the
+    /// calculation and the program with its version; the target is written from `target`. No
+    /// title block when all three are empty.
+    std::string projectFile;
+    std::string calculationDate;
+    std::string program;
 };
 
 /// The text every chart needs and a project without results lacks.
@@ -66,6 +75,8 @@ inline constexpr char kNoResults[] = "結果がありません。";
 /// stress (item 7) for at least one element, on a mesh of at least one element (the depth
 /// charts can be drawn).
 [[nodiscard]] bool HasElementValues(const project::ProjectData& project);
+/// True for the charts of the surface against time (settlement, settlement-log, surface).
+[[nodiscard]] bool IsTimeChart(ChartKind kind) noexcept;
 /// HasResults for the time charts, HasElementValues for the isochrones and the stress chart;
 /// false for the charts of every step (NeedsCurves), which the project alone cannot give.
 [[nodiscard]] bool CanDraw(ChartKind kind, const project::ProjectData& project);
@@ -115,6 +126,9 @@ inline constexpr char kNoResults[] = "結果がありません。";
 /// days before it to that sum plus its own days), labelled with the stage's label, or
 /// "ステージ k" ("Stage k") when it has none. Stages of no length are left out.
 [[nodiscard]] std::vector<Band> StageBands(const project::ProjectData& project, Language language);
+
+/// The title block of options; nullopt when they name no project file, date or program.
+[[nodiscard]] std::optional<TitleBlock> TitleBlockOf(const ChartOptions& options);
 
 /// The chart of kind from the project's results, without drawing it. A project that cannot
 /// draw it (CanDraw false) gives a chart with its title and axes but no series.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The charts of the example project: on a copy in a scratch folder, with results at every time
-# step (result=2 in every stage, so that the curves have a point per step rather than one per
-# stage), the goal seeking of examples/batch.txt (target 3.000 m, allowed error 0.05 m, at most
-# 10 calculations) and then `bermwise-cli plot --chart all --target 3`, in Japanese and in
-# English. The settlement chart is also converted to PNG for the README.
+# The charts of the example project as a user gets them: on a copy in a scratch folder as it is
+# shipped (one output step per stage; the time charts calculate it again in memory for every
+# time step), the goal seeking of examples/batch.txt (target 3.000 m, allowed error 0.05 m, at
+# most 10 calculations) and then `bermwise-cli plot --chart all --target 3`, in Japanese and in
+# English. The time charts are also converted to PNG for the README and the docs, in colour
+# and in grey (as printed in black and white).
 #
 #   scripts/plots.sh [BUILD-FOLDER [OUT-FOLDER]]    # defaults build/release and docs/charts
 set -euo pipefail
@@ -18,8 +19,7 @@ fi
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-# The stage keys are ASCII lines: the code page 932 text around them stays as it is.
-sed -e 's/^\( *\)result=1\r$/\1result=2\r/' examples/embankment.kvp >"$scratch/embankment.kvp"
+cp examples/embankment.kvp "$scratch/embankment.kvp"
 status=0
 "$cli" seek "$scratch/embankment.kvp" --target 3 --allow 0.05 --max 10 >"$scratch/seek.txt" ||
     status=$?
@@ -32,6 +32,9 @@ fi
 mkdir -p "$out" "$out/en"
 "$cli" plot "$scratch/embankment.kvp" --chart all --target 3 --out "$out" >/dev/null
 "$cli" plot "$scratch/embankment.kvp" --chart all --target 3 --lang en --out "$out/en" >/dev/null
-rsvg-convert --background-color=white "$out/embankment-settlement.svg" \
-    -o "$out/embankment-settlement.png"
+for chart in settlement settlement-log surface; do
+    rsvg-convert --background-color=white "$out/embankment-$chart.svg" \
+        -o "$out/embankment-$chart.png"
+    convert "$out/embankment-$chart.png" -colorspace Gray "$out/embankment-$chart-grey.png"
+done
 ls "$out"/*.svg "$out"/en/*.svg "$out"/*.png

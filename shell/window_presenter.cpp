@@ -13,6 +13,7 @@
 #include "platform/main_view.h"
 #include "platform/platform.h"
 #include "plot/result_charts.h"
+#include "shell/chart_source.h"
 #include "shell/messages.h"
 #include "shell/project_files.h"
 #include "shell/result_list.h"
@@ -134,8 +135,11 @@ void MainPresenter::KeepCharts(const EntryOutcome& outcome) {
     charts_.clear();
     design_.reset();
     if (!plot::HasResults(project_)) return;
-    plot::ChartOptions options;  // Japanese, as the window
-    options.target = entry_.target;
+    // The time charts through every time step: the run's project calculated once more in
+    // memory, no file touched; one that cannot be is drawn from its stored results.
+    const ChartSource source = CalculateChartSource(project_, entry_.projectFile);
+    const plot::ChartOptions options =
+        ChartOptionsFor(source, entry_.projectFile, entry_.target, plot::Language::Japanese);
     for (const plot::ChartKind kind : {plot::ChartKind::Settlement, plot::ChartKind::Surface}) {
         charts_.push_back(plot::ChartSheetOf(kind, project_, options));
     }

@@ -17,6 +17,7 @@
 #include "monitoring/readings_charts.h"
 #include "plot/result_charts.h"
 #include "project/project.h"
+#include "shell/chart_source.h"
 #include "text/paths.h"
 #include "text/utf8.h"
 
@@ -102,9 +103,22 @@ int RunPlot(const PlotArguments& args) {
 
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
-    plot::ChartOptions options;
-    options.language = args.lang == "en" ? plot::Language::English : plot::Language::Japanese;
-    options.target = args.target;
+    // The charts against time through every time step: the project calculated once more in
+    // memory, its files left as they are.
+    const bool timeCharts = std::any_of(charts.begin(), charts.end(), [](const std::string& c) {
+        const std::optional<plot::ChartKind> kind = plot::ChartNamed(c);
+        return kind && (plot::IsTimeChart(*kind) || plot::NeedsCurves(*kind));
+    });
+    shell::ChartSource source;
+    if (timeCharts && plot::HasResults(data)) {
+        source = shell::CalculateChartSource(data, args.project);
+        if (!source.curves) {
+            ReportError("計算できないため、保存された結果から描きます。: " + source.failure);
+        }
+    }
+    plot::ChartOptions options = shell::ChartOptionsFor(
+        source, args.project, args.target,
+        args.lang == "en" ? plot::Language::English : plot::Language::Japanese);
     options.isochroneTimes = args.times;
     // The charts of every step need a calculation's curves: "all" leaves them out without one.
     if (args.chart == "all") {

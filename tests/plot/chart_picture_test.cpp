@@ -10,18 +10,13 @@
 
 #include "plot/chart.h"
 #include "plot/svg_writer.h"
+#include "tests/plot/picture_ops.h"
 
 namespace bermwise::plot {
 namespace {
 
-template <class Op>
-std::vector<Op> OpsOf(const platform::Picture& picture) {
-    std::vector<Op> found;
-    for (const platform::PictureOp& op : picture.ops) {
-        if (const auto* one = std::get_if<Op>(&op)) found.push_back(*one);
-    }
-    return found;
-}
+using testing::HasText;
+using testing::OpsOf;
 
 // The text operation whose text is exactly text; fails the test when there is none.
 platform::TextOp TextNamed(const platform::Picture& picture, const std::string& text) {
@@ -30,12 +25,6 @@ platform::TextOp TextNamed(const platform::Picture& picture, const std::string& 
     }
     ADD_FAILURE() << "no text \"" << text << "\"";
     return {};
-}
-
-bool HasText(const platform::Picture& picture, const std::string& text) {
-    const auto texts = OpsOf<platform::TextOp>(picture);
-    return std::any_of(texts.begin(), texts.end(),
-                       [&](const platform::TextOp& op) { return op.text == text; });
 }
 
 // A one-panel chart of 0..100 days with one series from (0, 0) to (100, 1000): no tick label

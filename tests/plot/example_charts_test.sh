@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The charts of the example project as scripts/plots.sh draws them for docs/, drawn here into a
 # scratch folder by the real bermwise-cli: every file must parse as XML (xmllint) and render
-# (rsvg-convert) to a picture of the chart's size.
+# (rsvg-convert) to a picture of the chart's size with its title block.
 #   example_charts_test.sh BUILD-FOLDER SCRATCH-FOLDER
 set -euo pipefail
 build=$1
@@ -14,14 +14,15 @@ for svg in "$out"/*.svg "$out"/en/*.svg; do
     xmllint --noout "$svg"
     rsvg-convert --background-color=white "$svg" -o "$svg.png"
     size=$(file "$svg.png")
-    if [[ $size != *"800 x 480"* ]]; then
+    if [[ $size != *"800 x 512"* ]]; then
         echo "$svg rendered as: $size" >&2
         exit 1
     fi
     count=$((count + 1))
 done
-if [[ $count -ne 10 ]]; then
-    echo "expected 10 charts (five in each language), found $count" >&2
+# The five of the results and the settlement of each layer from the steps of the calculation.
+if [[ $count -ne 12 ]]; then
+    echo "expected 12 charts (six in each language), found $count" >&2
     exit 1
 fi
 grep -q '目標標高 3 m' "$out/embankment-surface.svg"

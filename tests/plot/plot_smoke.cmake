@@ -1,5 +1,6 @@
 # The real bermwise-cli plot on real files: a project without results says so, the charts of a
-# calculated project go beside it or where --out says, and refused arguments. Called as:
+# calculated project go beside it or where --out says leaving its files as they were, and
+# refused arguments. Called as:
 # cmake -DCLI=<program> -DEXAMPLE=<embankment.kvp> -DWORK=<scratch folder> -P plot_smoke.cmake
 
 file(REMOVE_RECURSE "${WORK}")
@@ -23,8 +24,18 @@ expect_run(105 "" plot "${WORK}/site.kvp" --chart pie)
 
 set(EXPECT_RUN_STREAM OUTPUT)
 expect_run(0 "^EngineError=0 " calc "${WORK}/site.kvp" --write)
-expect_run(0 "site-settlement.svg\n.*site-stress.svg\n$" plot "${WORK}/site.kvp")
-foreach(chart settlement settlement-log surface isochrones stress)
+# The time charts calculate the project once more in memory: its files stay as they were.
+file(SHA256 "${WORK}/site.kvp" project_before)
+file(SHA256 "${WORK}/site.csv" results_before)
+# With the steps of that calculation "all" includes the settlement of each layer as well.
+expect_run(0 "site-settlement.svg\n.*site-stress.svg\n.*site-layer-settlement.svg\n$" plot
+           "${WORK}/site.kvp")
+file(SHA256 "${WORK}/site.kvp" project_after)
+file(SHA256 "${WORK}/site.csv" results_after)
+if(NOT project_before STREQUAL project_after OR NOT results_before STREQUAL results_after)
+    message(FATAL_ERROR "plot changed the project or its result file")
+endif()
+foreach(chart settlement settlement-log surface isochrones stress layer-settlement)
     if(NOT EXISTS "${WORK}/site-${chart}.svg")
         message(FATAL_ERROR "plot wrote no site-${chart}.svg beside the project")
     endif()

@@ -228,7 +228,7 @@ TEST(BuildChart, SeriesCarryTheResultValues) {
 
     const Chart surface = BuildChart(ChartKind::Surface, p, options);
     ASSERT_EQ(surface.panels.size(), 2u);
-    ASSERT_EQ(surface.panels[0].series.size(), 2u) << "surface and target";
+    ASSERT_EQ(surface.panels[0].series.size(), 3u) << "surface, target and final surface";
     EXPECT_EQ(surface.panels[0].series[1].points[0].y, 2.75);
     EXPECT_EQ(surface.panels[0].series[1].label, "目標標高 2.75 m");
     EXPECT_NEAR(surface.panels[1].series[0].points[0].y, 1.5, 1e-6);

@@ -542,14 +542,14 @@ private slots:
         QCOMPARE(pictures.size(), 2);
         for (QSvgWidget* picture : pictures) {
             QVERIFY(picture->renderer()->isValid());
-            QCOMPARE(picture->renderer()->defaultSize(), QSize(800, 480));
+            QCOMPARE(picture->renderer()->defaultSize(), QSize(800, 512));  // with its title block
             QCOMPARE(picture->contextMenuPolicy(), Qt::ActionsContextMenu);
             QCOMPARE(picture->actions().size(), 2);
             QVERIFY(picture->findChild<QAction*>(QStringLiteral("SaveChart")) != nullptr);
         }
         // Twice the chart's size over white, with the chart drawn on it (its dark frame and
         // lines, not only the white sheet).
-        QCOMPARE(copied.size(), QSize(1600, 960));
+        QCOMPARE(copied.size(), QSize(1600, 1024));
         QCOMPARE(copied.pixel(1, 1) & 0xFFFFFFu, 0xFFFFFFu);
         int dark = 0;
         for (int y = 0; y < copied.height(); y += 4) {
