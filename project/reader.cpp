@@ -299,6 +299,25 @@ bool HasProjectTag(const std::string& path) {
     return platform::Text().DecodeAnsi(*head) == kProjectTag;
 }
 
+namespace {
+
+// The message of a file that is no project, with what its first bytes are in place of the tag
+// on a line below it (bytes other than printable ASCII as "?"); the message alone when nothing
+// of the file can be read, or when it begins with the tag but cannot be read to its end.
+std::string FormatMessageWithPlace(const std::string& path) {
+    std::string text = kFormatMessage;
+    const auto head = platform::Text().ReadPrefix(path, kProjectTag.size());
+    if (!head || HasProjectTag(path)) return text;
+    text += "\n先頭 = \"";
+    for (const char c : *head) text += c >= 0x20 && c <= 0x7E ? c : '?';
+    text += "\" (";
+    text += kProjectTag;
+    text += " で始まる必要があります)";
+    return text;
+}
+
+}  // namespace
+
 bool ReadProject(const std::string& path, ProjectData& project, bool showMessage) {
     return ReadProject(path, project, showMessage, platform::kTextPartBytes);
 }
@@ -308,7 +327,8 @@ bool ReadProject(const std::string& path, ProjectData& project, bool showMessage
     ResetProject(project);
     auto refuse = [&] {
         if (showMessage) {
-            platform::Ui().ShowMessage(kProgramTitle, kFormatMessage, platform::MessageIcon::Error);
+            platform::Ui().ShowMessage(kProgramTitle, FormatMessageWithPlace(path),
+                                       platform::MessageIcon::Error);
         }
         return false;
     };

@@ -85,8 +85,35 @@ std::vector<FigureRow> DesignFigureRows(const DesignPart& part, const project::P
     return rows;
 }
 
+plot::StepCurves StepCurvesOf(const design::DesignFigures& figures,
+                              const project::ProjectData& data) {
+    const engine::StepHistory& h = figures.History;
+    plot::StepCurves curves;
+    std::size_t steps = 0;
+    while (steps < h.Steps() && h.Time[steps] <= figures.LastDay) ++steps;
+    const auto first = [steps](const std::vector<double>& v) {
+        return std::vector<double>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(steps));
+    };
+    curves.time = first(h.Time);
+    curves.settlement = first(h.Settlement);
+    curves.surface = first(h.Surface);
+    curves.fill = first(h.FillThickness);
+    curves.layerCount = h.LayerCount;
+    curves.layerCompression.assign(
+        h.LayerSettlement.begin(),
+        h.LayerSettlement.begin() +
+            static_cast<std::ptrdiff_t>(steps * static_cast<std::size_t>(h.LayerCount)));
+    for (int b = 1; b <= data.Layers.Models.Count(); ++b) {
+        curves.layerNames.push_back(data.Layers.Models(b).Label);
+    }
+    if (figures.FinalSettlement > 0) curves.finalSettlement = figures.FinalSettlement;
+    return curves;
+}
+
 std::vector<ReportChart> ReportCharts(const project::ProjectData& project,
-                                      const plot::ChartOptions& options) {
+                                      plot::ChartOptions options, const DesignPart& design) {
+    const plot::StepCurves curves = StepCurvesOf(design.figures, project);
+    if (options.curves == nullptr) options.curves = &curves;
     std::vector<ReportChart> charts;
     for (const plot::ChartKind kind : plot::kAllCharts) {
         const plot::Chart chart = plot::BuildChart(kind, project, options);

@@ -18,6 +18,7 @@
 
 #include "design/design_figures.h"
 #include "plot/result_charts.h"
+#include "plot/step_curves.h"
 #include "project/project.h"
 
 namespace bermwise::report {
@@ -41,6 +42,10 @@ struct SeekSummary {
     double surface = 0;        ///< final surface of the last calculation [m]
     int stage = 0;             ///< the stage of the fill load the seek corrected (from 1)
     std::vector<SeekRow> history;
+    /// Under uncertain ground: the probability with which the surface reaches the target and
+    /// the number of samples; the surfaces are then the samples' quantile at that probability.
+    std::optional<double> probability;
+    std::size_t samples = 0;
 };
 
 /// The design figures as the report and the chart window show them.
@@ -92,9 +97,17 @@ struct FigureRow {
                                                       const project::ProjectData& project,
                                                       double years, Language language);
 
-/// Every chart of plot::kAllCharts drawn from the project's results, in that order.
+/// The steps of the project's own days out of the design figures' continued calculation, with
+/// the final settlement it reached, for the charts of every step.
+[[nodiscard]] plot::StepCurves StepCurvesOf(const design::DesignFigures& figures,
+                                            const project::ProjectData& project);
+
+/// Every chart of plot::kAllCharts drawn from the project's results, in that order; the charts
+/// of every step from options.curves, or when it is not set from the steps of the design
+/// part's calculation (StepCurvesOf).
 [[nodiscard]] std::vector<ReportChart> ReportCharts(const project::ProjectData& project,
-                                                    const plot::ChartOptions& options);
+                                                    plot::ChartOptions options,
+                                                    const DesignPart& design);
 
 /// The day the project's last removal stage starts (the sum of the days before it); nullopt
 /// for a project that takes no fill away after its first stage.

@@ -33,6 +33,7 @@ th, td { border: 0.5pt solid #777; padding: 0.8mm 1.5mm; text-align: left; verti
 th { background: #e8e8e8; font-weight: bold; }
 td.number { text-align: right; white-space: nowrap; }
 table.facts th { width: 38%; }
+table.layers { table-layout: fixed; font-size: 8.5pt; }
 figure { margin: 0 0 6mm 0; break-inside: avoid; }
 figure svg { display: block; width: 100%; height: auto; max-height: 120mm; }
 figure p.note { border: 0.5pt solid #777; padding: 20mm 0; text-align: center; }
@@ -179,7 +180,12 @@ void Layers(Html& h, const project::ProjectData& project) {
     h.Fact(w.bottom, Metres(layers.BottomElevation));
     h.Fact(w.drainageTop, layers.TopDrainage != 0 ? w.drained : w.undrained);
     h.Fact(w.drainageBottom, layers.BottomDrainage != 0 ? w.drained : w.undrained);
-    h.Raw("</table>\n<table>\n");
+    // The parameters take what the short columns leave.
+    h.Raw(
+        "</table>\n<table class=\"layers\">\n<colgroup><col style=\"width:5%\">"
+        "<col style=\"width:14%\"><col style=\"width:9%\"><col style=\"width:6%\">"
+        "<col style=\"width:10%\"><col style=\"width:10%\"><col><col style=\"width:14%\">"
+        "</colgroup>\n");
     h.Row({w.number, w.label, w.topElevation, w.elements, w.unitWeight, w.model, w.parameters,
            w.drains},
           "th");
@@ -247,8 +253,13 @@ void Seek(Html& h, const ReportRequest& request) {
         return;
     }
     const SeekSummary& seek = *request.seek;
+    if (seek.probability) h.Element("p", w.quantileNote);
     h.Raw("<table class=\"facts\">\n");
     h.Fact(w.target, Metres(seek.target));
+    if (seek.probability) {
+        h.Fact(w.probability, Fixed(*seek.probability, 3));
+        h.Fact(w.samples, std::to_string(seek.samples));
+    }
     h.Fact(w.allowedError, Metres(seek.allowedError));
     h.Fact(w.fillHeight,
            Metres(seek.height) + " (" + w.stageWord + " " + std::to_string(seek.stage) + ")");

@@ -66,6 +66,9 @@ struct Words {
     const char* calculation;
     const char* height;
     const char* surface;
+    const char* probability;
+    const char* samples;
+    const char* quantileNote;
     // the design figures
     const char* designHeading;
     const char* designNote;
@@ -136,6 +139,11 @@ inline constexpr Words kJapanese = {
     "計算",
     "盛土高 [m]",
     "地表面標高 [m]",
+    "到達確率",
+    "標本数",
+    "土質定数のばらつきを考慮した探索です。地表面標高は、各盛土高での標本の地表面標高のうち到達確率"
+    "に"
+    "対応する分位点です。",
     "設計値",
     "最終沈下量は最後の荷重のもとで沈下速度が年 1 mm を下回るまで計算を続けた地表面沈下量、"
     "圧密度 U はその時点の沈下量の最終沈下量に対する比、t50・t90・t95 は最後の荷重変化からの日数"
@@ -206,6 +214,10 @@ inline constexpr Words kEnglish = {
     "Calculation",
     "Fill height [m]",
     "Surface [m]",
+    "Probability of reaching the target",
+    "Samples",
+    "A seek under uncertain soil parameters: each surface is the samples' quantile at that "
+    "probability.",
     "Design figures",
     "The final settlement is the surface settlement under the last load, the calculation "
     "continued until the surface settles by less than 1 mm a year; the degree of consolidation U "

@@ -101,7 +101,7 @@ void MainPresenter::cmdReport_Click() {
     plot::ChartOptions options;  // Japanese, as the window
     options.target = chartedTarget_;
     const std::string html = report::ReportHtml(charted_, chartedRequest_, design, kMarkedYears,
-                                                report::ReportCharts(charted_, options));
+                                                report::ReportCharts(charted_, options, design));
     if (!platform::Text().ReplaceUtf8(*path, html)) ShowError("ﾌｧｲﾙに書き込めません。: " + *path);
 }
 

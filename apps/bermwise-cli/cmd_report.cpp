@@ -1,8 +1,9 @@
 // apps/bermwise-cli/cmd_report.cpp - `report PROJECT [--out FILE.html] [--target T] [--allow A]
-// [--max N] [--method M] [--lang ja|en] [--from DAY] [--years N] [--allow-residual METRES]`:
-// the printable report of a project, one HTML file for A4: the project, the fill height the
-// goal seek finds for the target (or the project as it is), the design figures and the charts,
-// all from calculations in memory; the project file is left as it was.
+// [--max N] [--method M] [--lang ja|en] [--from DAY] [--years N] [--allow-residual METRES]
+// [--uncertain FILE ...]`: the printable report of a project, one HTML file for A4: the project,
+// the fill height the goal seek finds for the target (under uncertain ground with the options
+// of seek --uncertain, and then its charts), or the project as it is, the design figures and
+// the charts, all from calculations in memory; the project file is left as it was.
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
@@ -12,12 +13,11 @@
 
 #include "apps/bermwise-cli/command.h"
 #include "apps/bermwise-cli/design_arguments.h"
+#include "apps/bermwise-cli/probabilistic_seek.h"
 #include "bermwise_version.h"
 #include "engine/control/calculation.h"
-#include "engine/core/step_history.h"
 #include "engine/io/engine_io.h"
 #include "platform/platform.h"
-#include "plot/step_curves.h"
 #include "project/project.h"
 #include "report/report.h"
 #include "shell/entry_run.h"
@@ -25,6 +25,7 @@
 #include "shell/messages.h"
 #include "shell/project_files.h"
 #include "text/paths.h"
+#include "uncertainty/seek_charts.h"
 
 namespace bermwise::cli {
 namespace {
@@ -90,33 +91,46 @@ std::optional<report::SeekSummary> Seek(const ReportArguments& args, const std::
     return seek;
 }
 
-// The steps of the project's own days out of the design figures' continued calculation, with
-// the final settlement it reached, for the charts of every step.
-plot::StepCurves CurvesOf(const design::DesignFigures& figures, const project::ProjectData& data) {
-    const engine::StepHistory& h = figures.History;
-    plot::StepCurves curves;
-    std::size_t steps = 0;
-    while (steps < h.Steps() && h.Time[steps] <= figures.LastDay) ++steps;
-    const auto first = [steps](const std::vector<double>& v) {
-        return std::vector<double>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(steps));
-    };
-    curves.time = first(h.Time);
-    curves.settlement = first(h.Settlement);
-    curves.surface = first(h.Surface);
-    curves.fill = first(h.FillThickness);
-    curves.layerCount = h.LayerCount;
-    curves.layerCompression.assign(
-        h.LayerSettlement.begin(),
-        h.LayerSettlement.begin() +
-            static_cast<std::ptrdiff_t>(steps * static_cast<std::size_t>(h.LayerCount)));
-    for (int b = 1; b <= data.Layers.Models.Count(); ++b) {
-        curves.layerNames.push_back(data.Layers.Models(b).Label);
+// The seek under uncertain ground, as seek --uncertain runs it without --write: the project
+// receives the height found, and charts the two charts of what the samples say there.
+std::optional<report::SeekSummary> UncertainSeek(const ReportArguments& args,
+                                                 const UncertainSeekOptions& uncertain,
+                                                 project::ProjectData& data,
+                                                 std::vector<report::ReportChart>& charts) {
+    ProbabilisticSeekRequest request =
+        UncertainRequestOf(uncertain, args.project, *args.target, args.allow, args.max);
+    request.write = false;
+    const ProbabilisticSeekOutcome outcome = RunProbabilisticSeek(request);
+    if (outcome.end == SeekEnd::Failed) {
+        ReportError(outcome.message);
+        return std::nullopt;
     }
-    if (figures.FinalSettlement > 0) curves.finalSettlement = figures.FinalSettlement;
-    return curves;
+    const shell::FillLoadRef fill = shell::FindFillLoad(data);
+    report::SeekSummary seek;
+    seek.target = *args.target;
+    seek.allowedError = args.allow;
+    seek.converged = outcome.end == SeekEnd::Converged;
+    seek.unreachable = outcome.end == SeekEnd::Unreachable;
+    seek.stage = fill.stage;
+    seek.probability = request.probability;
+    seek.samples = outcome.surfaces.size();
+    for (const shell::SeekPoint& point : outcome.history) {
+        seek.history.push_back({point.height, point.surface});
+    }
+    if (!outcome.history.empty()) {
+        shell::PlaceHeight(fill, outcome.history.back().height, data);
+        seek.surface = outcome.history.back().surface;
+        const uncertainty::UncertainSeekSummary summary = SummaryOf(outcome, request);
+        for (const plot::Chart& chart : {uncertainty::SurfaceDistributionChart(summary),
+                                         uncertainty::HeightAgainstProbabilityChart(summary)}) {
+            charts.push_back({chart.title, plot::RenderChart(chart), {}});
+        }
+    }
+    seek.height = shell::SignedHeight(data.Process.Stages(fill.stage).Loads(fill.load));
+    return seek;
 }
 
-int RunReport(const ReportArguments& args) {
+int RunReport(const ReportArguments& args, const UncertainSeekOptions& uncertain) {
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
     // Nothing but the report is written; the definitions file is looked for beside the project.
@@ -127,7 +141,19 @@ int RunReport(const ReportArguments& args) {
     request.language = args.lang == "en" ? report::Language::English : report::Language::Japanese;
     request.program = std::string("bermwise ") + BERMWISE_VERSION_TEXT;
     std::int16_t error = 0;
-    if (args.target) {
+    std::vector<report::ReportChart> uncertainCharts;
+    if (!uncertain.request.uncertainFile.empty()) {
+        if (!args.target) {
+            ReportError("--uncertain には --target が要ります。");
+            return kFailure;
+        }
+        if (!shell::FindFillLoad(data).Found()) {
+            ReportError(shell::kNoFillLoad);
+            return kFailure;
+        }
+        request.seek = UncertainSeek(args, uncertain, data, uncertainCharts);
+        if (!request.seek) return kFailure;
+    } else if (args.target) {
         request.seek = Seek(args, csv, data, error);
         if (!request.seek) return kFailure;
     }
@@ -148,9 +174,8 @@ int RunReport(const ReportArguments& args) {
     plot::ChartOptions chartOptions;
     chartOptions.language = request.language;
     if (args.target) chartOptions.target = *args.target;
-    const plot::StepCurves curves = CurvesOf(design.figures, data);
-    chartOptions.curves = &curves;
-    const std::vector<report::ReportChart> charts = report::ReportCharts(data, chartOptions);
+    std::vector<report::ReportChart> charts = report::ReportCharts(data, chartOptions, design);
+    charts.insert(charts.end(), uncertainCharts.begin(), uncertainCharts.end());
 
     const std::string path = ReportPath(args);
     if (!platform::Text().ReplaceUtf8(
@@ -182,7 +207,9 @@ Action ConfigureReport(CLI::App& sub) {
     sub.add_option("--lang", args->lang, "language of the report: ja (the default) or en")
         ->check(CLI::IsMember({"ja", "en"}));
     AddDesignOptions(sub, *args);
-    return [args] { return RunReport(*args); };
+    auto uncertain = std::make_shared<UncertainSeekOptions>();
+    AddUncertainSamplingOptions(sub, *uncertain);
+    return [args, uncertain] { return RunReport(*args, *uncertain); };
 }
 
 }  // namespace

@@ -24,16 +24,6 @@
 
 namespace bermwise::cli {
 
-struct UncertainSeekOptions {
-    ProbabilisticSeekRequest request;
-    std::string sampling = "latin";
-    std::string slice;    ///< FIRST:LAST
-    std::string heights;  ///< H,H,...
-    std::string out;
-    std::vector<std::string> merge;
-    bool charts = false;
-};
-
 namespace {
 
 constexpr int kNotConverged = 3;
@@ -119,9 +109,8 @@ void Print(const ProbabilisticSeekOutcome& outcome, const ProbabilisticSeekReque
 
 }  // namespace
 
-std::shared_ptr<UncertainSeekOptions> AddUncertainSeekOptions(CLI::App& sub) {
-    auto options = std::make_shared<UncertainSeekOptions>();
-    ProbabilisticSeekRequest& r = options->request;
+void AddUncertainSamplingOptions(CLI::App& sub, UncertainSeekOptions& options) {
+    ProbabilisticSeekRequest& r = options.request;
     sub.add_option("--uncertain", r.uncertainFile,
                    "file of uncertain soil parameters: seek the height at which the surface "
                    "reaches the target with --probability");
@@ -137,13 +126,32 @@ std::shared_ptr<UncertainSeekOptions> AddUncertainSeekOptions(CLI::App& sub) {
         ->capture_default_str();
     sub.add_option("--seed", r.seed, "with --uncertain: seed of the samples")
         ->capture_default_str();
-    sub.add_option("--sampling", options->sampling,
+    sub.add_option("--sampling", options.sampling,
                    "with --uncertain: latin (Latin hypercube) or montecarlo")
         ->check(CLI::IsMember({"latin", "montecarlo"}))
         ->capture_default_str();
     sub.add_option("--threads", r.threads,
                    "with --uncertain: threads calculating the samples; 0: every processor")
         ->capture_default_str();
+}
+
+ProbabilisticSeekRequest UncertainRequestOf(const UncertainSeekOptions& options,
+                                            const std::string& projectPath, float target,
+                                            float allow, std::int16_t max) {
+    ProbabilisticSeekRequest request = options.request;
+    request.project = projectPath;
+    request.target = target;
+    request.allow = allow;
+    request.max = max;
+    request.sampling = options.sampling == "montecarlo"
+                           ? uncertainty::SamplingMethod::MonteCarlo
+                           : uncertainty::SamplingMethod::LatinHypercube;
+    return request;
+}
+
+std::shared_ptr<UncertainSeekOptions> AddUncertainSeekOptions(CLI::App& sub) {
+    auto options = std::make_shared<UncertainSeekOptions>();
+    AddUncertainSamplingOptions(sub, *options);
     sub.add_option("--slice", options->slice,
                    "with --uncertain: calculate only samples FIRST:LAST (from 1) of --samples, "
                    "at --heights, and write their surfaces to --out")
@@ -160,7 +168,7 @@ std::shared_ptr<UncertainSeekOptions> AddUncertainSeekOptions(CLI::App& sub) {
     sub.add_flag("--charts", options->charts,
                  "with --uncertain: the distribution of the surface at the height found and the "
                  "height against probability as SVG files beside the project");
-    sub.add_flag("--write", r.write,
+    sub.add_flag("--write", options->request.write,
                  "with --uncertain: store the height found in the project (the deterministic "
                  "seek always does)");
     return options;
@@ -179,14 +187,8 @@ std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
         ReportError("--slice, --merge, --heights と --out には --uncertain が要ります。");
         return kFailure;
     }
-    ProbabilisticSeekRequest request = options.request;
-    request.project = projectPath;
-    request.target = target;
-    request.allow = allow;
-    request.max = max;
-    request.sampling = options.sampling == "montecarlo"
-                           ? uncertainty::SamplingMethod::MonteCarlo
-                           : uncertainty::SamplingMethod::LatinHypercube;
+    const ProbabilisticSeekRequest request =
+        UncertainRequestOf(options, projectPath, target, allow, max);
     if (!options.slice.empty()) {
         SliceRequest slice;
         slice.run = request;

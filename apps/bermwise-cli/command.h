@@ -96,6 +96,10 @@ Command SeekCommand();
 /// seek runs), else the exit code of the probabilistic seek.
 struct UncertainSeekOptions;
 std::shared_ptr<UncertainSeekOptions> AddUncertainSeekOptions(CLI::App& sub);
+/// Of those the sampling alone (--uncertain, --probability, --samples, --seed, --sampling,
+/// --threads), bound to options: for a command that runs the seek under uncertain ground and
+/// shows what it found (the report).
+void AddUncertainSamplingOptions(CLI::App& sub, UncertainSeekOptions& options);
 std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
                                     const std::string& projectPath, float target, float allow,
                                     std::int16_t max, bool history);

@@ -36,6 +36,24 @@ struct ProbabilisticSeekRequest {
     bool write = false;    ///< store the height in the project as the goal seek does
 };
 
+/// The options of the seek under uncertain ground as the command line gives them.
+struct UncertainSeekOptions {
+    ProbabilisticSeekRequest request;
+    std::string sampling = "latin";
+    std::string slice;    ///< FIRST:LAST
+    std::string heights;  ///< H,H,...
+    std::string out;
+    std::vector<std::string> merge;
+    bool charts = false;
+};
+
+/// The request of options for the project and the seek's target, allowed error and largest
+/// number of heights.
+[[nodiscard]] ProbabilisticSeekRequest UncertainRequestOf(const UncertainSeekOptions& options,
+                                                          const std::string& projectPath,
+                                                          float target, float allow,
+                                                          std::int16_t max);
+
 enum class SeekEnd { Converged, NotConverged, Unreachable, Failed };
 
 struct ProbabilisticSeekOutcome {

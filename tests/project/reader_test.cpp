@@ -25,6 +25,7 @@ struct TagCase {
     const char* name;
     const char* text;
     bool accepted;
+    const char* head = "";  ///< what the message says the file begins with instead of the tag
     friend void PrintTo(const TagCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -41,7 +42,11 @@ TEST_P(ProjectTagTest, FirstFiveBytesMustBeTheTag) {
     if (GetParam().accepted) {
         EXPECT_TRUE(os.dialogs.messages.empty());
     } else {
-        const test::FakeDialogs::Message expected{kProgramTitle, "ﾌｧｲﾙの形式が不正です。",
+        // The message as the host words it, and below it what stands in place of the tag.
+        const test::FakeDialogs::Message expected{kProgramTitle,
+                                                  std::string("ﾌｧｲﾙの形式が不正です。\n先頭 = \"") +
+                                                      GetParam().head +
+                                                      "\" (KVP12 で始まる必要があります)",
                                                   platform::MessageIcon::Error};
         ASSERT_EQ(os.dialogs.messages.size(), 1U);
         EXPECT_EQ(os.dialogs.messages[0], expected);
@@ -51,17 +56,19 @@ TEST_P(ProjectTagTest, FirstFiveBytesMustBeTheTag) {
     }
 }
 
+// The fake files hold every line with CR LF, as the host writes them: a CR is among the first
+// bytes of a blank first line and of a short one.
 INSTANTIATE_TEST_SUITE_P(
     Tags, ProjectTagTest,
     ::testing::Values(TagCase{"WriterHead", "KVP12#\n[property]\ngw=1\n", true},
                       TagCase{"TagAlone", "KVP12", true},
                       TagCase{"TagWithoutComment", "KVP12 some text\n", true},
-                      TagCase{"LowerCase", "kvp12#\n", false},
-                      TagCase{"BlankLineFirst", "\nKVP12#\n", false},
-                      TagCase{"LeadingBlank", " KVP12#\n", false},
-                      TagCase{"ByteOrderMark", "\xEF\xBB\xBFKVP12#\n", false},
-                      TagCase{"OtherFormat", "KVP11#\n", false}, TagCase{"TooShort", "KVP1", false},
-                      TagCase{"Empty", "", false}),
+                      TagCase{"LowerCase", "kvp12#\n", false, "kvp12"},
+                      TagCase{"BlankLineFirst", "\nKVP12#\n", false, "??KVP"},
+                      TagCase{"LeadingBlank", " KVP12#\n", false, " KVP1"},
+                      TagCase{"ByteOrderMark", "\xEF\xBB\xBFKVP12#\n", false, "???KV"},
+                      TagCase{"OtherFormat", "KVP11#\n", false, "KVP11"},
+                      TagCase{"TooShort", "KVP1", false, "KVP1?"}, TagCase{"Empty", "", false, ""}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(ProjectTag, MissingOrUnreadableFileIsRefusedQuietlyWhenAsked) {

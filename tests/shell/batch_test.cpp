@@ -339,7 +339,7 @@ TEST(RunBatch, LogOnDiskInTheHostsCodePage) {
     EXPECT_FLOAT_EQ(a.Process.Stages(1).Loads(1).Height, 0.9F);  // 1.5, 1.2, 1.0, then 0.9
     // The reader's own message for the file without its tag, answered before the batch went on.
     ASSERT_EQ(dialogs.messages.size(), 1U);
-    EXPECT_EQ(dialogs.messages[0].text, "ﾌｧｲﾙの形式が不正です。");
+    EXPECT_EQ(dialogs.messages[0].text.rfind("ﾌｧｲﾙの形式が不正です。\n先頭 = ", 0), 0u);
 }
 
 TEST(ReadBatchSettings, MethodAndHistory) {

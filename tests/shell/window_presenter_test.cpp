@@ -413,6 +413,8 @@ TEST(MainPresenter, TheReportIsSavedWhereTheUserChooses) {
          at = html.find("<figure>", at + 1))
         ++figures;
     EXPECT_EQ(figures, std::size(plot::kAllCharts));
+    // The charts of every step too, from the design figures' calculation.
+    EXPECT_EQ(html.find("結果がありません。"), std::string::npos);
     EXPECT_TRUE(window.os.dialogs.messages.empty());
 
     // Cancelled: nothing more is written.
@@ -536,7 +538,9 @@ TEST(MainPresenter, AProjectThatCannotBeRunIsReportedBeforeTheWindowGetsBusy) {
         // The reader's own message first, then the window's.
         {"rejected by the reader",
          "kvp12#\n[property]\ngw=9.8\n",
-         {{project::kProgramTitle, "ﾌｧｲﾙの形式が不正です。", MessageIcon::Error},
+         {{project::kProgramTitle,
+           "ﾌｧｲﾙの形式が不正です。\n先頭 = \"kvp12\" (KVP12 で始まる必要があります)",
+           MessageIcon::Error},
           Error(kProjectInvalid)}},
         {"only a water head", ProjectText("[head]\nlayer=1\nh=3"), {Error(kNoFillLoad)}},
     };

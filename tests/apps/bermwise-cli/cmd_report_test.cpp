@@ -9,6 +9,9 @@
 #include "apps/bermwise-cli/command.h"
 #include "tests/apps/bermwise-cli/clay_project.h"
 #include "tests/support/fakes.h"
+#include "tests/support/real_platform.h"
+#include "tests/support/temp_dir.h"
+#include "text/number_text.h"
 
 namespace bermwise::cli {
 namespace {
@@ -113,6 +116,50 @@ TEST(ReportCommand, RefusesWhatItCannotDo) {
         }
         EXPECT_TRUE(os.text.committed.empty());
     }
+}
+
+// Under uncertain ground the report shows the height seek --uncertain finds with the same
+// samples, the probability, and the samples' two charts after the project's.
+TEST(ReportCommand, UnderUncertainGroundShowsTheHeightOfTheProbabilisticSeek) {
+    test::TempDir dir;
+    test::RealPlatform os;
+    const std::string project = dir.File("site.kvp");
+    const std::string ground = dir.File("ground.txt");
+    test::WriteBytes(project, test::ReadBytes(std::string(BERMWISE_EXAMPLES) + "/embankment.kvp"));
+    test::WriteBytes(ground, "compressibility = lognormal 0.25\nyield = lognormal 0.2\n");
+    const std::string before = test::ReadBytes(project);
+    const std::vector<const char*> sampling = {
+        "--target",     "3",         "--allow", "0.05",          "--uncertain",
+        ground.c_str(), "--samples", "40",      "--probability", "0.9"};
+    std::vector<const char*> seek = {"seek", project.c_str()};
+    seek.insert(seek.end(), sampling.begin(), sampling.end());
+    const CliRun sought = RunCli(seek);
+    ASSERT_EQ(sought.code, kSuccess) << sought.err;
+    const std::string height = RowValue(sought.out, "入力標高");
+    ASSERT_FALSE(height.empty()) << sought.out;
+
+    const std::string html = dir.File("report.html");
+    std::vector<const char*> report = {"report", project.c_str(), "--out", html.c_str()};
+    report.insert(report.end(), sampling.begin(), sampling.end());
+    const CliRun run = RunCli(report);
+    ASSERT_EQ(run.code, kSuccess) << run.err;
+    const std::string text = test::ReadBytes(html);
+    EXPECT_NE(
+        text.find("<td>" + text::FormatReal(std::stod(height), 3, true) + " m (ステージ 2)</td>"),
+        std::string::npos)
+        << height;
+    EXPECT_NE(text.find("<tr><th>到達確率</th>\n<td>0.900</td>"), std::string::npos);
+    EXPECT_NE(text.find("<tr><th>標本数</th>\n<td>40</td>"), std::string::npos);
+    for (const char* title : {"最終地表面標高の分布", "到達確率と盛土高"}) {
+        EXPECT_NE(text.find(title), std::string::npos) << title;
+    }
+    EXPECT_EQ(test::ReadBytes(project), before);
+    // Without a target there is nothing to seek.
+    const CliRun untargeted =
+        RunCli({"report", project.c_str(), "--uncertain", ground.c_str(), "--out", html.c_str()});
+    EXPECT_EQ(untargeted.code, kFailure);
+    EXPECT_NE(untargeted.err.find("--uncertain には --target が要ります。"), std::string::npos)
+        << untargeted.err;
 }
 
 }  // namespace
