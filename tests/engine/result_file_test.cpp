@@ -25,6 +25,9 @@ struct State {
     project::ProjectData p = NewProject();
 
     State() {
+        // The driver clears the floating-point flags when a phase starts; the writer is called
+        // inside one, so its tests start from clear flags whatever ran before them.
+        std::feclearexcept(FE_ALL_EXCEPT);
         p.Property.WaterUnitWeight = 10;
         p.Layers.WaterLevel = 9;
         p.Layers.BottomElevation = 8;
