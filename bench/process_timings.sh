@@ -153,6 +153,8 @@ if [ -n "$windows" ]; then
     # Windows builds (no benchmarks of their own): the numerics and a read of 94 MB, each less
     # what Wine and the program's loading cost (a run of `--help`), one column per build.
     read -r -a wbuilds <<<"$windows"
+    # Wine takes its prefix only as an absolute path.
+    for i in "${!wbuilds[@]}"; do wbuilds[i]=$(realpath "${wbuilds[i]}"); done
     wine=("$(cd "$(dirname "$0")/.." && pwd)/scripts/wine-run.sh" "${wbuilds[0]}")
     printf '%-34s' "Windows [s]"
     for w in "${wbuilds[@]}"; do printf ' %24s' "$(basename "$(dirname "$w")")/$(basename "$w")"; done

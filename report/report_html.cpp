@@ -260,7 +260,9 @@ void Seek(Html& h, const ReportRequest& request) {
         h.Fact(w.probability, Fixed(*seek.probability, 3));
         h.Fact(w.samples, std::to_string(seek.samples));
     }
-    h.Fact(w.allowedError, Metres(seek.allowedError));
+    // The allowance as the user gave it: a 32-bit 0.01 lies just below 0.01, where FormatReal
+    // would turn to its exponent form.
+    h.Fact(w.allowedError, Fixed(seek.allowedError, 3) + " m");
     h.Fact(w.fillHeight,
            Metres(seek.height) + " (" + w.stageWord + " " + std::to_string(seek.stage) + ")");
     h.Fact(w.finalSurface, Metres(seek.surface));

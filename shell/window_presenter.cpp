@@ -98,8 +98,12 @@ void MainPresenter::cmdReport_Click() {
         ShowError(engine::ErrorMessage(code));
         return;
     }
-    plot::ChartOptions options;  // Japanese, as the window
-    options.target = chartedTarget_;
+    // Every chart with its title block, through the steps of the design figures' calculation.
+    ChartSource source;
+    source.curves = report::StepCurvesOf(design.figures, charted_);
+    source.date = chartedRequest_.date;
+    const plot::ChartOptions options =
+        ChartOptionsFor(source, entry_.projectFile, chartedTarget_, plot::Language::Japanese);
     const std::string html = report::ReportHtml(charted_, chartedRequest_, design, kMarkedYears,
                                                 report::ReportCharts(charted_, options, design));
     if (!platform::Text().ReplaceUtf8(*path, html)) ShowError("ﾌｧｲﾙに書き込めません。: " + *path);

@@ -155,7 +155,10 @@ private:
                 DeliverInOrder(lock);
             }
             --busy_;
-            freed_.notify_all();
+            // A block formed frees no slot and ends no wait (DeliverInOrder tells of those): only
+            // after a fault is a Finish waiting for the last busy worker. Waking the submitting
+            // thread for every block would cost it a futex round trip each time.
+            if (fault_) freed_.notify_all();
         }
     }
 

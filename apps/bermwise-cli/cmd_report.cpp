@@ -20,10 +20,12 @@
 #include "platform/platform.h"
 #include "project/project.h"
 #include "report/report.h"
+#include "shell/chart_source.h"
 #include "shell/entry_run.h"
 #include "shell/fill_load.h"
 #include "shell/messages.h"
 #include "shell/project_files.h"
+#include "shell/run_settings.h"
 #include "text/paths.h"
 #include "uncertainty/seek_charts.h"
 
@@ -38,6 +40,7 @@ struct ReportArguments : DesignArguments {
     std::int16_t max = 10;
     std::string method = "fixed";
     std::string lang = "ja";
+    std::string batch;
 };
 
 // Without --out the report goes beside the project, named as its charts are.
@@ -130,9 +133,45 @@ std::optional<report::SeekSummary> UncertainSeek(const ReportArguments& args,
     return seek;
 }
 
-int RunReport(const ReportArguments& args, const UncertainSeekOptions& uncertain) {
+// The batch's own seek of the project: the target of the settings' entry that names it (the
+// same file, however written) and the settings' allowed error, number of calculations and
+// method, where the file gives them. False after telling the user why not.
+bool TakeBatchEntry(ReportArguments& args) {
+    if (!platform::Files().FileExists(args.batch)) {
+        ReportError(std::string(shell::kSettingsNotFound) + ": " + args.batch);
+        return false;
+    }
+    shell::RunSettings settings;
+    settings.seek.allowedError = args.allow;
+    settings.seek.maxIterations = args.max;
+    settings.seek.method =
+        args.method == "secant" ? shell::SeekMethod::Secant : shell::SeekMethod::Fixed;
+    const std::int16_t count = shell::ReadBatchSettings(args.batch, settings);
+    const std::string project = platform::Files().ResolvedPath(args.project);
+    for (int k = 1; k <= count; ++k) {
+        const shell::EntrySetting& entry = settings.entries(k);
+        if (entry.projectFile != args.project &&
+            platform::Files().ResolvedPath(entry.projectFile) != project) {
+            continue;
+        }
+        if (!entry.targetGiven) {
+            ReportError("目標標高が数ではありません。: " + args.batch);
+            return false;
+        }
+        args.target = entry.target;
+        args.allow = settings.seek.allowedError;
+        args.max = settings.seek.maxIterations;
+        args.method = settings.seek.method == shell::SeekMethod::Secant ? "secant" : "fixed";
+        return true;
+    }
+    ReportError("計算用ファイルにこのプロジェクトがありません。: " + args.project);
+    return false;
+}
+
+int RunReport(ReportArguments args, const UncertainSeekOptions& uncertain) {
     project::ProjectData data;
     if (!ReadProjectArgument(args.project, data)) return kFailure;
+    if (!args.batch.empty() && !TakeBatchEntry(args)) return kFailure;
     // Nothing but the report is written; the definitions file is looked for beside the project.
     const std::string csv = shell::ResultFileOf(args.project);
 
@@ -171,9 +210,14 @@ int RunReport(const ReportArguments& args, const UncertainSeekOptions& uncertain
         ReportError(engine::ErrorMessage(code));
         return kFailure;
     }
-    plot::ChartOptions chartOptions;
-    chartOptions.language = request.language;
-    if (args.target) chartOptions.target = *args.target;
+    // Every chart with its title block, through the steps of the design figures' calculation.
+    shell::ChartSource source;
+    source.curves = report::StepCurvesOf(design.figures, data);
+    source.date = request.date;
+    const std::optional<double> target =
+        args.target ? std::optional<double>(*args.target) : std::nullopt;
+    const plot::ChartOptions chartOptions =
+        shell::ChartOptionsFor(source, args.project, target, request.language);
     std::vector<report::ReportChart> charts = report::ReportCharts(data, chartOptions, design);
     charts.insert(charts.end(), uncertainCharts.begin(), uncertainCharts.end());
 
@@ -193,9 +237,14 @@ Action ConfigureReport(CLI::App& sub) {
         ->required();
     sub.add_option("--out", args->out,
                    "the HTML file; without it <name>-report.html beside the project");
-    sub.add_option("--target", args->target,
-                   "target elevation of the surface [m]: the fill height is sought first (in "
-                   "memory) and its calculations reported; without it the project as it is");
+    CLI::Option* target =
+        sub.add_option("--target", args->target,
+                       "target elevation of the surface [m]: the fill height is sought first (in "
+                       "memory) and its calculations reported; without it the project as it is");
+    sub.add_option("--batch", args->batch,
+                   "batch settings (as bermwise -c reads them): the target of the entry that "
+                   "names PROJECT, and the settings' allow, iteration and method")
+        ->excludes(target);
     sub.add_option("--allow", args->allow, "largest accepted |surface - target| [m]")
         ->capture_default_str();
     sub.add_option("--max", args->max, "largest number of calculations of the seek")

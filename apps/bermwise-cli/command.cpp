@@ -61,24 +61,36 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
 
 std::string ArgumentErrorText(std::string_view what, std::string_view help) {
     // CLI11's words for the mistakes engineers make, in the system's.
+    enum class Rest { After, Before, Around };  // where the rest of CLI11's text stays
     const struct {
         std::string_view english;
         std::string_view japanese;
-        bool before;  // the rest of the text follows the English words (else it precedes them)
+        Rest rest;
     } kWords[] = {
-        {"Could not convert: ", "値を数に変換できません: ", true},
-        {"The following arguments were not expected: ", "余分な引数があります: ", true},
-        {"The following argument was not expected: ", "余分な引数があります: ", true},
-        {"A subcommand is required", "コマンドを指定して下さい", true},
-        {" is required", " を指定して下さい", false},
+        {"Could not convert: ", "値を数に変換できません: ", Rest::After},
+        {"The following arguments were not expected: ", "余分な引数があります: ", Rest::After},
+        {"The following argument was not expected: ", "余分な引数があります: ", Rest::After},
+        {"A subcommand is required", "コマンドを指定して下さい", Rest::After},
+        {" is required", " を指定して下さい", Rest::Before},
+        {" excludes ", " と ", Rest::Around},
     };
     std::string detail(what);
     for (const auto& words : kWords) {
         const std::size_t at = detail.find(words.english);
         if (at == std::string::npos) continue;
-        detail = words.before
-                     ? std::string(words.japanese) + detail.substr(at + words.english.size())
-                     : detail.substr(0, at) + std::string(words.japanese);
+        const std::string before = detail.substr(0, at);
+        const std::string after = detail.substr(at + words.english.size());
+        switch (words.rest) {
+            case Rest::After:
+                detail = std::string(words.japanese) + after;
+                break;
+            case Rest::Before:
+                detail = before + std::string(words.japanese);
+                break;
+            case Rest::Around:
+                detail = before + std::string(words.japanese) + after + " は同時に指定できません";
+                break;
+        }
         break;
     }
     std::string text = "bermwise-cli: 引数が不正です。\n" + detail + "\n";

@@ -92,8 +92,13 @@ void CheckInput(EngineState& st, const project::ProjectData& project, const Self
 /// less than forming its text (a few steps of a deep column, many of a shallow one).
 class ResultFile {
 public:
-    /// Element lines a block gathers before it is handed over, unless UseThreads says otherwise.
-    static constexpr std::size_t kBlockLines = 2048;
+    /// Element lines a block gathers before it is handed to a thread, unless UseThreads says
+    /// otherwise: every hand-over may wake a thread, and a block this large costs a thousand
+    /// times more to form.
+    static constexpr std::size_t kBlockLines = 8192;
+    /// Element lines a block gathers when the calculation's thread forms it itself: there it
+    /// costs no hand-over, and a smaller one stays in the processor's cache.
+    static constexpr std::size_t kOwnThreadBlockLines = 2048;
 
     /// The numbers of consecutive output steps, as the calculation's thread formed and checked
     /// them: per step its heading's four values (when headed) and its number of lines, and
@@ -127,9 +132,9 @@ public:
     void WriteLine();
     /// Sets the number of threads that form the step blocks of this file (0: the calculation's
     /// thread forms each block when it is handed over) and the element lines a block gathers
-    /// before it is handed over (at least 1); only before the first step, later calls change
-    /// nothing.
-    void UseThreads(unsigned threads, std::size_t blockLines = kBlockLines);
+    /// before it is handed over (0: kBlockLines, or kOwnThreadBlockLines without threads); only
+    /// before the first step, later calls change nothing.
+    void UseThreads(unsigned threads, std::size_t blockLines = 0);
     [[nodiscard]] bool ThreadsChosen() const noexcept { return threadsChosen_; }
     /// The step to fill next, in the block being gathered: its heading unset, no lines yet, and
     /// room in block.values for elements more lines after block.lines. End it with EndStep().
@@ -155,7 +160,7 @@ private:
     std::unique_ptr<platform::TextSink> sink_;
     std::string line_;
     unsigned threads_ = 0;
-    std::size_t blockLines_ = kBlockLines;
+    std::size_t blockLines_ = kOwnThreadBlockLines;
     bool threadsChosen_ = false;
     bool pending_ = false;  // blocks submitted since the last Drain()
     bool blockFault_ = false;

@@ -205,7 +205,7 @@ void ResultFile::WriteLine() {
 void ResultFile::UseThreads(unsigned threads, std::size_t blockLines) {
     if (threadsChosen_) return;
     threads_ = threads;
-    blockLines_ = std::max<std::size_t>(blockLines, 1);
+    blockLines_ = blockLines > 0 ? blockLines : threads > 0 ? kBlockLines : kOwnThreadBlockLines;
     threadsChosen_ = true;
 }
 

@@ -25,6 +25,9 @@ struct State {
     project::ProjectData p = NewProject();
 
     State() {
+        // The driver clears the floating-point flags when a phase starts; the writer is called
+        // inside one, so its tests start from clear flags whatever ran before them.
+        std::feclearexcept(FE_ALL_EXCEPT);
         p.Property.WaterUnitWeight = 10;
         p.Layers.WaterLevel = 9;
         p.Layers.BottomElevation = 8;
@@ -157,7 +160,7 @@ TEST(WriteStepResult, AFlagRaisedBeforeTheBlockEndsItAsAFault) {
 // Threads that form the step blocks, and blocks that gather several steps, must not change a
 // byte, nor where a fault cuts the file. Each case: the threads and the lines a block gathers
 // (a step here is two lines: 1 hands over every step, 3 every second one and a lone step at a
-// line between, 2048 the whole run in one block).
+// line between, kBlockLines the whole run in one block).
 struct Blocking {
     unsigned threads;
     std::size_t blockLines;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bermwise_version.h"
 #include "engine/io/engine_io.h"
 #include "plot/chart.h"
 #include "plot/svg_writer.h"
@@ -344,6 +345,11 @@ TEST(MainPresenter, GraphOpensTheChartsOfTheLastRunWithResults) {
     EXPECT_NE(charts[1].find(">地表面標高と盛土厚</text>"), std::string::npos);
     EXPECT_NE(charts[1].find(">目標標高 12 m</text>"), std::string::npos) << "the run's target";
     EXPECT_EQ(window.view.chartNames[0], (std::vector<std::string>{"settlement", "surface"}));
+    for (const std::string& chart : charts) {
+        // The title block: the project's file and the program with its version.
+        EXPECT_NE(chart.find(">site.kvp</text>"), std::string::npos);
+        EXPECT_NE(chart.find(">bermwise " BERMWISE_VERSION_TEXT "</text>"), std::string::npos);
+    }
 
     // Another run: the target moves with it.
     window.Start("12.02", "0.05", "10");

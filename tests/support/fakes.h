@@ -20,7 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/locks.h"
+#include "platform/services.h"
+#include "platform/text_files.h"
 
 namespace bermwise::test {
 

@@ -246,7 +246,9 @@ run_batch() {
     [[ ! -e $folder/bermwise.log ]] || fail "the batch went on while the box was open"
     local message
     message=$(wine "$driver" answer BermWise) || fail "no message box for the broken project"
-    [[ $message == "ﾌｧｲﾙの形式が不正です。" ]] || fail "the box said: $message"
+    # The message as the host words it, and below it what stood where the file's tag belongs.
+    [[ $message == $'ﾌｧｲﾙの形式が不正です。\n先頭 = "not a" (KVP12 で始まる必要があります)' ]] ||
+        fail "the box said: $message"
     expect_exit "$batch" 0 "bermwise.exe -c" "$work/batch.out"
     [[ ! -s $work/batch.out ]] || fail "a box went to standard error: $(cat "$work/batch.out")"
     local log

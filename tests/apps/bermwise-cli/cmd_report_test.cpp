@@ -76,6 +76,31 @@ TEST(ReportCommand, ShowsTheHeightTheSeekFindsAndLeavesTheProjectAsItWas) {
     EXPECT_NE(html.find("<svg "), std::string::npos);
 }
 
+TEST(ReportCommand, TakesTheTargetAndTheSeekOfTheBatchEntryThatNamesTheProject) {
+    std::string height;
+    {
+        test::FakePlatform os;
+        os.text.Put("/p/clay.kvp", Project());
+        const CliRun seek = RunCli({"seek", "/p/clay.kvp", "--target", "11.2", "--allow", "0.01",
+                                    "--max", "3", "--method", "secant"});
+        height = RowValue(seek.out, "入力層厚");
+        ASSERT_FALSE(height.empty()) << seek.out;
+    }
+    test::FakePlatform os;
+    os.text.Put("/p/clay.kvp", Project());
+    os.text.Put("/p/batch.txt",
+                "iteration = 3\nallow = 0.01\nmethod = secant\nlevel = 9\nkvfile = /p/a.kvp\n"
+                "level = 11.2\nkvfile = /p/clay.kvp\n");
+    const CliRun run = RunCli({"report", "/p/clay.kvp", "--batch", "/p/batch.txt"});
+    ASSERT_EQ(run.code, kSuccess) << run.err;
+    const std::string html = os.text.Utf8("/p/clay-report.html");
+    for (const std::string& shown :
+         {"<td>" + height + " m (ステージ 1)</td>", std::string("<td>11.200 m</td>"),
+          std::string("<td>0.010 m</td>")}) {
+        EXPECT_NE(html.find(shown), std::string::npos) << shown;
+    }
+}
+
 TEST(ReportCommand, WithoutATargetReportsTheProjectAsItIs) {
     test::FakePlatform os;
     os.text.Put("/p/clay.kvp", Project());
@@ -97,6 +122,12 @@ TEST(ReportCommand, RefusesWhatItCannotDo) {
         {"a language it has not",
          {"report", "/p/clay.kvp", "--lang", "fr"},
          "bermwise-cli: 引数が不正です。\n"},
+        {"a target beside the batch's own",
+         {"report", "/p/clay.kvp", "--batch", "/p/batch.txt", "--target", "3"},
+         "bermwise-cli: 引数が不正です。\n--target と --batch は同時に指定できません\n"},
+        {"a batch that does not name the project",
+         {"report", "/p/clay.kvp", "--batch", "/p/other.txt"},
+         "計算用ファイルにこのプロジェクトがありません。: /p/clay.kvp"},
         {"a file it cannot write",
          {"report", "/p/clay.kvp", "--out", "/locked/r.html"},
          "ﾌｧｲﾙに書き込めません。: /locked/r.html"},
@@ -105,6 +136,7 @@ TEST(ReportCommand, RefusesWhatItCannotDo) {
         SCOPED_TRACE(c.name);
         test::FakePlatform os;
         os.text.Put("/p/clay.kvp", Project());
+        os.text.Put("/p/other.txt", "level = 3\nkvfile = /p/else.kvp\n");
         os.text.Fail(test::WriteFault::CannotCreate, "/locked/r.html");
         const CliRun run = RunCli(c.args);
         EXPECT_NE(run.code, kSuccess);
