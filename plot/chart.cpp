@@ -250,18 +250,32 @@ void DrawRule(Sheet& sheet, const Frame& f, const Rule& rule, bool xLog, bool yL
         if (!Shown(rule.value, xLog)) return;
         const double x = f.X(rule.value);
         sheet.Line({x, f.top}, {x, f.Bottom()}, pen);
-        if (!rule.label.empty()) {
-            sheet.Text({x + 3, f.Bottom() - 6}, rule.label, kBandLabelSize, Anchor::Start,
-                       rule.colour);
-        }
         return;
     }
     if (!Shown(rule.value, yLog)) return;
     const double y = f.Y(rule.value);
     sheet.Line({f.left, y}, {f.Right(), y}, pen);
-    if (!rule.label.empty()) {
-        sheet.Text({f.Right() - 4, y - 4}, rule.label, kBandLabelSize, Anchor::End, rule.colour);
+}
+
+// A rule's label over the series on a white ground, so that a line running under it (a layer
+// name where an isochrone reaches the frame) cannot make it unreadable.
+void DrawRuleLabel(Sheet& sheet, const Frame& f, const Rule& rule, bool xLog, bool yLog) {
+    if (rule.label.empty() || !Shown(rule.value, rule.vertical ? xLog : yLog)) return;
+    const double width = TextWidth(rule.label, kBandLabelSize);
+    Point at;
+    Anchor anchor = Anchor::End;
+    double left = 0;
+    if (rule.vertical) {
+        at = {f.X(rule.value) + 3, f.Bottom() - 6};
+        anchor = Anchor::Start;
+        left = at.x;
+    } else {
+        const double y = f.Y(rule.value);
+        at = {f.Right() - 4, rule.labelBelow ? y + kBandLabelSize + 1 : y - 4};
+        left = at.x - width;
     }
+    sheet.Fill(left - 2, at.y - kBandLabelSize, width + 4, kBandLabelSize + 3, Rgb(0xffffff));
+    sheet.Text(at, rule.label, kBandLabelSize, anchor, rule.colour);
 }
 
 // The marker a series draws at its points, if any: a series of one point, or one without its
@@ -421,6 +435,9 @@ platform::Picture LayOutChart(const Chart& chart) {
         sheet.BeginClip(clip);
         for (const Rule& rule : panel.rules) DrawRule(sheet, f, rule, chart.x.log, panel.y.log);
         for (const Series& s : panel.series) DrawSeries(sheet, f, s, chart.x.log, panel.y.log);
+        for (const Rule& rule : panel.rules) {
+            DrawRuleLabel(sheet, f, rule, chart.x.log, panel.y.log);
+        }
         sheet.EndClip();
         DrawNotes(sheet, f, panel.notes, chart.x.log, panel.y.log);
         const double below = DrawLegend(sheet, f, panel.series);

@@ -53,6 +53,7 @@ Chart ProgressChart(const project::ProjectData& project, Language language, bool
     Chart chart;
     chart.x = AxisSpec{CommonWordsOf(language).timeAxis, log, false, !log};  // linear from 0
     chart.bands = StageBands(project, language);
+    chart.bandKey = true;  // a stage too short for its label gets a number and a row in the key
     return chart;
 }
 

@@ -13,11 +13,13 @@
 
 #include "apps/bermwise-cli/command.h"
 #include "apps/bermwise-cli/readings_argument.h"
+#include "design/design_figures.h"
 #include "monitoring/observe.h"
 #include "monitoring/readings_charts.h"
 #include "plot/result_charts.h"
 #include "project/project.h"
 #include "shell/chart_source.h"
+#include "shell/project_files.h"
 #include "text/paths.h"
 #include "text/utf8.h"
 
@@ -81,6 +83,22 @@ std::optional<plot::Chart> ReadingsChart(const std::string& name, const PlotArgu
     return std::nullopt;
 }
 
+bool DrawsDegree(const std::string& chart) {
+    const std::optional<plot::ChartKind> kind = plot::ChartNamed(chart);
+    return kind == plot::ChartKind::Consolidation || kind == plot::ChartKind::ConsolidationLog;
+}
+
+// The settlement the column reaches under the last load, as the design figures define it: the
+// calculation continued past the last day until the surface settles no more (in memory, no
+// file written); nullopt when that calculation fails.
+std::optional<double> FinalSettlement(const project::ProjectData& data,
+                                      const std::string& projectPath) {
+    const design::DesignFigures figures =
+        design::CalculateDesignFigures(data, shell::ResultFileOf(projectPath), {});
+    if (figures.EngineError != 0 || !(figures.FinalSettlement > 0)) return std::nullopt;
+    return figures.FinalSettlement;
+}
+
 int RunPlot(const PlotArguments& args) {
     const bool withReadings = !args.readings.path.empty();
     std::vector<std::string> charts;
@@ -115,6 +133,9 @@ int RunPlot(const PlotArguments& args) {
         if (!source.curves) {
             ReportError("計算できないため、保存された結果から描きます。: " + source.failure);
         }
+    }
+    if (source.curves && std::any_of(charts.begin(), charts.end(), DrawsDegree)) {
+        source.curves->finalSettlement = FinalSettlement(data, args.project);
     }
     plot::ChartOptions options = shell::ChartOptionsFor(
         source, args.project, args.target,

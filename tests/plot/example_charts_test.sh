@@ -20,9 +20,10 @@ for svg in "$out"/*.svg "$out"/en/*.svg; do
     fi
     count=$((count + 1))
 done
-# The five of the results and the settlement of each layer from the steps of the calculation.
-if [[ $count -ne 12 ]]; then
-    echo "expected 12 charts (six in each language), found $count" >&2
+# The five of the results and the three of the steps of the calculation: the degree of
+# consolidation (linear and log time) and the settlement of each layer.
+if [[ $count -ne 16 ]]; then
+    echo "expected 16 charts (eight in each language), found $count" >&2
     exit 1
 fi
 grep -q '目標標高 3 m' "$out/embankment-surface.svg"

@@ -52,6 +52,11 @@ endforeach()
 if(NOT stress MATCHES "初期有効応力" OR NOT stress MATCHES "455 日の荷重")
     message(FATAL_ERROR "the stress chart lacks the initial or the loaded stress")
 endif()
+# The degree of consolidation over the final settlement of the continued calculation.
+file(READ "${WORK}/site-consolidation.svg" degree)
+if(NOT degree MATCHES "U = s / s∞、s∞ = 1\\.[0-9]+ m")
+    message(FATAL_ERROR "the degree of consolidation lacks its final settlement")
+endif()
 expect_run(0 "^${WORK}/out/one.svg\n$" plot "${WORK}/site.kvp" --chart surface --target 2.5
            --lang en --out "${WORK}/out/one.svg")
 file(READ "${WORK}/out/one.svg" one)

@@ -557,9 +557,9 @@ TEST(Win32MainWindow, GraphOpensTheChartWindowAndACopyPutsBothPictureForms) {
     EXPECT_LE(button.bottom, values.top) << "the button above the figures";
     EXPECT_LE(values.right, client.right);
     events.heard.clear();
-    PostMessageW(chartWindow, WM_COMMAND, MAKEWPARAM(BERMWISE_IDC_CMDREPORT, BN_CLICKED),
+    // Sent, not posted: the window's loop has ended and runs once per window, as the program's.
+    SendMessageW(chartWindow, WM_COMMAND, MAKEWPARAM(BERMWISE_IDC_CMDREPORT, BN_CLICKED),
                  reinterpret_cast<LPARAM>(report));
-    RunUntilQuiet(window);
     EXPECT_EQ(events.heard, std::vector<std::string>{"Report"});
 
     // Read back: an enhanced metafile of the picture's frame and a bitmap at twice its size
