@@ -270,7 +270,8 @@ void DrawRuleLabel(Sheet& sheet, const Frame& f, const Rule& rule, bool xLog, bo
         anchor = Anchor::Start;
         left = at.x;
     } else {
-        at = {f.Right() - 4, f.Y(rule.value) - 4};
+        const double y = f.Y(rule.value);
+        at = {f.Right() - 4, rule.labelBelow ? y + kBandLabelSize + 1 : y - 4};
         left = at.x - width;
     }
     sheet.Fill(left - 2, at.y - kBandLabelSize, width + 4, kBandLabelSize + 3, Rgb(0xffffff));

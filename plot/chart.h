@@ -66,6 +66,9 @@ struct Rule {
     Colour colour = Rgb(0x333333);
     std::vector<double> dash;
     double width = 1;
+    /// A horizontal rule's label under the line instead of above it (the name of what lies
+    /// below, as a layer below its top).
+    bool labelBelow = false;
 };
 
 /// A text placed at a point given in the panel's data units (a figure written beside a curve).

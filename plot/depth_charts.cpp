@@ -75,24 +75,32 @@ double LayerBottom(const project::LayerSection& layers, int b) {
     return b < LayerCount(layers) ? layers.Models(b + 1).TopElevation : layers.BottomElevation;
 }
 
+// Where a layer's name stands: above the line at its bottom (the isochrones, whose excess
+// pressure is smallest at the drained bottom of a layer), or below the line at its top (the
+// stresses, which are largest at the bottom of the column).
+enum class NamePlace { AboveBottom, BelowTop };
+
 // The layers of the column: a line at the ground top and one at the bottom of every layer,
-// named after the layer it closes (the name stands just above the line, inside that layer).
-std::vector<Rule> LayerRules(const project::ProjectData& project, Language language) {
+// each layer named inside it at the right end of one of its lines.
+std::vector<Rule> LayerRules(const project::ProjectData& project, Language language,
+                             NamePlace place) {
     const project::LayerSection& layers = project.Layers;
     std::vector<Rule> rules;
-    if (LayerCount(layers) < 1) return rules;
-    Rule top;
-    top.value = layers.Models(1).TopElevation;
-    top.colour = kLayerGrey;
-    rules.push_back(top);
-    for (int b = 1; b <= LayerCount(layers); ++b) {
-        Rule bottom = top;
-        bottom.value = LayerBottom(layers, b);
-        bottom.label = layers.Models(b).Label;
-        if (bottom.label.empty()) {
-            bottom.label = std::string(WordsOf(language).layer) + " " + std::to_string(b);
-        }
-        rules.push_back(std::move(bottom));
+    const int count = LayerCount(layers);
+    if (count < 1) return rules;
+    const auto name = [&](int b) {
+        const std::string& label = layers.Models(b).Label;
+        return label.empty() ? std::string(WordsOf(language).layer) + " " + std::to_string(b)
+                             : label;
+    };
+    Rule line;
+    line.colour = kLayerGrey;
+    line.labelBelow = place == NamePlace::BelowTop;
+    for (int b = 0; b <= count; ++b) {  // the top of layer 1, then the bottom of every layer
+        line.value = b == 0 ? layers.Models(1).TopElevation : LayerBottom(layers, b);
+        const int named = place == NamePlace::BelowTop ? b + 1 : b;
+        line.label = named >= 1 && named <= count ? name(named) : "";
+        rules.push_back(line);
     }
     return rules;
 }
@@ -155,7 +163,7 @@ Chart IsochroneChart(const project::ProjectData& project, const ChartOptions& op
     panel.y = AxisSpec{CommonWordsOf(options.language).elevationAxis};
     const project::ResultSection& r = project.Results;
     if (HasElementValues(project)) {
-        panel.rules = LayerRules(project, options.language);
+        panel.rules = LayerRules(project, options.language, NamePlace::AboveBottom);
         const std::vector<double>& times = options.isochroneTimes;
         std::vector<double> later;
         std::copy_if(times.begin(), times.end(), std::back_inserter(later),
@@ -197,7 +205,7 @@ Chart StressChart(const project::ProjectData& project, Language language) {
     const project::ResultSection& r = project.Results;
     chart.title = words.stressTitle;
     if (HasElementValues(project)) {
-        panel.rules = LayerRules(project, language);
+        panel.rules = LayerRules(project, language, NamePlace::BelowTop);
         const int k = OutputSteps(r);
         const std::string when = TimeLabel(StepTime(r, k), language);
         chart.title += language == Language::English ? " (" + when + ")" : "（" + when + "）";

@@ -161,20 +161,26 @@ TEST(IsochroneChart, EightLinesToldApartByDashAndMarker) {
     EXPECT_EQ(looks.size(), series.size()) << "two lines look alike without colour";
 }
 
-TEST(DepthCharts, TheLayersDrawnAndNamedAtTheirBottoms) {
+TEST(DepthCharts, TheLayersDrawnAndNamedInsideThemselves) {
+    // The isochrones name a layer above its bottom line, the stresses below its top line.
     const project::ProjectData p = LayeredResults();
-    for (const ChartKind kind : {ChartKind::Isochrones, ChartKind::Stress}) {
-        SCOPED_TRACE(std::string(ChartName(kind)));
-        const Chart chart = BuildChart(kind, p, ChartOptions{});
+    const struct {
+        ChartKind kind;
+        bool below;
+        std::vector<std::string> labels;  // at 0, -2 and -4
+    } cases[] = {
+        {ChartKind::Isochrones, false, {"", "Ac", "層 2"}},
+        {ChartKind::Stress, true, {"Ac", "層 2", ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(ChartName(c.kind)));
+        const Chart chart = BuildChart(c.kind, p, ChartOptions{});
         const std::vector<Rule>& rules = chart.panels.at(0).rules;
         ASSERT_EQ(rules.size(), 3u);
-        const struct {
-            double value;
-            const char* label;
-        } expected[] = {{0, ""}, {-2, "Ac"}, {-4, "層 2"}};
         for (std::size_t i = 0; i < rules.size(); ++i) {
-            EXPECT_EQ(rules[i].value, expected[i].value);
-            EXPECT_EQ(rules[i].label, expected[i].label);
+            EXPECT_EQ(rules[i].value, -2.0 * static_cast<double>(i));
+            EXPECT_EQ(rules[i].label, c.labels[i]);
+            EXPECT_EQ(rules[i].labelBelow, c.below);
             EXPECT_FALSE(rules[i].vertical);
         }
     }

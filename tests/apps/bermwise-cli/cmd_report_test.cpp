@@ -101,6 +101,38 @@ TEST(ReportCommand, TakesTheTargetAndTheSeekOfTheBatchEntryThatNamesTheProject) 
     }
 }
 
+// The clay with half a metre of its fill taken off after the rest, then a month of use.
+std::string Surcharged() {
+    return std::string(kClayProject) +
+           "    [STAGE]\n        label=\"除荷\"\n        days=10.000\n        divd=10\n"
+           "        result=1\n    [BKES]\n        gt=19.000\n        h=0.500\n"
+           "    [STAGE]\n        label=\"供用\"\n        days=30.000\n        divd=10\n"
+           "        result=1\n";
+}
+
+TEST(ReportCommand, ShowsThePlannedAndTheEarliestRemovalDayOfASurcharge) {
+    test::FakePlatform os;
+    os.text.Put("/p/clay.kvp", Surcharged());
+    ::testing::internal::CaptureStdout();
+    const Command design[] = {DesignCommand()};
+    const char* args[] = {"bermwise-cli", "design", "/p/clay.kvp", "--allow-residual", "0.0005"};
+    ASSERT_EQ(RunCommandLine(design, 5, args), kSuccess);
+    const std::string table = ::testing::internal::GetCapturedStdout();
+    const std::size_t at = table.find("removal_day\t");
+    ASSERT_NE(at, std::string::npos) << table;
+    const std::string day = table.substr(at + 12, table.find('\t', at + 12) - at - 12);
+
+    const CliRun run = RunCli({"report", "/p/clay.kvp", "--allow-residual", "0.0005"});
+    ASSERT_EQ(run.code, kSuccess) << run.err;
+    const std::string html = os.text.Utf8("/p/clay-report.html");
+    for (const std::string& shown :
+         {std::string("<tr><th>除荷日 (計画)</th>\n<td>320.0 日</td>"),
+          "<tr><th>除荷可能日 (最早)</th>\n<td>" + day + ".0 日</td>",
+          std::string("<tr><th>許容残留沈下量</th>\n<td>0.0005 m</td>")}) {
+        EXPECT_NE(html.find(shown), std::string::npos) << shown;
+    }
+}
+
 TEST(ReportCommand, WithoutATargetReportsTheProjectAsItIs) {
     test::FakePlatform os;
     os.text.Put("/p/clay.kvp", Project());
