@@ -447,6 +447,8 @@ platform::Picture LayOutChart(const Chart& chart) {
     return sheet.Done();
 }
 
-std::string RenderChart(const Chart& chart) { return SvgDocument(LayOutChart(chart), kChartFonts); }
+std::string RenderChart(const Chart& chart, std::string_view idPrefix) {
+    return SvgDocument(LayOutChart(chart), kChartFonts, idPrefix);
+}
 
 }  // namespace bermwise::plot

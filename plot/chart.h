@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/picture.h"
@@ -137,7 +138,8 @@ static_assert(kSmallestText * kPrintWidthMm / kChartWidth >= kSmallestTextPt * 2
 [[nodiscard]] platform::Picture LayOutChart(const Chart& chart);
 
 /// The chart as one SVG 1.1 document (UTF-8): LayOutChart painted by SvgDocument in kChartFonts.
-[[nodiscard]] std::string RenderChart(const Chart& chart);
+/// idPrefix names its clip paths (see SvgDocument): one of its own per chart of a page.
+[[nodiscard]] std::string RenderChart(const Chart& chart, std::string_view idPrefix = "plot");
 
 /// The fonts of the charts' text: a Japanese Gothic where there is one, else any sans-serif.
 inline constexpr char kChartFonts[] = "IPAPGothic, 'IPA PGothic', 'MS PGothic', sans-serif";

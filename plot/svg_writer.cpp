@@ -84,11 +84,16 @@ Paint PenPaint(const platform::Pen& pen) {
     return Stroke(SvgColour(pen.colour), pen.width, DashText(pen.dash));
 }
 
-std::string ClipId(int region) { return "plot" + std::to_string(region); }
+std::string ClipId(std::string_view prefix, int region) {
+    std::string id(prefix);
+    id += std::to_string(region);
+    return id;
+}
 
 // Replays one operation of a picture; overloads chosen by std::visit.
 struct SvgPainter {
     SvgWriter& svg;
+    std::string_view idPrefix;
 
     void operator()(const platform::RectOp& op) const {
         Paint paint;
@@ -140,9 +145,11 @@ struct SvgPainter {
                  TextStyle{op.size, op.anchor, SvgColour(op.colour), op.bold, op.rotate});
     }
     void operator()(const platform::DeclareClip& op) const {
-        svg.DefineClip(ClipId(op.region), op.x, op.y, op.width, op.height);
+        svg.DefineClip(ClipId(idPrefix, op.region), op.x, op.y, op.width, op.height);
     }
-    void operator()(const platform::BeginClip& op) const { svg.ClipGroup(ClipId(op.region)); }
+    void operator()(const platform::BeginClip& op) const {
+        svg.ClipGroup(ClipId(idPrefix, op.region));
+    }
     void operator()(const platform::EndClip&) const { svg.EndGroup(); }
 };
 
@@ -158,9 +165,10 @@ std::string SvgColour(platform::Colour colour) {
     return text;
 }
 
-std::string SvgDocument(const platform::Picture& picture, std::string_view fontFamily) {
+std::string SvgDocument(const platform::Picture& picture, std::string_view fontFamily,
+                        std::string_view idPrefix) {
     SvgWriter svg(picture.width, picture.height, fontFamily);
-    const SvgPainter painter{svg};
+    const SvgPainter painter{svg, idPrefix};
     for (const platform::PictureOp& op : picture.ops) std::visit(painter, op);
     return svg.Finish();
 }

@@ -102,9 +102,11 @@ private:
 [[nodiscard]] std::string SvgColour(platform::Colour colour);
 
 /// The picture as one SVG 1.1 document (UTF-8): its operations in order through an SvgWriter of
-/// the picture's size, all text in fontFamily; clip region n becomes the clip path "plot<n>".
-[[nodiscard]] std::string SvgDocument(const platform::Picture& picture,
-                                      std::string_view fontFamily);
+/// the picture's size, all text in fontFamily; clip region n becomes the clip path
+/// "<idPrefix><n>". Pictures placed in one HTML page share its names, so each needs a prefix of
+/// its own there: a clip path of the same name would clip another picture's drawing.
+[[nodiscard]] std::string SvgDocument(const platform::Picture& picture, std::string_view fontFamily,
+                                      std::string_view idPrefix = "plot");
 
 /// The width of text set at size, estimated without the font: 0.6 of the size per ASCII
 /// character, the full size per other character. Used to keep labels apart.

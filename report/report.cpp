@@ -119,7 +119,11 @@ std::vector<ReportChart> ReportCharts(const project::ProjectData& project,
         const plot::Chart chart = plot::BuildChart(kind, project, options);
         ReportChart shown{chart.title, {}, {}};
         if (plot::CanDraw(kind, project, options)) {
-            shown.svg = plot::RenderChart(chart);
+            // Each chart's clip paths under a name of its own: the page holds them all.
+            std::string prefix = "chart";
+            prefix += std::to_string(charts.size() + 1);
+            prefix += "-plot";
+            shown.svg = plot::RenderChart(chart, prefix);
         } else {
             shown.note = WordsOf(options.language).noResults;
         }

@@ -43,6 +43,7 @@ ChartSource CalculateChartSource(const project::ProjectData& project,
         return source;
     }
     source.curves = StepCurvesOf(history, copy);
+    source.calculated = std::move(copy);
     source.date = platform::WallClock().NowGeneralDate();
     return source;
 }

@@ -24,6 +24,9 @@ namespace bermwise::shell {
 struct ChartSource {
     /// Every time step of the calculation; nullopt when the project could not be calculated.
     std::optional<plot::StepCurves> curves;
+    /// The project holding that calculation's output steps (what the depth charts read), so
+    /// that a project saved without results is drawn all the same; nullopt without curves.
+    std::optional<project::ProjectData> calculated;
     std::string failure;  ///< the engine's message when it could not, else empty
     std::string date;     ///< local date and time of the calculation, empty without one
 };

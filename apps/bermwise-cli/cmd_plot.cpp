@@ -120,21 +120,17 @@ int RunPlot(const PlotArguments& args) {
         return kFailure;
     }
 
-    project::ProjectData data;
-    if (!ReadProjectArgument(args.project, data)) return kFailure;
-    // The charts against time through every time step: the project calculated once more in
-    // memory, its files left as they are.
-    const bool timeCharts = std::any_of(charts.begin(), charts.end(), [](const std::string& c) {
-        const std::optional<plot::ChartKind> kind = plot::ChartNamed(c);
-        return kind && (plot::IsTimeChart(*kind) || plot::NeedsCurves(*kind));
-    });
-    shell::ChartSource source;
-    if (timeCharts && plot::HasResults(data)) {
-        source = shell::CalculateChartSource(data, args.project);
-        if (!source.curves) {
-            ReportError("計算できないため、保存された結果から描きます。: " + source.failure);
-        }
+    project::ProjectData stored;
+    if (!ReadProjectArgument(args.project, stored)) return kFailure;
+    // The charts are drawn from the project calculated once more in memory, its files left as
+    // they are: every time step for the charts against time, and output steps even when the
+    // project was saved without results. One that cannot be calculated is drawn from what it
+    // stores, and says so.
+    shell::ChartSource source = shell::CalculateChartSource(stored, args.project);
+    if (!source.curves && plot::HasResults(stored)) {
+        ReportError("計算できないため、保存された結果から描きます。: " + source.failure);
     }
+    const project::ProjectData& data = source.calculated ? *source.calculated : stored;
     if (source.curves && std::any_of(charts.begin(), charts.end(), DrawsDegree)) {
         source.curves->finalSettlement = FinalSettlement(data, args.project);
     }

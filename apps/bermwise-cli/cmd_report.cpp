@@ -126,7 +126,11 @@ std::optional<report::SeekSummary> UncertainSeek(const ReportArguments& args,
         const uncertainty::UncertainSeekSummary summary = SummaryOf(outcome, request);
         for (const plot::Chart& chart : {uncertainty::SurfaceDistributionChart(summary),
                                          uncertainty::HeightAgainstProbabilityChart(summary)}) {
-            charts.push_back({chart.title, plot::RenderChart(chart), {}});
+            // Clip paths named apart from the result charts' on the same page.
+            std::string prefix = "uncertain";
+            prefix += std::to_string(charts.size() + 1);
+            prefix += "-plot";
+            charts.push_back({chart.title, plot::RenderChart(chart, prefix), {}});
         }
     }
     seek.height = shell::SignedHeight(data.Process.Stages(fill.stage).Loads(fill.load));

@@ -1,5 +1,6 @@
-# The real bermwise-cli plot on real files: a project without results says so, the charts of a
-# calculated project go beside it or where --out says (a missing folder made) leaving its files
+# The real bermwise-cli plot on real files: a project without results drawn from its calculation
+# in memory, or refused when it cannot be calculated either; the charts of a calculated project go
+# beside it or where --out says (a missing folder made) leaving its files
 # as they were, and refused arguments. Called as:
 # cmake -DCLI=<program> -DEXAMPLE=<embankment.kvp> -DWORK=<scratch folder> -P plot_smoke.cmake
 
@@ -11,9 +12,22 @@ include("${CMAKE_CURRENT_LIST_DIR}/../support/expect_run.cmake")
 
 configure_file("${EXAMPLE}" "${WORK}/site.kvp" COPYONLY)
 
-# The example as it is has no [RESULT] section.
+# The example as it is has no [RESULT] section: it is calculated in memory and drawn, and no
+# file of its own is made or changed.
+file(SHA256 "${WORK}/site.kvp" shipped)
+set(EXPECT_RUN_STREAM OUTPUT)
+expect_run(0 "shipped/site-settlement.svg\n.*shipped/site-isochrones.svg\n.*site-stress.svg\n" plot
+           "${WORK}/site.kvp" --out "${WORK}/shipped")
+file(SHA256 "${WORK}/site.kvp" drawn)
+if(NOT shipped STREQUAL drawn OR EXISTS "${WORK}/site.csv")
+    message(FATAL_ERROR "plot of the project without results changed its files")
+endif()
+# Without results and with a value the calculation refuses, there is nothing to draw.
+file(READ "${WORK}/site.kvp" project)
+string(REPLACE "cvc=0.012" "cvc=0" project "${project}")
+file(WRITE "${WORK}/broken.kvp" "${project}")
 set(EXPECT_RUN_STREAM ERROR)
-expect_run(1 "結果がありません。" plot "${WORK}/site.kvp")
+expect_run(1 "結果がありません。" plot "${WORK}/broken.kvp")
 file(GLOB written "${WORK}/*.svg")
 if(written)
     message(FATAL_ERROR "plot without results wrote ${written}")

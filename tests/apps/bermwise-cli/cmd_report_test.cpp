@@ -3,6 +3,7 @@
 // was, the file it writes and its refusals.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,21 @@ CliRun RunCli(std::vector<const char*> args) {
     const int code = RunCommandLine(commands, static_cast<int>(args.size()), args.data());
     std::string err = ::testing::internal::GetCapturedStderr();
     return {code, ::testing::internal::GetCapturedStdout(), std::move(err)};
+}
+
+// Every name in the page given once: the charts share the page's names, and a clip path named
+// twice clips one chart's drawing with another chart's frame.
+void ExpectEachNameOnce(const std::string& html) {
+    std::set<std::string> names;
+    std::size_t clips = 0;
+    for (std::size_t at = html.find(" id=\""); at != std::string::npos;
+         at = html.find(" id=\"", at + 1)) {
+        const std::size_t start = at + 5;
+        const std::string name = html.substr(start, html.find('"', start) - start);
+        EXPECT_TRUE(names.insert(name).second) << "named twice: " << name;
+        clips += html.compare(at - 9, 9, "<clipPath") == 0 ? 1 : 0;
+    }
+    EXPECT_GT(clips, 2u) << "the charts' clip paths";
 }
 
 // The value of a row of the seek command's result list.
@@ -74,6 +90,7 @@ TEST(ReportCommand, ShowsTheHeightTheSeekFindsAndLeavesTheProjectAsItWas) {
     // Every time chart drawn from the calculation in memory (the fixture holds no results).
     EXPECT_EQ(html.find("結果がありません。"), std::string::npos);
     EXPECT_NE(html.find("<svg "), std::string::npos);
+    ExpectEachNameOnce(html);
 }
 
 TEST(ReportCommand, TakesTheTargetAndTheSeekOfTheBatchEntryThatNamesTheProject) {
@@ -217,6 +234,7 @@ TEST(ReportCommand, UnderUncertainGroundShowsTheHeightOfTheProbabilisticSeek) {
     for (const char* title : {"最終地表面標高の分布", "到達確率と盛土高"}) {
         EXPECT_NE(text.find(title), std::string::npos) << title;
     }
+    ExpectEachNameOnce(text);
     EXPECT_EQ(test::ReadBytes(project), before);
     // Without a target there is nothing to seek.
     const CliRun untargeted =
