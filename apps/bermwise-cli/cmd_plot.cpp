@@ -209,7 +209,9 @@ Action ConfigurePlot(CLI::App& sub) {
     std::vector<std::string> charts{"all"};
     for (const plot::ChartKind kind : plot::kAllCharts) charts.emplace_back(plot::ChartName(kind));
     charts.insert(charts.end(), std::begin(kReadingsCharts), std::end(kReadingsCharts));
-    sub.add_option("PROJECT", args->project, "project file (format 1.2) with results")->required();
+    sub.add_option("PROJECT", args->project,
+                   "project file (format 1.2); calculated in memory for the charts")
+        ->required();
     sub.add_option("--chart", args->chart, "the chart to draw, or all (the default)")
         ->check(CLI::IsMember(charts));
     sub.add_option("--out", args->out,
