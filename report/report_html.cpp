@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/models/file_lines.h"
+#include "engine/models/model_names.h"
 #include "plot/svg_writer.h"
 #include "project/kinds.h"
 #include "report/report.h"
@@ -39,39 +41,32 @@ figure svg { display: block; width: 100%; height: auto; max-height: 120mm; }
 figure p.note { border: 0.5pt solid #777; padding: 20mm 0; text-align: center; }
 )";
 
-// The parameters of a layer that its compression model reads, with their units.
+// The parameter lines of a layer the table shows, with their units, in the order the lines are
+// written; a layer shows those its model writes. The cc line's index is named by its model.
 struct Parameter {
-    unsigned models;  // bit m set: model m has it
-    const char* name;
+    project::ParameterLine line;
+    const char* name;  // nullptr: the model's own name of it
     const char* unit;
     int decimals;
     double (*value)(const project::ModelRecord& m);
 };
 
-constexpr unsigned Models(std::initializer_list<project::CompressionModel> models) {
-    unsigned bits = 0;
-    for (const project::CompressionModel m : models) bits |= 1U << project::NumberOf(m);
-    return bits;
-}
-
-using enum project::CompressionModel;
+using project::ParameterLine;
 
 constexpr Parameter kParameters[] = {
-    {Models({DrainageLayer, ConstantMv}), "mv", "m²/kN", 6,
+    {ParameterLine::Mv, "mv", "m²/kN", 6,
      [](const project::ModelRecord& m) { return static_cast<double>(m.Mv); }},
-    {Models({ConstantMv}), "cv", "m²/day", 4,
+    {ParameterLine::Cv, "cv", "m²/day", 4,
      [](const project::ModelRecord& m) { return static_cast<double>(m.Cv); }},
-    {Models({Cc, CcPrime}), "e0", "", 3,
+    {ParameterLine::E0, "e0", "", 3,
      [](const project::ModelRecord& m) { return static_cast<double>(m.E0); }},
-    {Models({Cc}), "Cc", "", 3,
+    {ParameterLine::Cc, nullptr, "", 3,
      [](const project::ModelRecord& m) { return static_cast<double>(m.Cc); }},
-    {Models({CcPrime}), "Cc'", "", 3,
-     [](const project::ModelRecord& m) { return static_cast<double>(m.Cc); }},
-    {Models({Cc, CcPrime}), "Cs", "", 3,
+    {ParameterLine::Cs, "Cs", "", 3,
      [](const project::ModelRecord& m) { return static_cast<double>(m.Cs); }},
-    {Models({MvTable, Cc, CcPrime, PeTable}), "cvc", "m²/day", 4,
+    {ParameterLine::Cvc, "cvc", "m²/day", 4,
      [](const project::ModelRecord& m) { return static_cast<double>(m.Cvc); }},
-    {Models({MvTable, Cc, CcPrime, PeTable}), "cvs", "m²/day", 4,
+    {ParameterLine::Cvs, "cvs", "m²/day", 4,
      [](const project::ModelRecord& m) { return static_cast<double>(m.Cvs); }},
 };
 
@@ -140,33 +135,36 @@ std::string ParametersOf(const project::ModelRecord& m, const Words& words) {
         if (!text.empty()) text += ", ";
         text += part;
     };
-    if (m.ModelType >= 0 && m.ModelType <= 5) {
-        for (const Parameter& p : kParameters) {
-            if (((p.models >> m.ModelType) & 1U) == 0) continue;
-            std::string part = std::string(p.name) + " = " + Fixed(p.value(m), p.decimals);
-            if (*p.unit != '\0') part += std::string(" ") + p.unit;
-            add(std::move(part));
-        }
+    const project::ParameterLines lines = engine::ModelFileLines(m.ModelType);
+    const engine::ModelNames names = engine::ModelNamesOf(m.ModelType);
+    for (const Parameter& p : kParameters) {
+        if (!lines.Has(p.line)) continue;
+        std::string part = std::string(p.name != nullptr ? p.name : names.ccLine) + " = " +
+                           Fixed(p.value(m), p.decimals);
+        if (*p.unit != '\0') part += std::string(" ") + p.unit;
+        add(std::move(part));
     }
-    const auto model = project::ModelOf(m.ModelType);
-    if (model == Cc || model == CcPrime) add(YieldStressOf(m));
-    if ((model == Cc || model == CcPrime) && m.SecondaryMode != 0) {
+    if (lines.Has(ParameterLine::Pc)) add(YieldStressOf(m));
+    if (lines.Has(ParameterLine::Secondary) && m.SecondaryMode != 0) {
         add("α = " + Fixed(m.Alpha, 4) + ", v0 = " + Fixed(m.V0, 6) + " /day");
     }
-    if (model == MvTable || model == PeTable) {
-        add((model == MvTable ? std::string("p-mv ") : std::string("p-e ")) +
-            std::to_string(m.PTable.Count) + " " + words.pairs);
+    if (lines.Has(ParameterLine::PairList)) {
+        add(std::string(names.pairs) + " " + std::to_string(m.PTable.Count) + " " + words.pairs);
     }
     return text;
 }
 
 std::string ModelName(std::int32_t type, const Words& words) {
-    if (type >= 0 && type <= 5) return std::to_string(type) + " " + words.modelNames[type];
+    const char* name = engine::ModelNamesOf(type).*words.modelName;
+    if (name != nullptr) return std::to_string(type) + " " + name;
     return std::to_string(type);
 }
 
 std::string DrainsOf(const project::ModelRecord& m) {
-    if (project::ModelOf(m.ModelType) == DrainageLayer || m.Drains == project::kFalse) return "-";
+    // A model whose block holds no drain lines (a drainage layer) has no drains to show.
+    if (!engine::ModelFileLines(m.ModelType).Has(ParameterLine::Drain) ||
+        m.Drains == project::kFalse)
+        return "-";
     return "r = " + Fixed(m.DrainRadius, 3) + " m, " + "@" + Fixed(m.DrainPitch, 2) + " m" +
            (m.DrainPattern != 0 ? " □" : " △");
 }

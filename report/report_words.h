@@ -7,6 +7,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/models/model_names.h"
 #include "plot/result_charts.h"
 
 namespace bermwise::report {
@@ -37,7 +38,7 @@ struct Words {
     const char* model;
     const char* parameters;
     const char* drains;
-    const char* modelNames[6];
+    const char* engine::ModelNames::*modelName;  // each model names itself in both languages
     const char* pairs;
     // the stages
     const char* stagesHeading;
@@ -112,7 +113,7 @@ inline constexpr Words kJapanese = {
     "モデル",
     "土質定数",
     "ドレーン",
-    {"排水層 (mv)", "mv 一定", "p-mv 表", "Cc 法", "Cc' 法", "p-e 表"},
+    &engine::ModelNames::japanese,
     "組",
     "施工工程",
     "日数",
@@ -187,7 +188,7 @@ inline constexpr Words kEnglish = {
     "Model",
     "Parameters",
     "Drains",
-    {"drainage layer (mv)", "constant mv", "p-mv table", "Cc", "Cc'", "p-e table"},
+    &engine::ModelNames::english,
     "pairs",
     "Construction stages",
     "Days",

@@ -1,5 +1,6 @@
 // engine/models/file_lines.h - the lines a layer's block of a project file holds for its model,
-// as each model gives them: what every program hands the project writer.
+// as each model gives them: what every program hands the project writer, and what the report
+// shows a layer's parameters from.
 #pragma once
 
 #include <cstdint>

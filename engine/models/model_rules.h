@@ -15,6 +15,7 @@
 #include "engine/core/error_codes.h"
 #include "engine/core/floors.h"
 #include "engine/core/pair_tables.h"
+#include "engine/models/model_names.h"
 #include "engine/models/parameter_checks.h"
 #include "project/kinds.h"
 #include "project/model_lines.h"
@@ -304,13 +305,15 @@ struct ModelDefaults {
     static void ScaleYield(project::ModelRecord& /*layer*/, double /*f*/) {}
 };
 
-/// A compression model: a type with its number and the lines of its block in a project file
-/// (no default: a model that gave none would lose its parameters when a project is written),
-/// that derives from ModelDefaults of itself.
+/// A compression model: a type with its number, the lines of its block in a project file (no
+/// default: a model that gave none would lose its parameters when a project is written) and its
+/// names (no default: a report would show its layers by number only), that derives from
+/// ModelDefaults of itself.
 template <class Model>
 concept CompressionModelRules = std::derived_from<Model, ModelDefaults<Model>> && requires {
     { Model::kModel } -> std::convertible_to<CompressionModel>;
     { Model::kFileLines } -> std::convertible_to<project::ParameterLines>;
+    { Model::kNames } -> std::convertible_to<ModelNames>;
 };
 
 /// The scaled value of a parameter the host keeps as a 32-bit float: the product is rounded

@@ -20,6 +20,8 @@ struct NoModel : ModelDefaults<NoModel> {
     static constexpr CompressionModel kModel = project::ModelOf(-1);
     /// Its block keeps the drain lines every consolidating layer has.
     static constexpr project::ParameterLines kFileLines = {ParameterLine::Drain};
+    /// Shown by its number alone.
+    static constexpr ModelNames kNames = {};
 };
 
 /// visit called with a value of Model, which must hold to the rules of a model.

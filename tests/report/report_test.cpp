@@ -165,6 +165,73 @@ TEST(ReportHtml, ShowsTheSeekOrSaysThereWasNone) {
     }
 }
 
+// A layer of the model number with every parameter set, so that a row shows exactly the ones
+// its model reads (the report's texts are escaped: ' is &apos;).
+project::ModelRecord LayerOfModel(std::int32_t model) {
+    project::ModelRecord m;
+    m.Label = "L";
+    m.ModelType = model;
+    m.Mv = 0.0012F;
+    m.Cv = 45.5F;
+    m.E0 = 2.35F;
+    m.Cc = 0.85F;
+    m.Cs = 0.12F;
+    m.Cvc = 30.25F;
+    m.Cvs = 120.5F;
+    m.PcMode = 1;
+    m.Pc = 15.5F;
+    m.Alpha = 0.0125F;
+    m.V0 = 0.000004F;
+    m.PTable.Count = 4;
+    m.Drains = project::kTrue;
+    m.DrainRadius = 0.05F;
+    m.DrainPitch = 1.2F;
+    return m;
+}
+
+TEST(ReportHtml, ShowsEachModelByNameWithTheParametersItReads) {
+    const struct {
+        std::int32_t model;
+        std::int16_t secondary;
+        Language language;
+        const char* name;
+        const char* parameters;
+        const char* drains;
+    } cases[] = {
+        {0, 0, Language::Japanese, "0 排水層 (mv)", "mv = 0.001200 m²/kN", "-"},
+        {1, 0, Language::Japanese, "1 mv 一定", "mv = 0.001200 m²/kN, cv = 45.5000 m²/day",
+         "r = 0.050 m, @1.20 m △"},
+        {2, 0, Language::Japanese, "2 p-mv 表",
+         "cvc = 30.2500 m²/day, cvs = 120.5000 m²/day, p-mv 4 組", "r = 0.050 m, @1.20 m △"},
+        {3, 0, Language::Japanese, "3 Cc 法",
+         "e0 = 2.350, Cc = 0.850, Cs = 0.120, cvc = 30.2500 m²/day, cvs = 120.5000 m²/day, "
+         "pc = σ&apos;v0 + 15.50 kN/m²",
+         "r = 0.050 m, @1.20 m △"},
+        {4, 1, Language::English, "4 Cc&apos;",
+         "e0 = 2.350, Cc&apos; = 0.850, Cs = 0.120, cvc = 30.2500 m²/day, cvs = 120.5000 m²/day, "
+         "pc = σ&apos;v0 + 15.50 kN/m², α = 0.0125, v0 = 0.000004 /day",
+         "r = 0.050 m, @1.20 m △"},
+        {5, 0, Language::English, "5 p-e table",
+         "cvc = 30.2500 m²/day, cvs = 120.5000 m²/day, p-e 4 pairs", "r = 0.050 m, @1.20 m △"},
+        // A number no model has shows as its number, with the drains every layer may have.
+        {9, 0, Language::English, "9", "", "r = 0.050 m, @1.20 m △"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        project::ProjectData project;
+        project::ModelRecord layer = LayerOfModel(c.model);
+        layer.SecondaryMode = c.secondary;
+        project.Layers.Models.Append(layer);
+        project.Layers.ModelCount = 1;
+        ReportRequest request;
+        request.language = c.language;
+        const std::string row = std::string("<td>") + c.name + "</td>\n<td>" + c.parameters +
+                                "</td>\n<td>" + c.drains + "</td>\n</tr>";
+        EXPECT_NE(ReportHtml(project, request, Figures(), 10, {}).find(row), std::string::npos)
+            << row;
+    }
+}
+
 TEST(DesignFigureRows, ShowEveryFigureWithItsUnitAndMarkTheChosenYears) {
     const project::ProjectData project = HostileProject();  // removal in stage 3, on day 90
     DesignPart part = Figures();

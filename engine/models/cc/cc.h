@@ -10,6 +10,7 @@ namespace bermwise::engine {
 
 struct CcModel : CcFamily<CcModel> {
     static constexpr CompressionModel kModel = CompressionModel::Cc;
+    static constexpr ModelNames kNames = {.japanese = "Cc 法", .english = "Cc"};
     /// Its creep forms follow e - log p.
     static constexpr StrainLines kStrainLines = StrainLines::SemiLog;
 

@@ -9,6 +9,7 @@ namespace bermwise::engine {
 
 struct CcPrimeModel : CcFamily<CcPrimeModel> {
     static constexpr CompressionModel kModel = CompressionModel::CcPrime;
+    static constexpr ModelNames kNames = {.japanese = "Cc' 法", .english = "Cc'", .ccLine = "Cc'"};
     /// Its creep forms follow log(1 + e) - log p.
     static constexpr StrainLines kStrainLines = StrainLines::Bilog;
 

@@ -9,6 +9,7 @@ namespace bermwise::engine {
 
 struct ConstantMvModel : ModelDefaults<ConstantMvModel> {
     static constexpr CompressionModel kModel = CompressionModel::ConstantMv;
+    static constexpr ModelNames kNames = {.japanese = "mv 一定", .english = "constant mv"};
     /// The lines its block of a project file holds after mdl.
     static constexpr project::ParameterLines kFileLines = {ParameterLine::Mv, ParameterLine::Cv,
                                                            ParameterLine::Drain};

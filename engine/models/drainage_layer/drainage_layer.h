@@ -8,6 +8,8 @@ namespace bermwise::engine {
 
 struct DrainageLayerModel : ModelDefaults<DrainageLayerModel> {
     static constexpr CompressionModel kModel = CompressionModel::DrainageLayer;
+    static constexpr ModelNames kNames = {.japanese = "排水層 (mv)",
+                                          .english = "drainage layer (mv)"};
     /// The lines its block of a project file holds after mdl.
     static constexpr project::ParameterLines kFileLines = {ParameterLine::Hd, ParameterLine::Mv};
 

@@ -10,6 +10,8 @@ namespace bermwise::engine {
 
 struct MvTableModel : ModelDefaults<MvTableModel> {
     static constexpr CompressionModel kModel = CompressionModel::MvTable;
+    static constexpr ModelNames kNames = {
+        .japanese = "p-mv 表", .english = "p-mv table", .pairs = "p-mv"};
     /// The lines its block of a project file holds after mdl.
     static constexpr project::ParameterLines kFileLines = {
         ParameterLine::MviMode, ParameterLine::Cvc,      ParameterLine::Cvs,  ParameterLine::CrMode,

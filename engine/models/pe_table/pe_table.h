@@ -9,6 +9,8 @@ namespace bermwise::engine {
 
 struct PeTableModel : ModelDefaults<PeTableModel> {
     static constexpr CompressionModel kModel = CompressionModel::PeTable;
+    static constexpr ModelNames kNames = {
+        .japanese = "p-e 表", .english = "p-e table", .pairs = "p-e"};
     /// The lines its block of a project file holds after mdl.
     static constexpr project::ParameterLines kFileLines = {
         ParameterLine::Cvc, ParameterLine::Cvs,      ParameterLine::CrMode,
