@@ -317,6 +317,7 @@ FitResult FitToReadings(const project::ProjectData& project, const std::string& 
     result.calculations = residuals.calculations;
     result.iterations = residuals.jacobians;
     if (residuals.engineError != 0) {
+        result.engineError = residuals.engineError;
         result.message =
             "計算でエラーが発生しました。: " + engine::ErrorMessage(residuals.engineError);
         return result;
@@ -332,6 +333,7 @@ FitResult FitToReadings(const project::ProjectData& project, const std::string& 
     Evaluation best = problem.Evaluate(x);
     ++result.calculations;
     if (best.error != 0) {
+        result.engineError = best.error;
         result.message = "計算でエラーが発生しました。: " + engine::ErrorMessage(best.error);
         return result;
     }

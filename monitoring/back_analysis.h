@@ -54,7 +54,8 @@ enum class FitStatus { Converged, NotConverged, Failed };
 
 struct FitResult {
     FitStatus status = FitStatus::Failed;
-    std::string message;  ///< why it failed or did not converge (Japanese)
+    std::string message;           ///< why it failed or did not converge (Japanese)
+    std::int16_t engineError = 0;  ///< the calculation's code when one failed, else 0
     int calculations = 0;
     int iterations = 0;
     std::vector<FactorEstimate> factors;

@@ -40,6 +40,7 @@ ChartSource CalculateChartSource(const project::ProjectData& project,
         engine::CalculateProject(ResultFileOf(projectPath), copy, options);
     if (outcome.EngineError != 0 || history.Steps() == 0) {
         source.failure = engine::ErrorMessage(outcome.EngineError);
+        source.engineError = outcome.EngineError;
         return source;
     }
     source.curves = StepCurvesOf(history, copy);

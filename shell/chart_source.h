@@ -27,8 +27,9 @@ struct ChartSource {
     /// The project holding that calculation's output steps (what the depth charts read), so
     /// that a project saved without results is drawn all the same; nullopt without curves.
     std::optional<project::ProjectData> calculated;
-    std::string failure;  ///< the engine's message when it could not, else empty
-    std::string date;     ///< local date and time of the calculation, empty without one
+    std::string failure;           ///< the engine's message when it could not, else empty
+    std::int16_t engineError = 0;  ///< the engine's code when it could not, else 0
+    std::string date;              ///< local date and time of the calculation, empty without one
 };
 
 /// Calculates a copy of the project at projectPath in memory: no result file is made and no

@@ -99,7 +99,9 @@ int RunFit(const FitArguments& args) {
         return kNotConverged;
     }
     if (fit.status == monitoring::FitStatus::Failed) {
-        ReportError(fit.message);
+        // The factors scale the values the project holds: a value out of its range there is
+        // the one to correct.
+        ReportCalculationError(fit.message, fit.engineError, stem + ".csv", data);
         return kFailure;
     }
     std::cout << "quantity\tparameter\tfactor\tlow95\thigh95\tlayers\n";

@@ -128,7 +128,8 @@ int RunPlot(const PlotArguments& args) {
     // stores, and says so.
     shell::ChartSource source = shell::CalculateChartSource(stored, args.project);
     if (!source.curves && plot::HasResults(stored)) {
-        ReportError("計算できないため、保存された結果から描きます。: " + source.failure);
+        ReportCalculationError("計算できないため、保存された結果から描きます。: " + source.failure,
+                               source.engineError, shell::ResultFileOf(args.project), stored);
     }
     const project::ProjectData& data = source.calculated ? *source.calculated : stored;
     if (source.curves && std::any_of(charts.begin(), charts.end(), DrawsDegree)) {

@@ -77,7 +77,7 @@ std::optional<report::SeekSummary> Seek(const ReportArguments& args, const std::
         shell::SeekFillHeight(fill, limits, shell::StrategyFor(method), data,
                               [&] { return CalculateInMemory(csv, data, error); });
     if (result.stop == shell::SeekStop::Failed) {
-        ReportError(engine::ErrorMessage(error));
+        ReportCalculationError(error, csv, data);
         return std::nullopt;
     }
     report::SeekSummary seek;
@@ -105,7 +105,7 @@ std::optional<report::SeekSummary> UncertainSeek(const ReportArguments& args,
     request.write = false;
     const ProbabilisticSeekOutcome outcome = RunProbabilisticSeek(request);
     if (outcome.end == SeekEnd::Failed) {
-        ReportError(outcome.message);
+        ReportErrorAt(outcome.message, outcome.place);
         return std::nullopt;
     }
     const shell::FillLoadRef fill = shell::FindFillLoad(data);
@@ -203,7 +203,7 @@ int RunReport(ReportArguments args, const UncertainSeekOptions& uncertain) {
     // The charts show the project as it is kept: after a seek that ran out of calculations its
     // height was corrected once more than calculated.
     if (!CalculateInMemory(csv, data, error)) {
-        ReportError(engine::ErrorMessage(error));
+        ReportCalculationError(error, csv, data);
         return kFailure;
     }
     request.date = platform::WallClock().NowGeneralDate();
@@ -211,7 +211,7 @@ int RunReport(ReportArguments args, const UncertainSeekOptions& uncertain) {
     const report::DesignPart design =
         report::CalculateDesignPart(data, csv, args.Options(), args.allowResidual);
     if (const std::int16_t code = report::DesignError(design); code != 0) {
-        ReportError(engine::ErrorMessage(code));
+        ReportCalculationError(code, csv, data);
         return kFailure;
     }
     // Every chart with its title block, through the steps of the design figures' calculation.

@@ -214,7 +214,7 @@ std::optional<int> RunUncertainSeek(const UncertainSeekOptions& options,
                                                  ? RunProbabilisticSeek(request)
                                                  : MergeSampleSlices(request, options.merge, &next);
     if (outcome.end == SeekEnd::Failed) {
-        ReportError(outcome.message);
+        ReportErrorAt(outcome.message, outcome.place);
         return kFailure;
     }
     if (outcome.history.empty()) return kNotConverged;  // --max 0: no height was tried

@@ -114,12 +114,18 @@ void ReportError(const std::string& text) {
     platform::Ui().ShowMessage(project::kProgramTitle, text, platform::MessageIcon::Error);
 }
 
+void ReportErrorAt(const std::string& text, const std::string& place) {
+    ReportError(place.empty() ? text : text + "\n" + place);
+}
+
+void ReportCalculationError(const std::string& text, std::int16_t code, const std::string& csvPath,
+                            const project::ProjectData& project) {
+    ReportErrorAt(text, engine::InputFaultPlace(code, csvPath, project));
+}
+
 void ReportCalculationError(std::int16_t code, const std::string& csvPath,
                             const project::ProjectData& project) {
-    std::string text = engine::ErrorMessage(code);
-    const std::string place = engine::InputFaultPlace(code, csvPath, project);
-    if (!place.empty()) text += "\n" + place;
-    ReportError(text);
+    ReportCalculationError(engine::ErrorMessage(code), code, csvPath, project);
 }
 
 bool ReadProjectArgument(const std::string& path, project::ProjectData& project) {

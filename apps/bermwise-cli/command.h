@@ -58,8 +58,16 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
 /// program's title (standard error when there is no display).
 void ReportError(const std::string& text);
 
-/// ReportError of a failed calculation's message, with the place and value of the input fault
-/// (engine::InputFaultPlace) on a line below it when the code is one.
+/// ReportError of text, with the place and value of an input fault on a line below it when
+/// there is one (place empty: text alone). The place is what engine::InputFaultPlace gave.
+void ReportErrorAt(const std::string& text, const std::string& place);
+
+/// ReportErrorAt of text, the place found for the calculation's code (engine::InputFaultPlace):
+/// for the commands that tell a failed calculation in their own words around its message.
+void ReportCalculationError(const std::string& text, std::int16_t code, const std::string& csvPath,
+                            const project::ProjectData& project);
+
+/// ReportCalculationError of the code's own message.
 void ReportCalculationError(std::int16_t code, const std::string& csvPath,
                             const project::ProjectData& project);
 

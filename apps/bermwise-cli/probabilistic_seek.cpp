@@ -6,6 +6,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/control/calculation.h"
 #include "engine/io/engine_io.h"
 #include "project/project.h"
 #include "shell/calculation.h"
@@ -171,12 +172,14 @@ ProbabilisticSeekOutcome RunProbabilisticSeek(const ProbabilisticSeekRequest& re
     ProbabilisticSeekOutcome outcome;
     Describe(run, outcome);
     std::string sampleFailure;
+    std::int16_t sampleError = 0;
     const auto calculate = [&]() -> std::optional<double> {
         uncertainty::SampleSurfaces calculated =
             uncertainty::CalculateSamples(run.project, run.parameters, run.samples, 0,
                                           run.samples.count, request.threads, run.csvPath);
         outcome.calculations += run.samples.count;
         if (calculated.engineError != 0) {
+            sampleError = calculated.engineError;
             sampleFailure = "標本" + std::to_string(calculated.failedSample) + ": " +
                             engine::ErrorMessage(calculated.engineError);
             return std::nullopt;
@@ -186,7 +189,11 @@ ProbabilisticSeekOutcome RunProbabilisticSeek(const ProbabilisticSeekRequest& re
     shell::SeekResult seek = shell::SeekFillHeight(run.fill, Limits(request),
                                                    shell::StrategyFor(shell::SeekMethod::Secant),
                                                    run.project, calculate);
-    if (seek.stop == shell::SeekStop::Failed) return Failed(std::move(sampleFailure), clock);
+    if (seek.stop == shell::SeekStop::Failed) {
+        ProbabilisticSeekOutcome failed = Failed(std::move(sampleFailure), clock);
+        failed.place = engine::InputFaultPlace(sampleError, run.csvPath, run.project);
+        return failed;
+    }
     outcome.history = std::move(seek.history);
     outcome.end = EndOf(seek.stop, outcome);
     // With no height tried the project stays as it was read.

@@ -59,6 +59,9 @@ enum class SeekEnd { Converged, NotConverged, Unreachable, Failed };
 struct ProbabilisticSeekOutcome {
     SeekEnd end = SeekEnd::Failed;
     std::string message;  ///< the failure's text (or kTargetUnreachable); empty otherwise
+    /// Where the input fault lies that failed a sample's calculation (engine::InputFaultPlace
+    /// of the project's own values), empty when none of them is at fault.
+    std::string place;
     /// Every height calculated and the surface reached there with the probability.
     std::vector<shell::SeekPoint> history;
     /// Every height calculated with the surface of every sample there.
