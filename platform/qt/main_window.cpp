@@ -157,10 +157,10 @@ public:
         list->header()->setFixedHeight(rowHeight + 2);
 
         for (int i = 0; i < kButtons; ++i) {
-            const form::FormButton& spec = form::kButtons[static_cast<std::size_t>(i)];
-            auto* button = new QPushButton(QString::fromUtf8(spec.caption), this);
+            const form::FormButton& described = form::kButtons[static_cast<std::size_t>(i)];
+            auto* button = new QPushButton(QString::fromUtf8(described.caption), this);
             button->setObjectName(QStringLiteral("Command1_%1").arg(i));
-            button->setGeometry(tw.Rect(spec.where));
+            button->setGeometry(tw.Rect(described.where));
             buttons[static_cast<std::size_t>(i)] = button;
         }
         buttons[0]->setDefault(true);
@@ -317,10 +317,10 @@ public:
     int rowHeight = 0;
 
 private:
-    static void Label(const form::FormLabel& spec, QWidget* parent, const Twips& tw) {
-        auto* label = new QLabel(QString::fromUtf8(spec.caption), parent);
-        label->setObjectName(QStringLiteral("Label1_%1").arg(spec.index));
-        label->setGeometry(tw.Rect(spec.where));
+    static void Label(const form::FormLabel& described, QWidget* parent, const Twips& tw) {
+        auto* label = new QLabel(QString::fromUtf8(described.caption), parent);
+        label->setObjectName(QStringLiteral("Label1_%1").arg(described.index));
+        label->setGeometry(tw.Rect(described.where));
     }
 
     std::function<void()> cancel_;
