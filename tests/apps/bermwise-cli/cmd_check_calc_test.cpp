@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/bermwise-cli/command.h"
 #include "engine/core/engine_state.h"
+#include "tests/apps/bermwise-cli/cli_run.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise::cli {
@@ -45,20 +47,9 @@ std::string Project(const char* mv = "1.000E-3") {
 )";
 }
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
 CliRun RunCli(std::vector<const char*> args) {
-    args.insert(args.begin(), "bermwise-cli");
     const Command commands[] = {CheckCommand(), CalcCommand()};
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int code = RunCommandLine(commands, static_cast<int>(args.size()), args.data());
-    std::string out = ::testing::internal::GetCapturedStdout();
-    return {code, std::move(out), ::testing::internal::GetCapturedStderr()};
+    return RunCommands(commands, std::move(args));
 }
 
 TEST(CheckCommand, PrintsTheCodeAndItsMessage) {

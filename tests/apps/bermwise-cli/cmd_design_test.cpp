@@ -4,26 +4,20 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/bermwise-cli/command.h"
 #include "tests/apps/bermwise-cli/clay_project.h"
+#include "tests/apps/bermwise-cli/cli_run.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise::cli {
 namespace {
 
-struct CliRun {
-    int code;
-    std::string out;
-};
-
 CliRun RunCli(std::vector<const char*> args) {
-    args.insert(args.begin(), "bermwise-cli");
     const Command commands[] = {DesignCommand()};
-    ::testing::internal::CaptureStdout();
-    const int code = RunCommandLine(commands, static_cast<int>(args.size()), args.data());
-    return {code, ::testing::internal::GetCapturedStdout()};
+    return RunCommands(commands, std::move(args));
 }
 
 // The value of the table's line for quantity; NaN when there is none or it is empty.

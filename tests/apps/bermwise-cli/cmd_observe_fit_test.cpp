@@ -5,12 +5,14 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/bermwise-cli/command.h"
 #include "engine/control/calculation.h"
 #include "monitoring/back_analysis.h"
 #include "project/project.h"
+#include "tests/apps/bermwise-cli/cli_run.h"
 #include "tests/support/fakes.h"
 
 namespace bermwise::cli {
@@ -50,17 +52,9 @@ constexpr char kProject[] = R"(KVP12#
         result=1
 )";
 
-struct CliRun {
-    int code;
-    std::string out;
-};
-
 CliRun RunCli(std::vector<const char*> args) {
-    args.insert(args.begin(), "bermwise-cli");
     const Command commands[] = {ObserveCommand(), FitCommand(), PlotCommand()};
-    ::testing::internal::CaptureStdout();
-    const int code = RunCommandLine(commands, static_cast<int>(args.size()), args.data());
-    return {code, ::testing::internal::GetCapturedStdout()};
+    return RunCommands(commands, std::move(args));
 }
 
 // The number that follows the first occurrence of prefix; NaN when there is none.

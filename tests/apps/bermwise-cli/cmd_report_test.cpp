@@ -5,10 +5,12 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apps/bermwise-cli/command.h"
 #include "tests/apps/bermwise-cli/clay_project.h"
+#include "tests/apps/bermwise-cli/cli_run.h"
 #include "tests/support/fakes.h"
 #include "tests/support/real_platform.h"
 #include "tests/support/temp_dir.h"
@@ -24,20 +26,9 @@ std::string Project() {
     return project;
 }
 
-struct CliRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
 CliRun RunCli(std::vector<const char*> args) {
-    args.insert(args.begin(), "bermwise-cli");
     const Command commands[] = {ReportCommand(), SeekCommand()};
-    ::testing::internal::CaptureStdout();
-    ::testing::internal::CaptureStderr();
-    const int code = RunCommandLine(commands, static_cast<int>(args.size()), args.data());
-    std::string err = ::testing::internal::GetCapturedStderr();
-    return {code, ::testing::internal::GetCapturedStdout(), std::move(err)};
+    return RunCommands(commands, std::move(args));
 }
 
 // Every name in the page given once: the charts share the page's names, and a clip path named
