@@ -35,12 +35,6 @@ constexpr char kBegin[] = "<!-- settlement-plate methods: begin -->";
 constexpr char kEnd[] = "<!-- settlement-plate methods: end -->";
 constexpr char kCsv[] = "/w/plates.csv";
 
-std::string Number(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
-}
-
 engine::StepHistory Calculate(project::ProjectData p) {
     engine::StepHistory history;
     engine::CalculationOptions options;
@@ -304,18 +298,8 @@ std::string Section(const std::vector<Case>& cases) {
     for (const Case& c : cases) md << "- " << c.name << ": " << c.tolerances << "\n";
     md << "\n### Inputs\n\n";
     for (const Case& c : cases) md << "- " << c.name << ": " << c.inputs << "\n";
-    md << "\n### Checks\n\n"
-       << "| case | quantity | expected | calculated | tolerance | pass | time [s] |\n"
-       << "|---|---|---|---|---|---|---|\n";
-    for (const Case& c : cases) {
-        for (const Check& k : c.checks) {
-            char time[32];
-            std::snprintf(time, sizeof time, "%.3f", c.seconds);
-            md << "| " << c.name << " | " << k.quantity << " | " << Number(k.expected) << " | "
-               << Number(k.calculated) << " | " << Number(k.tolerance) << " | "
-               << (k.Pass() ? "yes" : "**no**") << " | " << time << " |\n";
-        }
-    }
+    md << "\n### Checks\n\n";
+    WriteChecks(md, cases);
     return md.str();
 }
 

@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +67,28 @@ inline Case Timed(std::string name, std::string tolerances,
     Case c{std::move(name), std::move(tolerances), {}, 0, {}, {}};
     c.seconds = SecondsOf([&] { build(c); });
     return c;
+}
+
+/// A value as the record prints it, to six significant digits.
+inline std::string Number(double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+/// The table of every case's rows, each with its case's run time.
+inline void WriteChecks(std::ostream& md, const std::vector<Case>& cases) {
+    md << "| case | quantity | expected | calculated | tolerance | pass | time [s] |\n"
+       << "|---|---|---|---|---|---|---|\n";
+    for (const Case& c : cases) {
+        for (const Check& k : c.checks) {
+            char time[32];
+            std::snprintf(time, sizeof time, "%.3f", c.seconds);
+            md << "| " << c.name << " | " << k.quantity << " | " << Number(k.expected) << " | "
+               << Number(k.calculated) << " | " << Number(k.tolerance) << " | "
+               << (k.Pass() ? "yes" : "**no**") << " | " << time << " |\n";
+        }
+    }
 }
 
 /// The number of rows that fail.

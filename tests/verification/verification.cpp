@@ -575,12 +575,6 @@ Case SecondaryCase() {
 
 // ---- the record -------------------------------------------------------------------------
 
-std::string Number(double v) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.6g", v);
-    return text;
-}
-
 std::string Machine() {
     std::string cpu = "unknown processor";
     std::ifstream info("/proc/cpuinfo");
@@ -725,18 +719,8 @@ std::string Record(const std::vector<Case>& cases, const std::vector<Note>& note
     for (const Case& c : cases) {
         if (!c.inputs.empty()) md << "- " << c.name << ": " << c.inputs << "\n";
     }
-    md << "\n## Checks\n\n"
-       << "| case | quantity | expected | calculated | tolerance | pass | time [s] |\n"
-       << "|---|---|---|---|---|---|---|\n";
-    for (const Case& c : cases) {
-        for (const Check& k : c.checks) {
-            char time[32];
-            std::snprintf(time, sizeof time, "%.3f", c.seconds);
-            md << "| " << c.name << " | " << k.quantity << " | " << Number(k.expected) << " | "
-               << Number(k.calculated) << " | " << Number(k.tolerance) << " | "
-               << (k.Pass() ? "yes" : "**no**") << " | " << time << " |\n";
-        }
-    }
+    md << "\n## Checks\n\n";
+    WriteChecks(md, cases);
     md << "\n## Perturbations\n\n"
        << "Each case calculated again with one input changed after the project was read, the "
           "expected values left as they were: a tolerance that lets the change through would "
