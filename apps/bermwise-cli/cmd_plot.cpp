@@ -125,9 +125,11 @@ int RunPlot(const PlotArguments& args) {
     // The charts are drawn from the project calculated once more in memory, its files left as
     // they are: every time step for the charts against time, and output steps even when the
     // project was saved without results. One that cannot be calculated is drawn from what it
-    // stores, and says so.
-    shell::ChartSource source = shell::CalculateChartSource(stored, args.project);
-    if (!source.curves && plot::HasResults(stored)) {
+    // stores, and says so. The charts of the readings alone need no calculation.
+    shell::ChartSource source;
+    if (!std::all_of(charts.begin(), charts.end(), IsReadingsChart))
+        source = shell::CalculateChartSource(stored, args.project);
+    if (!source.curves && !source.failure.empty() && plot::HasResults(stored)) {
         ReportCalculationError("計算できないため、保存された結果から描きます。: " + source.failure,
                                source.engineError, shell::ResultFileOf(args.project), stored);
     }
