@@ -85,12 +85,11 @@ std::vector<FigureRow> DesignFigureRows(const DesignPart& part, const project::P
     return rows;
 }
 
-plot::StepCurves StepCurvesOf(const design::DesignFigures& figures,
-                              const project::ProjectData& data) {
-    const engine::StepHistory& h = figures.History;
+plot::StepCurves StepCurvesOf(const engine::StepHistory& h, const project::ProjectData& data,
+                              double lastDay) {
     plot::StepCurves curves;
     std::size_t steps = 0;
-    while (steps < h.Steps() && h.Time[steps] <= figures.LastDay) ++steps;
+    while (steps < h.Steps() && h.Time[steps] <= lastDay) ++steps;
     const auto first = [steps](const std::vector<double>& v) {
         return std::vector<double>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(steps));
     };
@@ -103,9 +102,17 @@ plot::StepCurves StepCurvesOf(const design::DesignFigures& figures,
         h.LayerSettlement.begin(),
         h.LayerSettlement.begin() +
             static_cast<std::ptrdiff_t>(steps * static_cast<std::size_t>(h.LayerCount)));
-    for (int b = 1; b <= data.Layers.Models.Count(); ++b) {
-        curves.layerNames.push_back(data.Layers.Models(b).Label);
+    const project::LayerSection& layers = data.Layers;
+    for (int b = 1; b <= h.LayerCount; ++b) {
+        curves.layerNames.push_back(b <= layers.Models.Count() ? layers.Models(b).Label
+                                                               : std::string());
     }
+    return curves;
+}
+
+plot::StepCurves StepCurvesOf(const design::DesignFigures& figures,
+                              const project::ProjectData& data) {
+    plot::StepCurves curves = StepCurvesOf(figures.History, data, figures.LastDay);
     if (figures.FinalSettlement > 0) curves.finalSettlement = figures.FinalSettlement;
     return curves;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -96,6 +97,12 @@ struct FigureRow {
 [[nodiscard]] std::vector<FigureRow> DesignFigureRows(const DesignPart& part,
                                                       const project::ProjectData& project,
                                                       double years, Language language);
+
+/// The time steps of a calculation up to lastDay as the charts read them, with the project's
+/// layer labels.
+[[nodiscard]] plot::StepCurves StepCurvesOf(
+    const engine::StepHistory& history, const project::ProjectData& project,
+    double lastDay = std::numeric_limits<double>::infinity());
 
 /// The steps of the project's own days out of the design figures' continued calculation, with
 /// the final settlement it reached, for the charts of every step.

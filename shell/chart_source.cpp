@@ -6,27 +6,11 @@
 #include "engine/core/step_history.h"
 #include "engine/io/engine_io.h"
 #include "platform/files.h"
+#include "report/report.h"
 #include "shell/project_files.h"
 #include "text/paths.h"
 
 namespace bermwise::shell {
-
-plot::StepCurves StepCurvesOf(const engine::StepHistory& history,
-                              const project::ProjectData& project) {
-    plot::StepCurves curves;
-    curves.time = history.Time;
-    curves.settlement = history.Settlement;
-    curves.surface = history.Surface;
-    curves.fill = history.FillThickness;
-    curves.layerCount = history.LayerCount;
-    curves.layerCompression = history.LayerSettlement;
-    const project::LayerSection& layers = project.Layers;
-    for (int b = 1; b <= history.LayerCount; ++b) {
-        curves.layerNames.push_back(b <= layers.Models.Count() ? layers.Models(b).Label
-                                                               : std::string());
-    }
-    return curves;
-}
 
 ChartSource CalculateChartSource(const project::ProjectData& project,
                                  const std::string& projectPath) {
@@ -43,7 +27,7 @@ ChartSource CalculateChartSource(const project::ProjectData& project,
         source.engineError = outcome.EngineError;
         return source;
     }
-    source.curves = StepCurvesOf(history, copy);
+    source.curves = report::StepCurvesOf(history, copy);
     source.calculated = std::move(copy);
     source.date = platform::WallClock().NowGeneralDate();
     return source;

@@ -11,15 +11,7 @@
 #include "plot/step_curves.h"
 #include "project/project.h"
 
-namespace bermwise::engine {
-struct StepHistory;
-}
-
 namespace bermwise::shell {
-
-/// The time steps of a calculation as the charts read them, with the project's layer labels.
-[[nodiscard]] plot::StepCurves StepCurvesOf(const engine::StepHistory& history,
-                                            const project::ProjectData& project);
 
 struct ChartSource {
     /// Every time step of the calculation; nullopt when the project could not be calculated.
