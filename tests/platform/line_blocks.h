@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,27 @@ inline void ExpectBlocksWrittenAsLines(platform::TextFiles& text, const std::str
     const std::string bytes = ReadBytes(byLines);
     EXPECT_EQ(bytes.substr(0, 10), "KVCSV10#\r\n");
     EXPECT_TRUE(ReadBytes(byBlocks) == bytes);
+}
+
+/// Writes a file of 20 MB of bytes of every value to path and reads it through text: a read in
+/// parts at once must put every byte where it belongs, however the parts fall; a prefix is
+/// still only that prefix; and the file's lines read as their strings. Returns the part size
+/// the prefix was taken at, for a backend's further checks.
+inline std::size_t ExpectLargeFileReadInParts(platform::TextFiles& text, const std::string& path) {
+    std::string bytes(std::size_t{20} << 20, '\0');
+    std::mt19937_64 random(7);
+    for (char& c : bytes) c = static_cast<char>(random() % 251);
+    WriteBytes(path, bytes);
+    EXPECT_EQ(text.ReadPrefix(path, bytes.size()), bytes);
+    EXPECT_EQ(text.ReadPrefix(path, bytes.size() + 1), bytes);
+    const std::size_t part = (std::size_t{17} << 20) + 3;
+    EXPECT_EQ(text.ReadPrefix(path, part), bytes.substr(0, part));
+    const std::optional<platform::TextLines> lines = text.ReadTextLines(path);
+    EXPECT_TRUE(lines.has_value());
+    if (lines) {
+        EXPECT_EQ(lines->Strings(), text.ReadLines(path));
+    }
+    return part;
 }
 
 }  // namespace bermwise::test

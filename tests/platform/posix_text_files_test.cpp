@@ -214,19 +214,9 @@ TEST(PosixTextFiles, ReadsAndWritesLargeFilesWhole) {
 // parts fall, and a prefix of it is still only that prefix.
 TEST(PosixTextFiles, ReadsALargeFileInPartsByteForByte) {
     TempDir dir;
-    std::string bytes(std::size_t{20} << 20, '\0');
-    std::mt19937_64 random(7);
-    for (char& c : bytes) c = static_cast<char>(random() % 251);
     const std::string file = dir.File("large.kvp");
-    WriteBytes(file, bytes);
     PosixTextFiles text;
-    EXPECT_EQ(text.ReadPrefix(file, bytes.size()), bytes);
-    EXPECT_EQ(text.ReadPrefix(file, bytes.size() + 1), bytes);
-    const std::size_t part = (std::size_t{17} << 20) + 3;
-    EXPECT_EQ(text.ReadPrefix(file, part), bytes.substr(0, part));
-    const std::optional<TextLines> lines = text.ReadTextLines(file);
-    ASSERT_TRUE(lines.has_value());
-    EXPECT_EQ(lines->Strings(), text.ReadLines(file));
+    const std::size_t part = test::ExpectLargeFileReadInParts(text, file);
     // In parts of 17 MB, each read in parts at once itself.
     EXPECT_EQ(LinesOfParts(text, file, part), text.ReadLines(file));
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -77,19 +76,9 @@ TEST(Win32TextFiles, PathsWithJapaneseNamesAndEitherSeparator) {
 // the end is the end, not a failure.
 TEST(Win32TextFiles, ReadsALargeFileInPartsByteForByte) {
     TempDir dir;
-    std::string bytes(std::size_t{20} << 20, '\0');
-    std::mt19937_64 random(7);
-    for (char& c : bytes) c = static_cast<char>(random() % 251);
     const std::string file = dir.File("large.kvp");
-    WriteBytes(file, bytes);
     Win32TextFiles text;
-    EXPECT_EQ(text.ReadPrefix(file, bytes.size()), bytes);
-    EXPECT_EQ(text.ReadPrefix(file, bytes.size() + 1), bytes);
-    const std::size_t part = (std::size_t{17} << 20) + 3;
-    EXPECT_EQ(text.ReadPrefix(file, part), bytes.substr(0, part));
-    const std::optional<TextLines> lines = text.ReadTextLines(file);
-    ASSERT_TRUE(lines.has_value());
-    EXPECT_EQ(lines->Strings(), text.ReadLines(file));
+    test::ExpectLargeFileReadInParts(text, file);
     WriteBytes(file, "");
     EXPECT_EQ(text.ReadPrefix(file, 100), "");
 }
