@@ -181,11 +181,8 @@ std::size_t FormStepBlock(const ResultFile::StepBlock& block, std::string& text)
                       "透水係数,間隙比,△Cu\r\n");
         }
         for (std::size_t l = 0; l < step.lines; ++l) {
-            for (int v = 0; v < kCsvValues; ++v) {
-                out = text::WriteFormatScientific(out, *value++);
-                *out++ = ',';
-            }
-            out = Put(out, "\r\n");
+            out = Put(text::WriteScientificList(out, value, kCsvValues, ','), "\r\n");
+            value += kCsvValues;
         }
     }
     return static_cast<std::size_t>(out - start);
