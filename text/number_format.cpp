@@ -246,9 +246,15 @@ struct Scaled {
     return result;
 }
 
-[[gnu::always_inline]] inline void FifteenDigitsAsInteger(double magnitude, std::uint64_t& integer,
-                                                          int& exponent) {
-    // magnitude = m * 2^q exactly, m with its top bit set (subnormals too).
+/// A positive finite double as m * 2^q exactly, m with its top bit set (subnormals too), and
+/// its decade e: 10^e <= m * 2^q < 10^(e+1).
+struct Decomposed {
+    std::uint64_t m = 0;
+    int q = 0;
+    int e = 0;
+};
+
+[[gnu::always_inline]] inline Decomposed Decompose(double magnitude) {
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const auto biased = static_cast<int>(bits >> 52);
     std::uint64_t m = bits & ((1ULL << 52) - 1);
@@ -264,8 +270,17 @@ struct Scaled {
     // from the binade's threshold on. (A normalised mantissa has its low 11 bits clear, so it
     // never reaches the all-ones "no threshold".)
     const int p = q + 63;
-    int e = DecadeOfBinade(p) +
-            (m >= kDecadeThresholds[static_cast<std::size_t>(p - kLowestBinade)] ? 1 : 0);
+    const int e = DecadeOfBinade(p) +
+                  (m >= kDecadeThresholds[static_cast<std::size_t>(p - kLowestBinade)] ? 1 : 0);
+    return {m, q, e};
+}
+
+[[gnu::always_inline]] inline void FifteenDigitsAsInteger(double magnitude, std::uint64_t& integer,
+                                                          int& exponent) {
+    const Decomposed d = Decompose(magnitude);
+    const std::uint64_t m = d.m;
+    const int q = d.q;
+    int e = d.e;
     const Scaled scaled = Scale(m, q, 14 - e);
     integer = scaled.whole + (scaled.up ? 1 : 0);
     if (integer >= kFifteenDigits) {  // 999999999999999.5 and up: 10^15, one decade higher
@@ -273,6 +288,31 @@ struct Scaled {
         ++e;
     }
     exponent = e;
+}
+
+/// The four digits of the result file's form, taken to 15 significant digits and then rounded
+/// half away from zero on the fifth, mostly without forming the 15 digits: y = x * 10^(3-e) lies
+/// in [1000, 10000), and the 15 digits are y to eleven decimals. Rounding those on the first
+/// decimal gives what rounding y itself does, except where y's fraction lies just below one half,
+/// within half a unit of the eleventh decimal (there the 15 digits may end in 5000000000 and
+/// round up). With the table's mantissa cut to 64 bits y comes out low by less than 2^-49; a
+/// fraction within 2^-36 below one half, far wider than both, takes the 15-digit way. false
+/// there. A carry to 10000 is the caller's, as with the 15 digits.
+[[gnu::always_inline]] inline bool FourDigitsDirect(double magnitude, std::uint32_t& four,
+                                                    int& exponent) {
+    const Decomposed d = Decompose(magnitude);
+    const PowerOfTen128& power = kPowersOfTen[static_cast<std::size_t>(3 - d.e - kLowestScale)];
+    const Uint128 product = static_cast<Uint128>(d.m) * power.high;
+    // y = product * 2^-s; product lies in [2^126, 2^128) and y in [2^9, 2^14): s = 112 .. 118.
+    const int s = -(d.q + power.exponent) - 64;
+    const auto whole = static_cast<std::uint32_t>(product >> s);
+    const auto fraction = static_cast<std::uint64_t>(product >> (s - 64));  // its top 64 bits
+    constexpr std::uint64_t kHalf = 1ULL << 63;
+    constexpr std::uint64_t kMargin = 1ULL << 28;  // 2^-36 of a unit
+    if (fraction < kHalf && kHalf - fraction <= kMargin) return false;
+    four = whole + (fraction >= kHalf ? 1U : 0U);
+    exponent = d.e;
+    return true;
 }
 
 }  // namespace
@@ -573,7 +613,28 @@ std::size_t WriteReal(char* const buffer, double x, std::int32_t digits, bool ex
     return WriteRealByDigitString(buffer, x, digits, extra);
 }
 
-std::size_t WriteScientific(char* const buffer, double x) {
+/// The exponents of the scientific form with their signs, one for every decade of doubles.
+struct ExponentText {
+    std::array<char, 8> bytes{};
+    std::size_t length = 0;
+};
+constexpr int kLowestExponentText = -324;
+constexpr int kHighestExponentText = 308;
+constexpr auto kExponentTexts = [] {
+    std::array<ExponentText, kHighestExponentText - kLowestExponentText + 1> texts{};
+    for (int e = kLowestExponentText; e <= kHighestExponentText; ++e) {
+        ExponentText& text = texts[static_cast<std::size_t>(e - kLowestExponentText)];
+        text.bytes[text.length++] = e < 0 ? '-' : '+';
+        const int magnitude = e < 0 ? -e : e;
+        if (magnitude >= 100) text.bytes[text.length++] = static_cast<char>('0' + magnitude / 100);
+        if (magnitude >= 10)
+            text.bytes[text.length++] = static_cast<char>('0' + magnitude / 10 % 10);
+        text.bytes[text.length++] = static_cast<char>('0' + magnitude % 10);
+    }
+    return texts;
+}();
+
+[[gnu::always_inline]] inline std::size_t WriteScientific(char* const buffer, double x) {
     char* out = buffer;
     const double magnitude = std::fabs(x);
     if (magnitude == 0.0) {  // -0 too
@@ -581,39 +642,33 @@ std::size_t WriteScientific(char* const buffer, double x) {
         for (char c : kZero) *out++ = c;
         return kZero.size();
     }
-    std::uint64_t fifteen = 0;
+    std::uint32_t four = 0;
     int exponent = 0;
-    detail::FifteenDigitsAsInteger(magnitude, fifteen, exponent);
-    // Four digits straight from the 15-digit integer, rounded half away from zero on its fifth
-    // digit, as the digit string would be.
-    auto four = static_cast<std::uint32_t>((fifteen + 50'000'000'000ULL) / 100'000'000'000ULL);
+    if (!detail::FourDigitsDirect(magnitude, four, exponent)) {
+        std::uint64_t fifteen = 0;
+        detail::FifteenDigitsAsInteger(magnitude, fifteen, exponent);
+        // Four digits from the 15-digit integer, rounded half away from zero on its fifth
+        // digit, as the digit string would be.
+        four = static_cast<std::uint32_t>((fifteen + 50'000'000'000ULL) / 100'000'000'000ULL);
+    }
     if (four == 10000) {
         four = 1000;
         ++exponent;
     }
     *out = '-';
     out += std::signbit(x) ? 1 : 0;
-    *out++ = static_cast<char>('0' + four / 1000);
-    *out++ = '.';
-    *out++ = static_cast<char>('0' + four / 100 % 10);
-    *out++ = static_cast<char>('0' + four / 10 % 10);
-    *out++ = static_cast<char>('0' + four % 10);
-    *out++ = 'E';
-    if (exponent < 0) {
-        *out++ = '-';
-        exponent = -exponent;
-    } else {
-        *out++ = '+';
-    }
-    // At most three digits: the decades of doubles run from -324 to 308.
-    if (exponent >= 100) {
-        *out++ = static_cast<char>('0' + exponent / 100);
-        exponent %= 100;
-        *out++ = static_cast<char>('0' + exponent / 10);
-    } else if (exponent >= 10) {
-        *out++ = static_cast<char>('0' + exponent / 10);
-    }
-    *out++ = static_cast<char>('0' + exponent % 10);
+    const std::uint32_t first = four / 1000;
+    const std::uint32_t rest = four - 1000 * first;
+    out[0] = static_cast<char>('0' + first);
+    out[1] = '.';
+    out[2] = static_cast<char>('0' + rest / 100);
+    WritePair(out + 3, rest % 100);
+    out[5] = 'E';
+    // "+0" to "+308", "-1" to "-324", eight bytes each: copied whole, the room holds them.
+    const ExponentText& text =
+        kExponentTexts[static_cast<std::size_t>(exponent - kLowestExponentText)];
+    std::memcpy(out + 6, text.bytes.data(), text.bytes.size());
+    out += 6 + text.length;
     return static_cast<std::size_t>(out - buffer);
 }
 
@@ -659,12 +714,26 @@ void AppendFormatScientific(std::string& out, double x) {
     out.resize(start + WriteScientific(out.data() + start, x));
 }
 
-char* WriteFormatScientific(char* out, double x) {
-    if (!std::isfinite(x)) {
+namespace {
+
+[[gnu::always_inline]] inline char* WriteScientificAt(char* out, double x) {
+    if (!std::isfinite(x)) [[unlikely]] {
         for (char c : NonFiniteText(x)) *out++ = c;
         return out;
     }
     return out + WriteScientific(out, x);
+}
+
+}  // namespace
+
+char* WriteFormatScientific(char* out, double x) { return WriteScientificAt(out, x); }
+
+char* WriteScientificList(char* out, const double* values, std::size_t count, char separator) {
+    for (std::size_t i = 0; i < count; ++i) {
+        out = WriteScientificAt(out, values[i]);
+        *out++ = separator;
+    }
+    return out;
 }
 
 std::string FormatScientific(double x) {

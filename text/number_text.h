@@ -61,6 +61,10 @@ void AppendFormatScientific(std::string& out, double x);
 inline constexpr std::size_t kScientificRoom = 16;
 /// FormatScientific written at out, which has kScientificRoom bytes of room; returns the end.
 char* WriteFormatScientific(char* out, double x);
+/// The values of values[0, count) in the scientific form, each followed by separator, written
+/// at out, which has count * (kScientificRoom + 1) bytes of room; returns the end. One call for
+/// a result line: the same text as WriteFormatScientific value by value.
+char* WriteScientificList(char* out, const double* values, std::size_t count, char separator);
 
 template <class T>
 constexpr T LargerOf(T a, T b) {

@@ -10,6 +10,7 @@
 
 #include "engine/core/fault_flags.h"
 #include "engine/io/engine_io.h"
+#include "platform/parallel.h"
 #include "text/number_text.h"
 
 namespace bermwise::engine {
@@ -37,10 +38,11 @@ double ExcessPorePressure(const EngineState& st, int i, const project::ProjectDa
     return 0;
 }
 
-// The values of element i in column order of the CSV; the result section takes columns 1 to 7
-// and 11.
+// The values of element i in column order of the CSV, at v[0, kCsvValues); the result section
+// takes columns 1 to 7 and 11. Written straight where they are kept: gathered in a local array
+// and copied as pairs, each pair's load waited for its two separate stores.
 void ElementValues(const EngineState& st, int i, const SettlementColumn& S,
-                   const project::ProjectData& project, std::array<double, kCsvValues>& v) {
+                   const project::ProjectData& project, double* v) {
     const double thick = st.ElemThick(i) == 0 ? 1.0 : st.ElemThick(i);
     v[0] = -S[static_cast<std::size_t>(i)];
     v[1] = -st.ElemSettle(i);
@@ -106,6 +108,9 @@ void SetResultMesh(const EngineState& st, project::DivisionTable& divisions) {
     }
 }
 
+// Result values (floats) from which the steps are shaped on several threads: 16 MB.
+constexpr std::size_t kParallelShapeValues = std::size_t{1} << 22;
+
 // The first output of a calculation: keeps the first step's storage, moves the others aside
 // and makes up the rest of the pass's outputs.
 void PrepareSteps(EngineState& st, project::ResultSection& results, int firstStep) {
@@ -119,7 +124,15 @@ void PrepareSteps(EngineState& st, project::ResultSection& results, int firstSte
     for (int k = results.Steps.Count(); k >= 2 && static_cast<int>(spare.size()) < outputs - 1; --k)
         spare.push_back(std::move(results.Steps(k)));
     while (static_cast<int>(spare.size()) < outputs - 1) spare.emplace_back();
-    for (project::ResultStep& step : spare) ShapeStep(step, st.ElemCount);
+    // Shaping touches the steps' room for the first time: in a long calculation of many
+    // elements hundreds of megabytes of page faults, which the calculation's thread would take
+    // one after the other before its second step. Shared out when there are that many.
+    const std::size_t values =
+        spare.size() * static_cast<std::size_t>(std::max<int>(st.ElemCount, 0)) * kResultItems;
+    const unsigned threads =
+        values >= kParallelShapeValues ? platform::WorkerThreads(spare.size()) : 1U;
+    platform::ForEachInParallel(
+        spare.size(), threads, [&](std::size_t k, unsigned) { ShapeStep(spare[k], st.ElemCount); });
     results.Steps.Resize(1);
     results.Steps.Reserve(outputs);
 }
@@ -168,11 +181,8 @@ std::size_t FormStepBlock(const ResultFile::StepBlock& block, std::string& text)
                       "透水係数,間隙比,△Cu\r\n");
         }
         for (std::size_t l = 0; l < step.lines; ++l) {
-            for (int v = 0; v < kCsvValues; ++v) {
-                out = text::WriteFormatScientific(out, *value++);
-                *out++ = ',';
-            }
-            out = Put(out, "\r\n");
+            out = Put(text::WriteScientificList(out, value, kCsvValues, ','), "\r\n");
+            value += kCsvValues;
         }
     }
     return static_cast<std::size_t>(out - start);
@@ -226,10 +236,15 @@ ResultFile::StepBlock& ResultFile::NextStep(int elements) {
     StepBlock& block = *gathering_;
     if (block.steps.size() <= block.stepCount) block.steps.resize(block.stepCount + 1);
     block.steps[block.stepCount++] = StepBlock::Step{};
-    // Grown to the largest block once; a block's room is kept from block to block.
+    // Sized for the largest block at once (a block ends with the step that brings it to
+    // blockLines_), so that it is never grown and copied; kept from block to block.
     const std::size_t room =
         (block.lines + static_cast<std::size_t>(std::max(elements, 0))) * StepBlock::kValues;
-    if (block.values.size() < room) block.values.resize(std::max(room, 2 * block.values.size()));
+    if (block.values.size() < room) {
+        block.values.resize(std::max(
+            room,
+            (blockLines_ + static_cast<std::size_t>(std::max(elements, 0))) * StepBlock::kValues));
+    }
     return block;
 }
 
@@ -332,11 +347,31 @@ const double* WriteStepResult(const EngineState& st, std::int16_t step, ResultFi
     RequireSound(entry.heading);
     entry.headed = true;
 
+    // The flags are read once for the step, not once a line: reading them waits for every
+    // arithmetic instruction in flight, and with a line each that was a quarter of the
+    // calculation thread's time in a large output. Flags stay raised once raised, so flags clear
+    // after the last line were clear after every line. Flags raised, or a value not finite, send
+    // the step through the line-by-line test again from its start, where the heading's test found
+    // them clear, so that the block ends at the very line it always ended at.
     std::array<double, kCsvValues> values{};
     double* const first = block.values.data() + block.lines * kCsvValues;
     double* out = first;
+    bool finite = true;
     for (int i = 1; i <= st.ElemCount; ++i) {
-        ElementValues(st, i, S, project, values);
+        ElementValues(st, i, S, project, out);
+        for (int v = 0; v < kCsvValues; ++v) finite = finite && std::isfinite(out[v]);
+        out += kCsvValues;
+    }
+    if (finite && !FaultFlagsRaised()) {
+        const auto lines = static_cast<std::size_t>(std::max<int>(st.ElemCount, 0));
+        entry.lines += lines;
+        block.lines += lines;
+        return first;
+    }
+    ClearFaultFlags();
+    out = first;
+    for (int i = 1; i <= st.ElemCount; ++i) {
+        ElementValues(st, i, S, project, values.data());
         RequireSound(values);
         out = std::copy(values.begin(), values.end(), out);
         ++entry.lines;
@@ -384,7 +419,7 @@ void RecordStepResult(EngineState& st, std::int16_t step, std::int16_t& outputCo
         if (csvValues != nullptr) {
             v = csvValues + static_cast<std::size_t>(i - 1) * kCsvValues;
         } else {
-            ElementValues(st, i, S, project, values);
+            ElementValues(st, i, S, project, values.data());
         }
         const project::ResultRows::Row row = entry.Values(i);
         row(1) = static_cast<float>(v[0]);

@@ -157,6 +157,22 @@ TEST(WriteStepResult, AFlagRaisedBeforeTheBlockEndsItAsAFault) {
     EXPECT_TRUE(os.text.Lines(kCsv).empty());
 }
 
+// A value that raises a flag while its line is formed and still comes out finite (a midpoint
+// beyond a 32-bit float, compared with the water level as one) ends the block at that line too.
+TEST(WriteStepResult, AFlagRaisedInALineEndsTheBlockBeforeIt) {
+    test::FakePlatform os;
+    State s;
+    TheEngineState().ElemMidZ(2) = 1e300;
+    ResultFile file;
+    ASSERT_TRUE(file.Open(kCsv));
+    std::feclearexcept(FE_ALL_EXCEPT);
+    EXPECT_THROW(WriteStepResult(TheEngineState(), 1, file, 10.0, s.p), EngineFault);
+    EXPECT_NE(std::fetestexcept(FE_OVERFLOW), 0);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    ASSERT_TRUE(file.Close());
+    EXPECT_EQ(os.text.Lines(kCsv).size(), 3u);  // the heading, the column names, element 1
+}
+
 // Threads that form the step blocks, and blocks that gather several steps, must not change a
 // byte, nor where a fault cuts the file. Each case: the threads and the lines a block gathers
 // (a step here is two lines: 1 hands over every step, 3 every second one and a lone step at a

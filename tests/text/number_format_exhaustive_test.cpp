@@ -68,26 +68,39 @@ public:
                 return false;
             }
         } else {
-            // The result file tests the fault flags once per line, before its numbers are
-            // formed: the formatting must raise none of its own.
-            std::feclearexcept(FE_ALL_EXCEPT);
-            const std::string written = FormatScientific(x);
-            if (std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID | FE_UNDERFLOW) != 0) {
-                ADD_FAILURE() << "formatting " << Hex(x) << " raised a floating-point flag";
-                return false;
-            }
-            const std::string expected = ReferenceScientific(x, exact, exactExponent);
-            if (written != expected) {
-                ADD_FAILURE() << "scientific form of " << Hex(x) << ": " << written << ", exact "
-                              << expected;
-                return false;
-            }
+            return ScientificAgrees(x, exact, exactExponent);
         }
         return true;
+    }
+    /// False when the scientific text of x disagrees with the one from its exact digits.
+    bool CheckScientific(double x) {
+        ++count_;
+        char exact[15];
+        int exactExponent = 0;
+        detail::FifteenDigitsExact(std::fabs(x), exact, exactExponent);
+        return ScientificAgrees(x, exact, exactExponent);
     }
     [[nodiscard]] long long Count() const { return count_; }
 
 private:
+    static bool ScientificAgrees(double x, const char* exact, int exactExponent) {
+        // The result file tests the fault flags once per step, after its numbers are made and
+        // before they are formed: the formatting must raise none of its own.
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const std::string written = FormatScientific(x);
+        if (std::fetestexcept(FE_OVERFLOW | FE_DIVBYZERO | FE_INVALID | FE_UNDERFLOW) != 0) {
+            ADD_FAILURE() << "formatting " << Hex(x) << " raised a floating-point flag";
+            return false;
+        }
+        const std::string expected = ReferenceScientific(x, exact, exactExponent);
+        if (written != expected) {
+            ADD_FAILURE() << "scientific form of " << Hex(x) << ": " << written << ", exact "
+                          << expected;
+            return false;
+        }
+        return true;
+    }
+
     static std::string Hex(double x) {
         char text[64];
         std::snprintf(text, sizeof text, "%a (%.17g)", x, x);
@@ -97,6 +110,20 @@ private:
 };
 
 double FromBits(std::uint64_t bits) { return std::bit_cast<double>(bits); }
+
+/// The positive finite doubles within ulps of the nearest double to a decimal text, through
+/// check; false at the first that check refuses (none for a text beyond the doubles).
+template <class Check>
+bool AroundTheNearestDouble(const char* text, int ulps, Check&& check) {
+    const double centre = std::strtod(text, nullptr);
+    if (centre == 0.0 || !std::isfinite(centre)) return true;
+    const auto bits = std::bit_cast<std::uint64_t>(centre);
+    for (int u = -ulps; u <= ulps; ++u) {
+        const double x = FromBits(bits + static_cast<std::uint64_t>(u));
+        if (x > 0 && std::isfinite(x) && !check(x)) return false;
+    }
+    return true;
+}
 
 TEST(FifteenDigitsEveryClass, RandomDoublesOverTheWholeRange) {
     Checker check;
@@ -133,14 +160,8 @@ TEST(FifteenDigitsEveryClass, NearEveryPowerOfTenAndDecadeCarry) {
         for (const char* pattern : {"1e%d", "9.999999999999995e%d", "9.9995e%d"}) {
             char text[40];
             std::snprintf(text, sizeof text, pattern, e);
-            const double centre = std::strtod(text, nullptr);
-            if (centre == 0.0 || !std::isfinite(centre)) continue;
-            const auto bits = std::bit_cast<std::uint64_t>(centre);
-            for (int u = -kUlps; u <= kUlps; ++u) {
-                const std::uint64_t b = bits + static_cast<std::uint64_t>(u);
-                const double x = FromBits(b);
-                if (x > 0 && std::isfinite(x) && !check.Check(x)) return;
-            }
+            if (!AroundTheNearestDouble(text, kUlps, [&](double x) { return check.Check(x); }))
+                return;
         }
     }
     EXPECT_GT(check.Count(), 7'000'000);
@@ -181,6 +202,31 @@ TEST(FifteenDigitsEveryClass, ExactDecimalTiesAndTheirNeighbours) {
         }
     }
     EXPECT_GT(ties, 500'000);
+}
+
+// Around every half of the result file's fourth digit, d.ddd5 * 10^e: there the 15 digits of a
+// double just below the half end in 5000000000 and round up, while the double itself lies below
+// the half; a hundred doubles either side reach beyond the band where that can happen.
+TEST(FifteenDigitsEveryClass, HalvesOfTheFourthDigitAndTheirNeighbours) {
+    Checker check;
+    std::mt19937_64 random(5);
+    constexpr int kUlps = 100;
+    long long halves = 0;
+    while (check.Count() < 6'000'000) {
+        const auto four = static_cast<int>(1000 + random() % 9000);  // d.ddd
+        const int e = static_cast<int>(random() % 629) - 320;
+        char text[40];
+        std::snprintf(text, sizeof text, "%d.%03d5e%d", four / 1000, four % 1000, e);
+        ++halves;
+        // Every other one negative: the sign is written by the same way.
+        bool negative = false;
+        if (!AroundTheNearestDouble(text, kUlps, [&](double x) {
+                negative = !negative;
+                return check.CheckScientific(negative ? -x : x);
+            }))
+            return;
+    }
+    EXPECT_GT(halves, 25'000);
 }
 
 TEST(FifteenDigitsEveryClass, FloatsWidenedToDoubles) {
