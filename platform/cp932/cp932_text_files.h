@@ -122,7 +122,8 @@ using NewRoom = std::function<std::unique_ptr<char[]>(std::size_t)>;
 
 /// The file's lines in parts of about partBytes (TextParts), each part's bytes read through
 /// file (ReadSpan) into room that allocate gives, split at its last line end and decoded as
-/// DecodeLineViews decodes a whole file.
+/// DecodeLineViews decodes a whole file. The room of a part is no larger than what the file's
+/// ExpectedSize leaves to read, and one byte: a small file is read in one small part.
 std::unique_ptr<TextParts> ReadCp932Parts(std::unique_ptr<FileReading> file, std::size_t partBytes,
                                           NewRoom allocate = NewBytes);
 

@@ -29,7 +29,7 @@ public:
 
     std::optional<TextLines> Next() override {
         if (atEnd_) return TextLines{};
-        std::size_t room = carried_.size() + partBytes_;
+        std::size_t room = carried_.size() + RoomToRead();
         std::unique_ptr<char[]> bytes = allocate_(room);
         std::copy(carried_.begin(), carried_.end(), bytes.get());
         std::size_t size = carried_.size();
@@ -64,6 +64,19 @@ public:
     [[nodiscard]] bool AtEnd() const override { return atEnd_; }
 
 private:
+    /// The bytes a part reads past what it carries over: partBytes_, or what the file is still
+    /// expected to hold if that is less, and one byte more, so that the end of the file is found
+    /// in the same read. A file of a few kilobytes is then read into a few kilobytes, on this
+    /// thread, not into room for a whole part on several. The size is a hint only: a file that
+    /// has grown since it was opened fills the room, and the part ends at its last line end (or
+    /// grows) as any full part does, and the next part reads on.
+    [[nodiscard]] std::size_t RoomToRead() const noexcept {
+        const std::size_t expected = file_->ExpectedSize();
+        if (offset_ > expected) return partBytes_;  // grown past the hint: its size is unknown
+        const std::size_t rest = expected - offset_;
+        return rest < partBytes_ ? rest + 1 : partBytes_;
+    }
+
     std::unique_ptr<FileReading> file_;
     std::size_t partBytes_;
     NewRoom allocate_;

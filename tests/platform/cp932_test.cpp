@@ -292,10 +292,12 @@ TEST(ReadGrowing, ReadsAFileAsItIsWhileItsPartsAreRead) {
     }
 }
 
-// A ChangingFile as a backend's open file.
+// A ChangingFile as a backend's open file, of the size it has now or of the size expected.
 class ChangingReading final : public FileReading {
 public:
-    explicit ChangingReading(ChangingFile& file) : FileReading(file.bytes.size()), file_(file) {}
+    explicit ChangingReading(ChangingFile& file) : ChangingReading(file, file.bytes.size()) {}
+    ChangingReading(ChangingFile& file, std::size_t expected)
+        : FileReading(expected), file_(file) {}
     long long ReadAt(char* buffer, std::size_t room, std::size_t offset) override {
         return file_.ReadAt(buffer, room, offset);
     }
@@ -309,9 +311,10 @@ struct PartsRead {
     std::size_t parts = 0;                          // the parts read before
 };
 
-PartsRead ReadInParts(ChangingFile& file, std::size_t partBytes) {
-    const std::unique_ptr<TextParts> parts =
-        ReadCp932Parts(std::make_unique<ChangingReading>(file), partBytes);
+PartsRead ReadInParts(ChangingFile& file, std::size_t partBytes,
+                      std::optional<std::size_t> expected = std::nullopt) {
+    const std::unique_ptr<TextParts> parts = ReadCp932Parts(
+        std::make_unique<ChangingReading>(file, expected.value_or(file.bytes.size())), partBytes);
     PartsRead read;
     std::vector<std::string> lines;
     while (!parts->AtEnd()) {
@@ -342,6 +345,35 @@ TEST(ReadCp932Parts, GivesTheLinesOfTheWholeFileForEveryPartSize) {
     }
 }
 
+TEST(ReadCp932Parts, ReadsTheWholeFileWhateverSizeItHadWhenOpened) {
+    // The size at the opening sizes the parts, and is only a hint: a file that grew or shrank
+    // since, or grows while it is read, is read to its end as it is.
+    std::string bytes;
+    for (int i = 0; i < 40; ++i)
+        bytes += std::to_string(i * 7919) + (i % 2 ? ",\x95\x5C\r\n" : ",x\r");
+    const std::size_t n = bytes.size();
+    const std::vector<std::string> whole = Cp932::Instance().DecodeLines(bytes);
+    for (const std::size_t expected :
+         {std::size_t{0}, std::size_t{1}, n / 2, n - 1, n, n + 1, 2 * n, std::size_t{SIZE_MAX}}) {
+        for (const std::size_t partBytes : {1, 3, 16, 64, 1000}) {
+            ChangingFile file{bytes};
+            EXPECT_EQ(ReadInParts(file, partBytes, expected).lines, whole)
+                << "expected " << expected << ", parts of " << partBytes;
+        }
+    }
+    for (const std::size_t partBytes : {1, 16, 1000}) {
+        ChangingFile file{bytes};
+        bool grown = false;
+        file.change = [&grown](ChangingFile& f) {
+            if (!grown) f.bytes += "tail\r\nend";
+            grown = true;
+        };
+        EXPECT_EQ(ReadInParts(file, partBytes).lines,
+                  Cp932::Instance().DecodeLines(bytes + "tail\r\nend"))
+            << partBytes;
+    }
+}
+
 TEST(ReadCp932Parts, ReadsALargeFileInPartsEachReadAtOnce) {
     // 40 MB of lines in parts of 17 MB, each large enough to be read on several threads.
     std::string large;
@@ -355,6 +387,11 @@ TEST(ReadCp932Parts, ReadsALargeFileInPartsEachReadAtOnce) {
         const PartsRead read = ReadInParts(file, partBytes);
         EXPECT_EQ(read.parts, 3U);
         EXPECT_TRUE(read.lines == whole);
+    }
+    for (const std::size_t expected : {std::size_t{1} << 20, std::size_t{80} << 20}) {
+        // Larger or smaller than it was when opened: parts of either size, the file whole.
+        ChangingFile file{large};
+        EXPECT_TRUE(ReadInParts(file, partBytes, expected).lines == whole) << expected;
     }
     {
         // Unreadable once the first part has been read: the next part fails, not the first.
