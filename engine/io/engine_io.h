@@ -140,6 +140,9 @@ public:
     /// room in block.values for elements more lines after block.lines. End it with EndStep().
     /// Only while open.
     [[nodiscard]] StepBlock& NextStep(int elements);
+    /// Room for the values of a step of `lines` element lines, kept from step to step: where a
+    /// step's values are formed and checked before they go into the block.
+    [[nodiscard]] double* StepValues(std::size_t lines);
     /// Ends the step of NextStep(); the block is handed over once it holds enough lines, else
     /// by the next WriteLine() or Close(). Its text follows everything written before.
     void EndStep() noexcept;
@@ -165,6 +168,7 @@ private:
     bool pending_ = false;  // blocks submitted since the last Drain()
     bool blockFault_ = false;
     StepBlock* gathering_ = nullptr;  // the block NextStep() fills, not yet handed over
+    std::vector<double> stepValues_;  // see StepValues
     // Destroyed before the sink it writes to.
     std::unique_ptr<text::OrderedBlocks<StepBlock>> blocks_;
 };
@@ -178,9 +182,8 @@ void WriteResultHeader(const EngineState& st, ResultFile& file, std::int16_t pas
 /// eleven values per element) when StepOutput(step) is set; startLevel [m] is the surface
 /// elevation at the start of the pass. A value that is not finite, or a floating-point flag
 /// raised while forming a line's values, ends the block there with an EngineFault. Returns the
-/// step's values (kValues per element, in the block being gathered, valid until the next step of
-/// the file), for RecordStepResult to take instead of forming them again; nullptr when the step
-/// has no output.
+/// step's values (kValues per element, valid until the next step of the file), for
+/// RecordStepResult to take instead of forming them again; nullptr when the step has no output.
 const double* WriteStepResult(const EngineState& st, std::int16_t step, ResultFile& file,
                               double startLevel, const project::ProjectData& project);
 

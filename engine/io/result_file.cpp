@@ -2,6 +2,7 @@
 // the project's result section.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -67,6 +68,18 @@ void RequireSound(const std::array<double, N>& values) {
     bool finite = true;
     for (const double x : values) finite = finite && std::isfinite(x);
     if (!finite) throw EngineFault("result value is not finite");
+}
+
+// Whether every value of [begin, end) is finite, read from the bits without a branch per value
+// (a double is infinite or NaN when its exponent bits are all set).
+bool AllFinite(const double* begin, const double* end) {
+    constexpr std::uint64_t kExponentBits = 0x7ffULL << 52;
+    std::uint64_t nonFinite = 0;
+    for (const double* x = begin; x != end; ++x) {
+        nonFinite |= static_cast<std::uint64_t>(
+            (std::bit_cast<std::uint64_t>(*x) & kExponentBits) == kExponentBits);
+    }
+    return nonFinite == 0;
 }
 
 void AppendInt(std::string& out, long value) {
@@ -141,6 +154,12 @@ void PrepareSteps(EngineState& st, project::ResultSection& results, int firstSte
 // cost more than they save. Beyond it, threads only for as many blocks as there will be: a
 // thread that would wait for a block all the time is only a wake-up to pay.
 constexpr std::int64_t kParallelLines = 20000;
+// Forming a line's text takes about two and a half times what the calculation's thread takes to
+// make its values (about 140 against 60 ns a line, the benchmark column on a quiet machine), so
+// four threads keep up with it with room to spare, also for the writing they do between. More
+// only sleep and are woken, a system call on the calculation's thread for every block: with
+// seven, on a machine busy with other work, that thread took 45 % longer over 999 x 10 000.
+constexpr std::int64_t kFormingThreads = 4;
 
 unsigned StepBlockThreads(const EngineState& st) {
     std::int64_t outputs = 0;
@@ -150,8 +169,10 @@ unsigned StepBlockThreads(const EngineState& st) {
     const std::int64_t lines = outputs * st.ElemCount;
     if (lines < kParallelLines) return 0U;
     const auto blocks = lines / static_cast<std::int64_t>(ResultFile::kBlockLines);
+    const std::int64_t threads =
+        std::min<std::int64_t>(kFormingThreads, text::OrderedBlockThreads());
     return static_cast<unsigned>(
-        std::min<std::int64_t>(text::OrderedBlockThreads(), std::max<std::int64_t>(blocks, 1)));
+        std::min<std::int64_t>(threads, std::max<std::int64_t>(blocks, 1)));
 }
 
 char* Put(char* out, std::string_view text) {
@@ -246,6 +267,12 @@ ResultFile::StepBlock& ResultFile::NextStep(int elements) {
             (blockLines_ + static_cast<std::size_t>(std::max(elements, 0))) * StepBlock::kValues));
     }
     return block;
+}
+
+double* ResultFile::StepValues(std::size_t lines) {
+    const std::size_t room = lines * StepBlock::kValues;
+    if (stepValues_.size() < room) stepValues_.resize(room);
+    return stepValues_.data();
 }
 
 void ResultFile::EndStep() noexcept {
@@ -353,21 +380,24 @@ const double* WriteStepResult(const EngineState& st, std::int16_t step, ResultFi
     // after the last line were clear after every line. Flags raised, or a value not finite, send
     // the step through the line-by-line test again from its start, where the heading's test found
     // them clear, so that the block ends at the very line it always ended at.
-    std::array<double, kCsvValues> values{};
-    double* const first = block.values.data() + block.lines * kCsvValues;
-    double* out = first;
-    bool finite = true;
+    // The values are formed in the file's own room for one step, which stays in the cache, and
+    // copied into the block in one go: formed straight into the block, whose lines a writer
+    // thread last held, every store waited for its line to come back.
+    const auto lines = static_cast<std::size_t>(std::max<int>(st.ElemCount, 0));
+    double* const formed = file.StepValues(lines);
+    double* out = formed;
     for (int i = 1; i <= st.ElemCount; ++i) {
         ElementValues(st, i, S, project, out);
-        for (int v = 0; v < kCsvValues; ++v) finite = finite && std::isfinite(out[v]);
         out += kCsvValues;
     }
-    if (finite && !FaultFlagsRaised()) {
-        const auto lines = static_cast<std::size_t>(std::max<int>(st.ElemCount, 0));
+    double* const first = block.values.data() + block.lines * kCsvValues;
+    if (AllFinite(formed, out) && !FaultFlagsRaised()) {
+        std::copy(formed, out, first);
         entry.lines += lines;
         block.lines += lines;
-        return first;
+        return formed;
     }
+    std::array<double, kCsvValues> values{};
     ClearFaultFlags();
     out = first;
     for (int i = 1; i <= st.ElemCount; ++i) {
