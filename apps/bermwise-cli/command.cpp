@@ -59,6 +59,16 @@ int RunCommandLine(std::span<const Command> commands, int argc, const char* cons
     return kFailure;  // require_subcommand(1) lets no parse end here
 }
 
+std::span<const Command> CommandsFor(std::span<const Command> commands, int argc,
+                                     const char* const* argv) {
+    if (argc < 2 || argv[1] == nullptr) return commands;
+    const std::string_view first(argv[1]);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (first == commands[i].name) return commands.subspan(i, 1);
+    }
+    return commands;
+}
+
 std::string ArgumentErrorText(std::string_view what, std::string_view help) {
     // CLI11's words for the mistakes engineers make, in the system's.
     enum class Rest { After, Before, Around };  // where the rest of CLI11's text stays

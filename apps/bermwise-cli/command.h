@@ -54,6 +54,14 @@ struct Command {
 /// other exceptions of an action pass on to the caller (main's last catch).
 int RunCommandLine(std::span<const Command> commands, int argc, const char* const* argv);
 
+/// The commands RunCommandLine needs for argv: the one command argv[1] names, else all of them
+/// (no command, an option first, a name that is none of them). Setting up the options of every
+/// command is most of what parsing a command line costs, and once the first argument has chosen
+/// a command the others can no longer change what the line means: one subcommand is required
+/// and no more are taken, so the parse, its messages and its help are the same either way.
+std::span<const Command> CommandsFor(std::span<const Command> commands, int argc,
+                                     const char* const* argv);
+
 /// Tells the user about a failure: the platform's message box with the error icon and the
 /// program's title (standard error when there is no display).
 void ReportError(const std::string& text);

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
         platform::posix::PosixPlatform posix(argc, argv);
         const platform::ScopedServices services(posix.services());
         const std::vector<cli::Command> commands = cli::AllCommands();
-        return cli::RunCommandLine(commands, argc, argv);
+        return cli::RunCommandLine(cli::CommandsFor(commands, argc, argv), argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "bermwise-cli: internal error: " << e.what() << '\n';
     } catch (...) {

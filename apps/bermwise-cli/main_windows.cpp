@@ -21,7 +21,8 @@ int wmain(int argc, wchar_t** argv) {
         platform::win32::Win32Platform system;
         const platform::ScopedServices services(system.services());
         const std::vector<cli::Command> commands = cli::AllCommands();
-        return cli::RunCommandLine(commands, argc, pointers.data());
+        return cli::RunCommandLine(cli::CommandsFor(commands, argc, pointers.data()), argc,
+                                   pointers.data());
     } catch (const std::exception& e) {
         std::cerr << "bermwise-cli: internal error: " << e.what() << '\n';
     } catch (...) {

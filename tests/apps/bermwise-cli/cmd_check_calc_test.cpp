@@ -3,6 +3,7 @@
 // file goes and when the project is written back.
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -259,6 +260,55 @@ TEST(CommandLine, AMistakeInTheArgumentsIsSaidInTheSystemsWordsWithTheUsage) {
     EXPECT_EQ(ArgumentErrorText("Could not convert: --target = abc", "Usage: seek [OPTIONS]\n"),
               "bermwise-cli: 引数が不正です。\n値を数に変換できません: --target = abc\n"
               "使い方: bermwise-cli seek [OPTIONS]\n");
+}
+
+TEST(CommandLine, TheCommandTheFirstArgumentNamesParsesAsTheWholeTableDoes) {
+    const std::vector<Command> all = AllCommands();
+    const struct {
+        std::vector<const char*> args;
+        std::size_t commands;  // how many CommandsFor keeps
+        bool accepted;         // help, or a command that ran to its end
+    } cases[] = {
+        {{"calc", "/p/site.kvp", "--csv", "/p/out.csv"}, 1, true},
+        {{"check", "/p/site.kvp"}, 1, true},
+        {{"calc", "--help"}, 1, true},
+        {{"seek", "--help"}, 1, true},
+        {{"calc"}, 1, false},
+        // Another command's name after the first is an extra argument.
+        {{"calc", "/p/site.kvp", "check"}, 1, false},
+        {{"calc", "/p/site.kvp", "--csv"}, 1, false},
+        {{"calc", "--version"}, 1, false},
+        {{"check", "/p/site.kvp", "--target", "abc"}, 1, false},
+        {{}, all.size(), false},
+        {{"--help"}, all.size(), true},
+        {{"--version"}, all.size(), true},
+        {{"Calc", "/p/site.kvp"}, all.size(), false},
+        {{"nothing"}, all.size(), false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = c.args;
+        args.insert(args.begin(), "bermwise-cli");
+        SCOPED_TRACE(::testing::PrintToString(args));
+        const std::span<const Command> chosen =
+            CommandsFor(all, static_cast<int>(args.size()), args.data());
+        ASSERT_EQ(chosen.size(), c.commands);
+        if (chosen.size() == 1) {
+            EXPECT_STREQ(chosen[0].name, args[1]);
+        }
+        CliRun runs[2];
+        std::vector<std::string> written[2];
+        for (int i = 0; i < 2; ++i) {
+            test::FakePlatform os;
+            os.text.Put("/p/site.kvp", Project());
+            runs[i] = RunCommands(i == 0 ? std::span<const Command>(all) : chosen, c.args);
+            written[i] = os.text.committed;
+        }
+        EXPECT_EQ(runs[1].code, runs[0].code);
+        EXPECT_EQ(runs[1].out, runs[0].out);
+        EXPECT_EQ(runs[1].err, runs[0].err);
+        EXPECT_EQ(written[1], written[0]);
+        EXPECT_EQ(runs[0].code == kSuccess, c.accepted);
+    }
 }
 
 }  // namespace bermwise::cli
