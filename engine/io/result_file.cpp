@@ -40,8 +40,7 @@ double ExcessPorePressure(const EngineState& st, int i, const project::ProjectDa
 }
 
 // The values of element i in column order of the CSV, at v[0, kCsvValues); the result section
-// takes columns 1 to 7 and 11. Written straight where they are kept: gathered in a local array
-// and copied as pairs, each pair's load waited for its two separate stores.
+// takes columns 1 to 7 and 11.
 void ElementValues(const EngineState& st, int i, const SettlementColumn& S,
                    const project::ProjectData& project, double* v) {
     const double thick = st.ElemThick(i) == 0 ? 1.0 : st.ElemThick(i);
