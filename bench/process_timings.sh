@@ -128,11 +128,14 @@ row "syncs, seek of 50 x 100" syncs bash "$scratch/fresh_seek.sh" @CLI@
 row "seek of 50 x 100" median bash "$scratch/fresh_seek.sh" @CLI@
 
 if [ "$large" = 1 ]; then
-    write "$scratch/full10k.kvp" 10000 2
+    # The full output is measured on the project as written, without results, as every other
+    # full-output row is; the peak memory rows re-read it once it holds them (0.9 GB).
+    write "$scratch/fresh10k.kvp" 10000 2
+    cp "$scratch/fresh10k.kvp" "$scratch/full10k.kvp"
     "$cli" calc "$scratch/full10k.kvp" --csv "$scratch/w.csv" --write >/dev/null
     rm -f "$scratch/w.csv"
     row "floor process, 999 x 10000" median @FLOOR@ 999 10000
-    row "calc 999 x 10000, full output" median @CLI@ calc "$scratch/full10k.kvp" --csv \
+    row "calc 999 x 10000, full output" median @CLI@ calc "$scratch/fresh10k.kvp" --csv \
         "$scratch/f10k.csv"
     rm -f "$scratch/f10k.csv"
     row "peak MiB, check of 999 x 10000" peak @CLI@ check "$scratch/full10k.kvp"
