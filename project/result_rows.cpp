@@ -30,6 +30,16 @@ void ResultRows::Shape(int rows, int width) {
     block_.assign(count * static_cast<std::size_t>(width_), 0.0F);
 }
 
+void ResultRows::ShapeForFilling(int rows, int width) {
+    if (std::max(width, 0) != width_) {
+        Shape(rows, width);
+        return;
+    }
+    const auto count = static_cast<std::size_t>(std::max(rows, 0));
+    counts_.assign(count, width_);
+    block_.resize(count * static_cast<std::size_t>(width_), 0.0F);
+}
+
 void ResultRows::Assign(int rows, int width, int filled, const float* values) {
     Shape(rows, width);
     const int full = std::clamp(filled, 0, Count());

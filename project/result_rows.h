@@ -36,6 +36,9 @@ public:
     void Append(const Table<float>& row);
     /// rows rows of width zeros each; the block is kept when it already has the room.
     void Shape(int rows, int width);
+    /// As Shape, for a caller that sets every value next: where the rows already are width
+    /// wide, the values they hold are left as they are instead of cleared (new room is zero).
+    void ShapeForFilling(int rows, int width);
     /// rows rows, the first `filled` holding width values each from values (row-major), the
     /// others empty.
     void Assign(int rows, int width, int filled, const float* values);

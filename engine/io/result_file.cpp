@@ -432,7 +432,9 @@ void RecordStepResult(EngineState& st, std::int16_t step, std::int16_t& outputCo
     }
     results.StepCount = outputCount;
     project::ResultStep& entry = results.Steps(outputCount);
-    ShapeStep(entry, st.ElemCount);
+    // Every value of every row is set below: the room set aside for the step, shaped and
+    // cleared once already, is not cleared again.
+    entry.Values.ShapeForFilling(st.ElemCount, kResultItems);
     entry.Time = static_cast<float>(st.StepTime(step));
     entry.Displacement = static_cast<float>(-top);
     entry.Bank = static_cast<float>(st.SurfaceLevel);

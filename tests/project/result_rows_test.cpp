@@ -28,6 +28,23 @@ TEST(ResultRows, ARowGrowingPastTheBlockKeepsEveryRowsValues) {
     EXPECT_EQ(ValuesOf(read(1)), (std::vector<float>{1, 2, 0, 0}));
 }
 
+// Shaping for a writer that sets every value: every row is full width again, also one that was
+// emptied; the values stay where the width stays, new rows are zero, another width clears all.
+TEST(ResultRows, ShapingForFillingMakesEveryRowFullWidth) {
+    ResultRows rows;
+    rows.Shape(2, 3);
+    rows(1)(2) = 5;
+    rows(2).Clear();
+    rows.ShapeForFilling(3, 3);
+    ASSERT_EQ(rows.Count(), 3);
+    EXPECT_EQ(ValuesOf(rows(1)), (std::vector<float>{0, 5, 0}));
+    EXPECT_EQ(ValuesOf(rows(2)), (std::vector<float>{0, 0, 0}));
+    EXPECT_EQ(ValuesOf(rows(3)), (std::vector<float>{0, 0, 0}));
+    rows.ShapeForFilling(2, 2);
+    EXPECT_EQ(ValuesOf(rows(1)), (std::vector<float>{0, 0}));
+    EXPECT_EQ(rows.Count(), 2);
+}
+
 TEST(ResultRows, AssignFillsTheFirstRowsAndLeavesTheRestEmpty) {
     const std::vector<float> numbers = {1, 2, 3, 4, 5, 6, 7};
     ResultRows rows;
