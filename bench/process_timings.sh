@@ -151,7 +151,12 @@ fi
 
 if [ -n "$windows" ]; then
     # Windows builds (no benchmarks of their own): the numerics and a read of 94 MB, each less
-    # what Wine and the program's loading cost (a run of `--help`), one column per build.
+    # what Wine and the program's loading cost (a run of `--help`), one column per build. The
+    # numerics are a calculation long enough (999 x 20 000 steps, no output: about half a second)
+    # that Wine's start-up, which varies by tens of milliseconds from run to run, is a small part
+    # of it; the newest Linux build calculates the same project for the ratio.
+    write "$scratch/none20k.kvp" 20000 0
+    linux20k=$(median "$cli" calc "$scratch/none20k.kvp" --csv "$scratch/ln.csv")
     read -r -a wbuilds <<<"$windows"
     # Wine takes its prefix only as an absolute path.
     for i in "${!wbuilds[@]}"; do wbuilds[i]=$(realpath "${wbuilds[i]}"); done
@@ -164,7 +169,7 @@ if [ -n "$windows" ]; then
         wcli="$w/apps/bermwise-cli/bermwise-cli.exe"
         "${wine[@]}" "$wcli" --help >/dev/null 2>&1 || true  # Wine started outside the timings
         start=$(median "${wine[@]}" "$wcli" --help)
-        calc=$(median "${wine[@]}" "$wcli" calc "$scratch/none.kvp" --csv "$scratch/wn.csv")
+        calc=$(median "${wine[@]}" "$wcli" calc "$scratch/none20k.kvp" --csv "$scratch/wn.csv")
         read=$(median "${wine[@]}" "$wcli" check "$scratch/results.kvp")
         starts+=("$start")
         calcs+=("$(awk -v a="$calc" -v b="$start" 'BEGIN {printf "%.3f", a - b}')")
@@ -173,16 +178,19 @@ if [ -n "$windows" ]; then
     printf '%-34s' "start-up (--help)"
     printf ' %24s' "${starts[@]}"
     echo
-    printf '%-34s' "calc, no output, less start-up"
+    printf '%-34s' "calc 999 x 20000, less start-up"
     printf ' %24s' "${calcs[@]}"
+    echo
+    printf '%-34s' "the same on Linux (newest)"
+    printf ' %24s' "$linux20k"
     echo
     printf '%-34s' "read 94 MB (check), less start-up"
     printf ' %24s' "${reads[@]}"
     echo
     printf '%-34s' "Windows numerics / newest Linux's"
     for calc in "${calcs[@]}"; do
-        printf ' %24s' "$(awk -v a="$calc" -v b="${figures["calc, no output|$newest"]}" \
-            'BEGIN {printf "%.1f x", (b > 0 ? a / b : 0)}')"
+        printf ' %24s' "$(awk -v a="$calc" -v b="$linux20k" \
+            'BEGIN {printf "%.2f x", (b > 0 ? a / b : 0)}')"
     done
     echo
 fi
