@@ -89,4 +89,39 @@ inline std::size_t ExpectLargeFileReadInParts(platform::TextFiles& text, const s
     return part;
 }
 
+/// Opens path for reading in parts through text and then writes it anew, longer or shorter than
+/// it was when opened: the parts hold the file whole as it is when they are read, whatever size
+/// it had at the opening and whatever the part size.
+inline void ExpectPartsReadAsTheFileIsWhenRead(platform::TextFiles& text, const std::string& path) {
+    const struct {
+        const char* name;
+        std::string opened;
+        std::string read;
+    } cases[] = {
+        {"grown", "one\r\ntwo\r\n",
+         "one\r\ntwo\r\nthree\r\n" + std::string(5000, 'x') + "\r\nlast"},
+        {"grown from nothing", "", "one\r\ntwo"},
+        {"shrunk", "one\r\ntwo\r\nthree\r\nfour\r\n", "one\r\ntw"},
+        {"emptied", "one\r\n", ""},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t partBytes :
+             {std::size_t{3}, std::size_t{64}, platform::kTextPartBytes}) {
+            SCOPED_TRACE(::testing::Message() << c.name << ", parts of " << partBytes);
+            WriteBytes(path, c.opened);
+            const std::unique_ptr<platform::TextParts> parts = text.ReadTextParts(path, partBytes);
+            ASSERT_NE(parts, nullptr);
+            WriteBytes(path, c.read);
+            std::vector<std::string> lines;
+            while (!parts->AtEnd()) {
+                const std::optional<platform::TextLines> part = parts->Next();
+                ASSERT_TRUE(part.has_value());
+                for (const std::string_view line : part->Lines()) lines.emplace_back(line);
+            }
+            EXPECT_EQ(std::optional(lines), text.ReadLines(path));
+            EXPECT_EQ(lines.empty(), c.read.empty());
+        }
+    }
+}
+
 }  // namespace bermwise::test

@@ -221,6 +221,13 @@ TEST(PosixTextFiles, ReadsALargeFileInPartsByteForByte) {
     EXPECT_EQ(LinesOfParts(text, file, part), text.ReadLines(file));
 }
 
+// A file that grew or shrank after it was opened is read in parts as it is then, whole.
+TEST(PosixTextFiles, ReadsInPartsTheFileAsItIsWhenRead) {
+    TempDir dir;
+    PosixTextFiles text;
+    test::ExpectPartsReadAsTheFileIsWhenRead(text, dir.File("site.kvp"));
+}
+
 class Replacement : public ::testing::Test {
 protected:
     void SetUp() override { WriteBytes(target_, kOld); }

@@ -83,6 +83,13 @@ TEST(Win32TextFiles, ReadsALargeFileInPartsByteForByte) {
     EXPECT_EQ(text.ReadPrefix(file, 100), "");
 }
 
+// A file that grew or shrank after it was opened is read in parts as it is then, whole.
+TEST(Win32TextFiles, ReadsInPartsTheFileAsItIsWhenRead) {
+    TempDir dir;
+    Win32TextFiles text;
+    test::ExpectPartsReadAsTheFileIsWhenRead(text, dir.File("site.kvp"));
+}
+
 TEST(Win32TextFiles, AReplacementThatCannotTakeThePlaceLeavesTheOldFile) {
     TempDir dir;
     const std::string file = dir.File("site.kvp");
