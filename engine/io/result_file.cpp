@@ -150,9 +150,10 @@ void PrepareSteps(EngineState& st, project::ResultSection& results, int firstSte
 }
 
 // The whole output of a small calculation is formed on its own thread: starting threads would
-// cost more than they save. Beyond it, threads only for as many blocks as there will be: a
-// thread that would wait for a block all the time is only a wake-up to pay.
-constexpr std::int64_t kParallelLines = 20000;
+// cost more than they save (50 elements: 25 000 lines were faster on one thread, 30 000 on
+// threads, by half a millisecond either way). Beyond it, threads only for as many blocks as
+// there will be: a thread that would wait for a block all the time is only a wake-up to pay.
+constexpr std::int64_t kParallelLines = 28000;
 // Forming a line's text takes about two and a half times what the calculation's thread takes to
 // make its values (about 140 against 60 ns a line, the benchmark column on a quiet machine), so
 // four threads keep up with it with room to spare, also for the writing they do between. More
