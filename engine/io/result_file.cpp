@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -57,18 +56,6 @@ void ElementValues(const EngineState& st, int i, const SettlementColumn& S,
     v[10] = 0.3 * (st.ElemYield(i) - st.ElemInitYield(i));
 }
 
-// Values that are not finite, or a flag raised while forming them, end the block as a fault of
-// the driver's phase: one flag test per line, before its text is made. The scientific form
-// works in integer arithmetic once it has the finite value and raises no flag of its own, so
-// nothing needs clearing after it.
-template <std::size_t N>
-void RequireSound(const std::array<double, N>& values) {
-    if (FaultFlagsRaised()) throw EngineFault("result value out of range");
-    bool finite = true;
-    for (const double x : values) finite = finite && std::isfinite(x);
-    if (!finite) throw EngineFault("result value is not finite");
-}
-
 // Whether every value of [begin, end) is finite, read from the bits without a branch per value
 // (a double is infinite or NaN when its exponent bits are all set).
 bool AllFinite(const double* begin, const double* end) {
@@ -79,6 +66,17 @@ bool AllFinite(const double* begin, const double* end) {
             (std::bit_cast<std::uint64_t>(*x) & kExponentBits) == kExponentBits);
     }
     return nonFinite == 0;
+}
+
+// Values that are not finite, or a flag raised while forming them, end the block as a fault of
+// the driver's phase, before their text is made (a step's lines are tested together, see
+// WriteStepResult). The scientific form works in integer arithmetic once it has the finite
+// value and raises no flag of its own, so nothing needs clearing after it.
+template <std::size_t N>
+void RequireSound(const std::array<double, N>& values) {
+    if (FaultFlagsRaised()) throw EngineFault("result value out of range");
+    if (!AllFinite(values.data(), values.data() + N))
+        throw EngineFault("result value is not finite");
 }
 
 void AppendInt(std::string& out, long value) {
