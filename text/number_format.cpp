@@ -295,9 +295,9 @@ struct Decomposed {
 /// in [1000, 10000), and the 15 digits are y to eleven decimals. Rounding those on the first
 /// decimal gives what rounding y itself does, except where y's fraction lies just below one half,
 /// within half a unit of the eleventh decimal (there the 15 digits may end in 5000000000 and
-/// round up). With the table's mantissa cut to 64 bits y comes out low by less than 2^-49; a
-/// fraction within 2^-36 below one half, far wider than both, takes the 15-digit way. false
-/// there. A carry to 10000 is the caller's, as with the 15 digits.
+/// round up). With the table's mantissa cut to 64 bits y comes out low by less than 2^-49. A
+/// fraction within 2^-36 below one half, a band far wider than both, gives false: the caller
+/// takes the 15-digit way there. A carry to 10000 is the caller's, as with the 15 digits.
 [[gnu::always_inline]] inline bool FourDigitsDirect(double magnitude, std::uint32_t& four,
                                                     int& exponent) {
     const Decomposed d = Decompose(magnitude);
